@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds and runs every test. With --sanitize: in an AddressSanitizer + UBSan build.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+dir="$here/build"
+opts=(-DKESTRAVO_WERROR=ON)
+if [ "${1:-}" = "--sanitize" ]; then
+  dir="$here/build-asan"
+  opts+=(-DKESTRAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+fi
+bash "$here/scripts/build.sh" "$dir" "${opts[@]}"
+cd "$dir"
+ctest --output-on-failure -j "$(nproc)"

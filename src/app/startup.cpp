@@ -1,0 +1,93 @@
+#include "app/startup.h"
+
+#include "app/globals.h"
+#include "data/config.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "platform/exec/exec.h"
+#include "platform/video/video.h"
+#include "screen/status.h"
+#include "screen/window.h"
+
+CommandSwitch SplitSwitch(std::string_view argument) {
+  std::string_view a = argument.substr(0, 89);
+  CommandSwitch sw;
+  if (a.size() > 1 && a[0] == '/') {
+    sw.Key = UpperCase(a.substr(0, 3));
+    sw.Value = UpperCase(a.size() > 3 ? a.substr(3) : std::string_view());
+  } else {
+    sw.Value = a;
+  }
+  return sw;
+}
+
+std::vector<std::string> DosArguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+    std::string word;
+    for (char c : Utf8ToCp437(argv[i])) {
+      if (c == ' ' || c == '\t') {
+        if (!word.empty()) args.push_back(word);
+        word.clear();
+      } else {
+        word += c;
+      }
+    }
+    if (!word.empty()) args.push_back(word);
+  }
+  return args;
+}
+
+void StartUp(const std::vector<std::string>& arguments) {
+  StartVideoMode = Video.mode;
+  HomeDir = CurrentDirText();
+  std::string swap = HomeDir.str();
+  if (swap.empty() || swap.back() != '\\') swap += '\\';
+  SwapDir = swap;
+  DateText = MakeDateText();
+  EnteredPassword = "";
+  SetTextBackground(0);
+  SetTextColor(14);
+  ChooseColourScheme();
+  ReadConfiguration();
+
+  for (const std::string& arg : arguments) {
+    CommandSwitch sw = SplitSwitch(arg);
+    if (sw.Key == "/F=" && !sw.Value.empty()) MenuFileName = sw.Value;
+    if (sw.Key == "/2") StartWithLinks = true;
+    if (sw.Key == "/L=" && !sw.Value.empty()) LinkFileName = sw.Value;
+    if (sw.Key == "/E") EmsFirst = true;
+    else if (sw.Key == "/N") NoSwap = true;
+    else if (sw.Key == "/D" || sw.Key == "/D=") DiskSwapOnly = true;
+    if (sw.Key == "/D=" && !sw.Value.empty()) {
+      std::string dir = sw.Value.str();
+      if (dir.back() != '\\' && dir.back() != ':') dir += '\\';
+      SwapDir = dir;
+    }
+  }
+}
+
+int MainLoop() {
+  SetWindow(1, 1, kScreenCols, kScreenRows);
+  ClearWindow();
+
+  Swap.SwapToAnyDrive = true;
+  Swap.SwapMessages = false;
+  Swap.UseXms = true;
+  Swap.EmsBeforeXms = EmsFirst;
+  if (DiskSwapOnly) {
+    Swap.UseEms = false;
+    Swap.UseXms = false;
+  }
+
+  ListDone = false;
+  QuitRequested = false;
+
+  ChangeDosDir(HomeDir.view());
+  SetWindow(1, 1, kScreenCols, kScreenRows);
+  SetTextBackground(0);
+  SetTextColor(14);
+  ClearWindow();
+  TheConsole().Present();
+  return 0;
+}

@@ -1,0 +1,19 @@
+// Kestravo: a text-mode program launcher.
+#include <cstdio>
+
+#include "app/startup.h"
+#include "platform/console/terminal_console.h"
+
+int main(int argc, char** argv) {
+  std::string error;
+  Console* console = OpenTerminalConsole(error);
+  if (!console) {
+    std::fprintf(stderr, "kestravo: %s\n", error.c_str());
+    return 1;
+  }
+  SetConsole(console);
+  StartUp(DosArguments(argc, argv));
+  int code = MainLoop();
+  CloseTerminalConsole();
+  return code;
+}

@@ -1,0 +1,32 @@
+#include "platform/console/console.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/video/video.h"
+
+namespace {
+Console* current = nullptr;
+void ConsoleBeep() {
+  if (current) current->Beep();
+}
+}  // namespace
+
+Console& TheConsole() {
+  if (!current) {
+    std::fputs("kestravo: no console\n", stderr);
+    std::abort();
+  }
+  return *current;
+}
+
+void SetConsole(Console* console) {
+  current = console;
+  BeepHook = console ? ConsoleBeep : nullptr;
+}
+
+InputEvent WaitEvent(int timeoutMs) {
+  Console& c = TheConsole();
+  c.Present();
+  return c.ReadEvent(timeoutMs);
+}

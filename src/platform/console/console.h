@@ -1,0 +1,34 @@
+// The one seam to the outside: presenting video memory, reading keys and mouse
+// clicks, handing the terminal to a child, and overlaying a line afterwards.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "platform/keys/keys.h"
+
+struct Console {
+  virtual ~Console() = default;
+  // Shows video memory and the cursor; only what changed needs to go out.
+  virtual void Present() = 0;
+  // Waits for a key or mouse press; timeoutMs < 0 waits for ever. A kind of
+  // None means the time ran out.
+  virtual InputEvent ReadEvent(int timeoutMs) = 0;
+  virtual bool MousePresent() = 0;
+  virtual void Beep() = 0;
+  // Terminal to its normal modes for a child program, and back afterwards;
+  // after Resume the next Present draws the whole screen.
+  virtual void Suspend() = 0;
+  virtual void Resume() = 0;
+  // Writes one line of CP437 text straight onto the terminal as it is now
+  // (over a child's output), at a 1-based position, without a redraw.
+  virtual void OverlayLine(int col, int row, std::string_view text, uint8_t attr) = 0;
+  // Number of colours the terminal offers (for display detection).
+  virtual int Colours() = 0;
+};
+
+// The console in use; set once at start-up (or by a test).
+Console& TheConsole();
+void SetConsole(Console* console);
+
+// Presents, then waits for the next event.
+InputEvent WaitEvent(int timeoutMs = -1);

@@ -1,0 +1,55 @@
+// The DOS world on the host file system: drive C: mounted on a host directory,
+// DOS paths resolved case-insensitively, the current directory, environment,
+// date and free memory. DOS texts are code page 437; host names are UTF-8.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace DosError {
+constexpr int None = 0;
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int AccessDenied = 5;
+constexpr int NotEnoughMemory = 8;
+constexpr int BadFormat = 11;
+constexpr int DriveNotReady = 15;
+}  // namespace DosError
+
+// Drive C: is the host directory given (the host root unless a test mounts it elsewhere).
+void MountDriveC(const std::string& hostDir);
+const std::string& DriveCRoot();
+
+// Resolves a DOS path (absolute, drive-relative or relative to the current
+// directory) to a host path: each component by its exact host name, else the
+// first case-insensitive match in name order, else as given. A last component
+// ending in .EXE or .COM that matches nothing also matches an executable file
+// of the same base name without extension. False when the drive is not C:.
+bool DosToHost(std::string_view dosPath, std::string& hostPath);
+// The DOS form of a host path under the mount (C:\USR\BIN); empty when outside it.
+std::string HostToDos(const std::string& hostPath);
+
+// The current directory in DOS form; C:\ when the host's lies outside the mount.
+std::string CurrentDosDir();
+// Changes the current directory; 0 or a DOS error.
+int ChangeDosDir(std::string_view dosPath);
+
+// True for an existing regular file (directories never count).
+bool IsPlainFile(std::string_view dosPath);
+bool IsDirectory(std::string_view dosPath);
+
+// An environment variable in code page 437; PATH in DOS form (C:\USR\BIN;C:\BIN).
+std::string DosEnv(const char* name);
+
+// The directory of the running launcher in DOS form; a test may set another.
+std::string LauncherDir();
+void SetLauncherDir(const std::string& dosDir);
+
+struct DosDate {
+  int dayOfWeek;  // 0 = Sunday
+  int year, month, day;
+};
+DosDate LocalDate();
+
+// The host's available memory in kilobytes.
+uint32_t FreeMemoryKb();

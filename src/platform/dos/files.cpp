@@ -1,0 +1,99 @@
+#include "platform/dos/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/dos/dos.h"
+
+namespace {
+
+int FromErrno(int e) {
+  switch (e) {
+    case ENOENT: return DosError::FileNotFound;
+    case ENOTDIR: return DosError::PathNotFound;
+    case ENOMEM: return DosError::NotEnoughMemory;
+    default: return DosError::AccessDenied;
+  }
+}
+
+}  // namespace
+
+int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file) {
+  file.fd = -1;
+  std::string host;
+  if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
+  struct stat st;
+  if (stat(host.c_str(), &st) != 0) return FromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return DosError::AccessDenied;
+  int fd = open(host.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno);
+  file.fd = fd;
+  return DosError::None;
+}
+
+int CreateDosFile(std::string_view dosName, DosFile& file) {
+  file.fd = -1;
+  std::string host;
+  if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return FromErrno(errno);
+  file.fd = fd;
+  return DosError::None;
+}
+
+bool ReadDosFile(DosFile& file, uint64_t offset, void* buffer, size_t size) {
+  if (file.fd < 0) return false;
+  char* p = static_cast<char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = pread(file.fd, p + done, size - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+bool WriteDosFile(DosFile& file, uint64_t offset, const void* buffer, size_t size) {
+  if (file.fd < 0) return false;
+  const char* p = static_cast<const char*>(buffer);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = pwrite(file.fd, p + done, size - done, off_t(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += size_t(n);
+  }
+  return true;
+}
+
+int64_t DosFileSize(DosFile& file) {
+  struct stat st;
+  if (file.fd < 0 || fstat(file.fd, &st) != 0) return -1;
+  return int64_t(st.st_size);
+}
+
+bool FlushDosFile(DosFile& file) { return file.fd >= 0 && fsync(file.fd) == 0; }
+
+bool CloseDosFile(DosFile& file) {
+  if (file.fd < 0) return true;
+  int r = close(file.fd);
+  file.fd = -1;
+  return r == 0;
+}
+
+int EraseDosFile(std::string_view dosName) {
+  std::string host;
+  if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
+  return unlink(host.c_str()) == 0 ? DosError::None : FromErrno(errno);
+}
+
+int RenameDosFile(std::string_view from, std::string_view to) {
+  std::string a, b;
+  if (!DosToHost(from, a) || !DosToHost(to, b)) return DosError::DriveNotReady;
+  return rename(a.c_str(), b.c_str()) == 0 ? DosError::None : FromErrno(errno);
+}

@@ -1,0 +1,28 @@
+// Record-file input and output on DOS names. Every call reports failure;
+// nothing here shows a message.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+struct DosFile {
+  int fd = -1;
+};
+
+// Opens an existing file; 0 or a DOS error (2 missing, 5 refused).
+int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file);
+// Creates (or empties) a file readable and writable by its owner only.
+int CreateDosFile(std::string_view dosName, DosFile& file);
+// Reads exactly size bytes at offset; false on error or a short read.
+bool ReadDosFile(DosFile& file, uint64_t offset, void* buffer, size_t size);
+// Writes exactly size bytes at offset; false on any error.
+bool WriteDosFile(DosFile& file, uint64_t offset, const void* buffer, size_t size);
+// The file's length, or -1.
+int64_t DosFileSize(DosFile& file);
+// Flushes written data to the disk; false on error.
+bool FlushDosFile(DosFile& file);
+// Closes (a closed file is left alone); false when the close reports an error.
+bool CloseDosFile(DosFile& file);
+int EraseDosFile(std::string_view dosName);
+// Renames over an existing target in one step.
+int RenameDosFile(std::string_view from, std::string_view to);

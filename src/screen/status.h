@@ -1,0 +1,16 @@
+// Status-line and path helpers: the date text, the current directory and the
+// file search along the launcher's directory and PATH.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/dos/dos.h"
+
+// "Friday 05-03-1993"
+std::string MakeDateText();
+std::string DateTextOf(const DosDate& date);
+// The current directory with drive and colon (C:\ or C:\UTIL\WP).
+std::string CurrentDirText();
+// The name as given, then in the launcher's directory, then along PATH.
+// fullName gets the name it was found under, or the name unchanged.
+bool FindOnPath(std::string_view name, std::string& fullName);

@@ -1,0 +1,162 @@
+#include "screen/window.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/console/display.h"
+#include "platform/video/video.h"
+
+const FrameChars SingleFrame = {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9};
+const FrameChars DoubleFrame = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC};
+const uint8_t KitFrameChars[6] = {0xDA, 0xC0, 0xBF, 0xD9, 0xC4, 0xB3};
+
+void SaveWindowState(WindowState& state) {
+  state.windMin = Video.windMin;
+  state.windMax = Video.windMax;
+  state.cursorCol = uint8_t(WhereX());
+  state.cursorRow = uint8_t(WhereY());
+  state.attr = Video.textAttr;
+}
+
+void RestoreWindowState(const WindowState& state) {
+  SetWindowCorners(state.windMin, state.windMax);
+  GotoXY(state.cursorCol, state.cursorRow);
+  Video.textAttr = state.attr;
+}
+
+void FastFillAt(int col, int row, int count, uint8_t ch, uint8_t attr) {
+  if (col < 1 || row < 1 || count <= 0) return;
+  int x = WindowLeft() + col - 1, y = WindowTop() + row - 1;
+  if (x > 255 || y > 255 || x > WindowRight() || y > WindowBottom()) return;
+  int n = count < WindowRight() - x + 1 ? count : WindowRight() - x + 1;
+  for (int i = 0; i < n; ++i) CellAt(x + i, y) = uint16_t(attr << 8 | ch);
+}
+
+void FastWriteAt(int col, int row, std::string_view s, uint8_t attr) {
+  if (col < 1 || row < 1 || s.empty()) return;
+  int x = WindowLeft() + col - 1, y = WindowTop() + row - 1;
+  if (x > 255 || y > 255 || x > WindowRight() || y > WindowBottom()) return;
+  int n = int(s.size()) < WindowRight() - x + 1 ? int(s.size()) : WindowRight() - x + 1;
+  for (int i = 0; i < n; ++i) CellAt(x + i, y) = uint16_t(attr << 8 | uint8_t(s[size_t(i)]));
+}
+
+void DrawFrame(std::string_view title, const FrameChars& chars, uint8_t titleAttr, uint8_t frameAttr) {
+  std::string_view t = title.substr(0, 63);
+  int w = WindowRight() - WindowLeft() + 1;
+  int h = WindowBottom() - WindowTop() + 1;
+  FastFillAt(1, 1, 1, chars[0], frameAttr);
+  FastFillAt(2, 1, w - 2, chars[1], frameAttr);
+  FastFillAt(w, 1, 1, chars[2], frameAttr);
+  if (int(t.size()) > w - 2) t = t.substr(0, size_t(w > 2 ? w - 2 : 0));
+  FastWriteAt((w - int(t.size())) / 2 + 1, 1, t, titleAttr);
+  for (int row = 2; row <= h - 1; ++row) {
+    FastFillAt(1, row, 1, chars[3], frameAttr);
+    FastFillAt(w, row, 1, chars[4], frameAttr);
+  }
+  FastFillAt(1, h, 1, chars[5], frameAttr);
+  FastFillAt(2, h, w - 2, chars[6], frameAttr);
+  FastFillAt(w, h, 1, chars[7], frameAttr);
+  SetWindowCorners(uint16_t(Video.windMin + 0x0101), uint16_t(Video.windMax - 0x0101));
+}
+
+void GrowWindow() {
+  SetWindowCorners(uint16_t(Video.windMin - 0x0101), uint16_t(Video.windMax + 0x0101));
+}
+
+uint16_t WindowBufferSize() {
+  int w = WindowRight() - WindowLeft() + 1;
+  int h = WindowBottom() - WindowTop() + 1;
+  int size = w * h * 2;
+  return uint16_t(size > 4000 ? 4000 : size);
+}
+
+void SaveWindowContents(uint16_t* buffer) {
+  for (int y = WindowTop(); y <= WindowBottom(); ++y)
+    for (int x = WindowLeft(); x <= WindowRight(); ++x) *buffer++ = CellAt(x, y);
+}
+
+void RestoreWindowContents(const uint16_t* buffer) {
+  for (int y = WindowTop(); y <= WindowBottom(); ++y)
+    for (int x = WindowLeft(); x <= WindowRight(); ++x) CellAt(x, y) = *buffer++;
+}
+
+void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleAttr,
+               uint8_t frameAttr, int style) {
+  std::string_view t = title.substr(0, 63);
+  FrameRec* f = new FrameRec{};
+  f->next = FrameStack;
+  SaveWindowState(f->before);
+  f->titleLen = uint8_t(t.size());
+  f->title = new char[t.size() + 1];
+  std::memcpy(f->title, t.data(), t.size());
+  f->title[t.size()] = 0;
+  f->titleAttr = titleAttr;
+  f->frameAttr = frameAttr;
+  SetWindow(x1, y1, x2, y2);
+  f->bufferSize = WindowBufferSize();
+  f->saved = new uint16_t[f->bufferSize / 2];
+  SaveWindowContents(f->saved);
+  DrawFrame(t, style == 2 ? DoubleFrame : SingleFrame, titleAttr, frameAttr);
+  FrameStack = f;
+  ++FrameDepth;
+}
+
+namespace {
+void FreeFrame(FrameRec* f) {
+  delete[] f->saved;
+  delete[] f->title;
+  delete f;
+}
+}  // namespace
+
+void CloseFrame() {
+  FrameRec* f = FrameStack;
+  if (!f) return;
+  GrowWindow();
+  RestoreWindowContents(f->saved);
+  RestoreWindowState(f->before);
+  FrameStack = f->next;
+  FreeFrame(f);
+  --FrameDepth;
+}
+
+void DiscardFrames(uint16_t depth) {
+  while (FrameStack && FrameDepth > depth) {
+    FrameRec* f = FrameStack;
+    FrameStack = f->next;
+    FreeFrame(f);
+    --FrameDepth;
+  }
+}
+
+void PaintBackdrop() {
+  SetTextColor(7);
+  Video.fillChar = 0xB0;
+  ClearWindow();
+}
+
+std::string DisplayTypeName() {
+  static const char* const names[] = {"",    "CGA",           "MCGA",    "EGA", "EGA 64", "EGA/VGA MONO",
+                                      "IBM 8514", "MONO HERCULES", "ATT 400", "VGA", "PC 3270"};
+  int driver = DetectGraphDriver();
+  return driver >= 1 && driver <= 10 ? names[driver] : "";
+}
+
+bool IsMonoDisplay() {
+  std::string name = DisplayTypeName();
+  return name == "MONO HERCULES" || name == "EGA/VGA MONO";
+}
+
+void ChooseColourScheme() {
+  static const uint8_t colourPicks[6] = {0x07, 0x0F, 0x4F, 0x4F, 0x07, 0x70};
+  static const uint8_t monoPicks[6] = {0x07, 0x0F, 0x70, 0x70, 0x07, 0x70};
+  bool mono = IsMonoDisplay();
+  TitleAttr = mono ? 0x70 : 0x4F;
+  PromptAttr = mono ? 0x70 : 0x1B;
+  std::memcpy(PickColors, mono ? monoPicks : colourPicks, 6);
+}
+
+BoxColours CurrentBoxColours() {
+  if (IsMonoDisplay()) return BoxColours{0x70, 0x70, 7, 0};
+  return BoxColours{0x4E, 0x4C, 4, 15};
+}

@@ -1,0 +1,111 @@
+#include "test_support.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "app/globals.h"
+#include "platform/dos/dos.h"
+#include "platform/video/video.h"
+#include "screen/window.h"
+
+namespace {
+void FailOnEmptyQueue(const std::string& dump) {
+  ADD_FAILURE() << "waited for a key with none left in the script\n" << dump;
+}
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+}  // namespace
+
+void ResetLauncherGlobals() {
+  MenuFileName = "KESTRAVO.DBF";
+  LinkFileName = "PALUDINE.DBF";
+  HomeDir = "";
+  SwapDir = "";
+  StartWithLinks = EmsFirst = NoSwap = DiskSwapOnly = false;
+  StartVideoMode = 3;
+  DateText = "";
+  EnteredPassword = "";
+  ListDone = DeleteDone = QuitRequested = false;
+  LastRunResult = 0;
+  TitleAttr = 0x4F;
+  PromptAttr = 0x1B;
+  const uint8_t picks[6] = {0x07, 0x0F, 0x4F, 0x4F, 0x07, 0x70};
+  for (int i = 0; i < 6; ++i) PickColors[i] = picks[i];
+  DiscardFrames(0);
+  MessageBoxLeft = QuestionBoxLeft = 20;
+  ChosenRecord = 0;
+  LiveLayout = kDefaultLayout;
+  for (PickEntry& e : PickEntries) e = PickEntry{};
+  PickCount = 0;
+  NoItems = false;
+  PickCommand = "";
+  for (auto& d : MainMenuDef) d = "";
+}
+
+void LauncherTest::SetUp() {
+  char buf[4096];
+  oldCwd_ = getcwd(buf, sizeof buf) ? buf : "/";
+  char templ[] = "/tmp/kestravo-test-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  tmp_ = templ;
+  root_ = tmp_ + "/c";
+  ASSERT_EQ(mkdir(root_.c_str(), 0755), 0);
+  MountDriveC(root_);
+  ASSERT_EQ(chdir(root_.c_str()), 0);
+  SetLauncherDir("C:\\LAUNCHER");
+  const char* p = std::getenv("PATH");
+  hadPath_ = p != nullptr;
+  oldPath_ = p ? p : "";
+  unsetenv("NO_COLOR");
+  ResetVideo();
+  ResetLauncherGlobals();
+  console.onEmpty = FailOnEmptyQueue;
+  SetConsole(&console);
+}
+
+void LauncherTest::TearDown() {
+  DiscardFrames(0);
+  SetConsole(nullptr);
+  if (hadPath_) setenv("PATH", oldPath_.c_str(), 1);
+  else unsetenv("PATH");
+  if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd_;
+  MountDriveC("/");
+  nftw(tmp_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+void LauncherTest::WriteFile(const std::string& rel, const std::string& bytes, int mode) {
+  std::ofstream out(Host(rel), std::ios::binary | std::ios::trunc);
+  ASSERT_TRUE(out) << rel;
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.close();
+  ASSERT_EQ(chmod(Host(rel).c_str(), mode_t(mode)), 0);
+}
+
+std::string LauncherTest::ReadFile(const std::string& rel) const {
+  std::ifstream in(Host(rel), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool LauncherTest::Exists(const std::string& rel) const {
+  struct stat st;
+  return stat(Host(rel).c_str(), &st) == 0;
+}
+
+void LauncherTest::MakeDir(const std::string& rel) {
+  ASSERT_EQ(mkdir(Host(rel).c_str(), 0755), 0) << rel;
+}
+
+void LauncherTest::MakeScript(const std::string& rel, const std::string& body) {
+  WriteFile(rel, "#!/bin/sh\n" + body, 0755);
+}
+
+void LauncherTest::Cd(const std::string& rel) {
+  ASSERT_EQ(chdir(Host(rel).c_str()), 0) << rel;
+}
