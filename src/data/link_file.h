@@ -1,0 +1,27 @@
+// The link file: 233-byte LinkRec records, no header.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text/text.h"
+
+struct LinkRec {
+  Text<12> DocumentName;
+  Text<12> ProgramName;
+  Text<40> DocumentDir;
+  Text<40> ProgramPath;
+  Text<25> ProgramParameters;
+  Text<15> Password;
+  Text<80> ProgramFile;
+  Text<1> SpaceAfterParameter;
+};
+static_assert(sizeof(LinkRec) == 233);
+constexpr int kLinkRecordSize = 233;
+
+// LinkFileName through FindOnPath: the full name found, else the name as given.
+std::string LocateLinkFile();
+bool ReadLink(std::string_view fileName, uint16_t n, LinkRec& rec);
+// As AddMenuItem: 0 ok (recordNo set), 1 cannot open or create, 2 later failure.
+int AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo);
+bool RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec);

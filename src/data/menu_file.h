@@ -1,0 +1,33 @@
+// The menu item file: 174-byte MenuItemRec records, no header.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text/text.h"
+
+struct MenuItemRec {
+  Text<21> Title;
+  Text<8> ProgramName;
+  Text<13> ProgramFile;
+  Text<3> ProgramExt;
+  Text<40> ProgramPath;
+  Text<40> Parameters;
+  Text<40> Password;
+  Text<1> PauseOnReturn;
+};
+static_assert(sizeof(MenuItemRec) == 174);
+constexpr int kMenuRecordSize = 174;
+
+// MenuFileName through FindOnPath: the full name found, else the name as given.
+std::string LocateMenuFile();
+// Record n (1-based) of the file; false when it cannot be read.
+bool ReadMenuItem(std::string_view fileName, uint16_t n, MenuItemRec& rec);
+// Trims the password and rebuilds ProgramFile.
+void PrepareMenuItem(MenuItemRec& rec);
+// Into the first free slot or after the last whole record. 0 on success with
+// the record number in recordNo; 1 when the file can be neither opened nor
+// created; 2 when a later step fails.
+int AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo);
+// Replaces record n in place; false when it fails (the other records stay as they were).
+bool RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec);

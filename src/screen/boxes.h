@@ -1,0 +1,15 @@
+// Message, question and password boxes: modal, each with a drop shadow, and
+// the screen under them restored when they return.
+#pragma once
+#include <bitset>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Shows title and text with an OK button and waits for any key or click.
+void MessageBox(std::string_view title, std::string_view text);
+// Waits for a key out of accepted (character codes, upper-cased) and returns it.
+uint8_t QuestionBox(std::string_view title, std::string_view line1, std::string_view line2,
+                    const std::bitset<256>& accepted);
+// Asks for a password with hidden echo; empty when abandoned with Esc.
+std::string PasswordPrompt();

@@ -1,0 +1,15 @@
+// The item pick lists: loading the entries from a record file, sorting them,
+// placing the list from the layout and running the pick-list kit.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+void LoadMenuItems(std::string_view fileName);
+void LoadLinks(std::string_view fileName);
+void SortPickEntries(int16_t lo, int16_t hi);
+// The chosen record number (with PickCommand "DELETE", "EDIT", "SETUP" for the
+// hot keys), 0 when the list was left, -1 when it could not be shown.
+int16_t RunMenuPickList(std::string_view header, const uint8_t colours[6]);
+int16_t RunLinkPickList(std::string_view header, const uint8_t colours[6]);
+// Alt-D, Alt-E and Alt-S end every list with their command.
+void RegisterPickKeys();
