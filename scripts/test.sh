@@ -12,4 +12,4 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 bash "$here/scripts/build.sh" "$dir" "${opts[@]}"
 cd "$dir"
-ctest --output-on-failure -j "$(nproc)"
+ctest --output-on-failure -j "${JOBS:-$(nproc)}"
