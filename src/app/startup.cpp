@@ -67,10 +67,7 @@ void StartUp(const std::vector<std::string>& arguments) {
   }
 }
 
-int MainLoop() {
-  SetWindow(1, 1, kScreenCols, kScreenRows);
-  ClearWindow();
-
+void ConfigureSwapping() {
   Swap.SwapToAnyDrive = true;
   Swap.SwapMessages = false;
   Swap.UseXms = true;
@@ -79,6 +76,13 @@ int MainLoop() {
     Swap.UseEms = false;
     Swap.UseXms = false;
   }
+}
+
+int MainLoop() {
+  SetWindow(1, 1, kScreenCols, kScreenRows);
+  ClearWindow();
+
+  ConfigureSwapping();
 
   ListDone = false;
   QuitRequested = false;
