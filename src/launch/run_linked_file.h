@@ -2,5 +2,8 @@
 #pragma once
 #include <string>
 
+#include "data/link_file.h"
+
 void RunLinkedFile();
+// The command line to run (empty when nothing is to run).
 std::string ChooseLinkedFile();

@@ -1,6 +1,117 @@
 #include "launch/run_menu_item.h"
 
 #include "app/globals.h"
+#include "launch/run_command.h"
+#include "platform/dos/dos.h"
+#include "platform/video/video.h"
+#include "screen/boxes.h"
+#include "screen/list_status.h"
+#include "screen/picklist.h"
+#include "screen/status.h"
+#include "screen/window.h"
 
-void RunMenuItem() { ListDone = true; }
-std::string ChooseMenuItem() { return std::string(); }
+void RunMenuItem() {
+  uint16_t depth = FrameDepth;
+  MenuItemRec item;
+  std::string line = ChooseMenuItem(item);
+  if (!line.empty()) {
+    std::string failure = "  I am unable to load " + item.ProgramFile.str() + "  ";
+    RunCommand(RunRequest{line, item.ProgramExt == "BAT", item.PauseOnReturn == "Y",
+                          " I will try to RUN without swapping. ", failure, false});
+  }
+  DiscardFrames(depth);
+}
+
+std::string ChooseMenuItem(MenuItemRec& item) {
+  OpenFrame(1, 1, 80, 24, kBanner, TitleAttr, 0x0F, 1);
+  PaintBackdrop();
+  EnteredPassword = "";
+  SetTextColor(14);
+  Text<100> fileName;
+  std::string found;
+  FindOnPath(MenuFileName.view(), found);
+  fileName = found;
+  ShowListStatus();
+
+  LoadMenuItems(fileName.view());
+  if (NoItems) {
+    PaintBackdrop();
+    MessageBox(" ATTENTION ", " No Menu Item! Use the \"SETUP\" Option ");
+    CloseFrame();
+    ListDone = true;
+    return std::string();
+  }
+  PickCommand = "";
+  int16_t chosen = RunMenuPickList(" RUN MENU ", PickColors);
+  ChosenRecord = uint16_t(chosen);
+  if (chosen == 0) {
+    ListDone = true;
+    return std::string();
+  }
+  // The editors and the delete flow take these keys once they exist; until
+  // then the list simply comes back.
+  if (PickCommand == "SETUP") {
+    ListDone = false;
+    return std::string();
+  }
+  if (PickCommand == "EDIT" || PickCommand == "DELETE") return std::string();
+
+  // A list that could not be shown gives -1: nothing was chosen, so no record
+  // is read (record 65535 could exist and must not run).
+  if (chosen < 0 || !ReadMenuItem(fileName.view(), ChosenRecord, item)) {
+    PaintBackdrop();
+    MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
+    CloseFrame();
+    return std::string();
+  }
+  bool hasParameters = !item.Parameters.empty();
+
+  if (!item.Password.empty()) {
+    SetWindow(1, 1, 80, 24);
+    PaintBackdrop();
+    EnteredPassword = PasswordPrompt();
+    if (EnteredPassword.empty()) return std::string();
+    if (Trim(EnteredPassword.view()) != Trim(item.Password.view())) {
+      PaintBackdrop();
+      MessageBox(" ERROR ", " You have supplied an Invalid Password! ");
+      return std::string();
+    }
+  }
+
+  Text<100> parameters = Trim(item.Parameters.view());
+  std::string path = item.ProgramPath.str();
+  Text<100> fullName;
+  if (path.empty()) fullName = item.ProgramFile.view();
+  else if ((path.size() == 3 && path[2] == '\\') || path == "\\") fullName = path + item.ProgramFile.str();
+  else fullName = path + "\\" + item.ProgramFile.str();
+  fullName = Trim(fullName.view());
+
+  Text<100> program;
+  std::string programFound;
+  if (!FindOnPath(fullName.view(), programFound)) {
+    MessageBox(" ERROR ", " Can't find " + FilePart(fullName.view()) + "! Check your program PATH.");
+    return std::string();
+  }
+  WriteLine("");
+  WriteLine("");
+
+  Text<100> returnDir = CurrentDirText();
+  // Found relative to the directory we are about to leave.
+  program = AbsoluteDosName(programFound, returnDir.view());
+  if (!path.empty() && ChangeDosDir(path) != 0) {
+    MessageBox(" ERROR ", " Invalid Path! \"" + path + "\"");
+    ChangeBackTo(returnDir.view());
+    ClearWindow();
+    return std::string();
+  }
+
+  SetWindow(1, 1, 80, 25);
+  SetTextBackground(0);
+  SetTextColor(7);
+  ClearWindow();
+  FastWriteAt(30, 1, item.Title.view(), TitleAttr);
+
+  std::string line = program.str();
+  if (hasParameters) line += " " + parameters.str();
+  return Text<89>(line).str();
+}

@@ -2,5 +2,8 @@
 #pragma once
 #include <string>
 
+#include "data/menu_file.h"
+
 void RunMenuItem();
-std::string ChooseMenuItem();
+// The command line to run (empty when nothing is to run); item gets the record read.
+std::string ChooseMenuItem(MenuItemRec& item);

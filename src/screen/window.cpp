@@ -40,6 +40,18 @@ void FastWriteAt(int col, int row, std::string_view s, uint8_t attr) {
   for (int i = 0; i < n; ++i) CellAt(x + i, y) = uint16_t(attr << 8 | uint8_t(s[size_t(i)]));
 }
 
+void FastWriteAbs(int col, int row, std::string_view s, uint8_t attr) {
+  uint16_t min = Video.windMin, max = Video.windMax;
+  uint8_t x = Video.curX, y = Video.curY;
+  Video.windMin = 0;
+  Video.windMax = uint16_t((kScreenRows - 1) << 8 | (kScreenCols - 1));
+  FastWriteAt(col, row, s, attr);
+  Video.windMin = min;
+  Video.windMax = max;
+  Video.curX = x;
+  Video.curY = y;
+}
+
 void DrawFrame(std::string_view title, const FrameChars& chars, uint8_t titleAttr, uint8_t frameAttr) {
   std::string_view t = title.substr(0, 63);
   int w = WindowRight() - WindowLeft() + 1;

@@ -23,6 +23,9 @@ void GrowWindow();
 void FastWriteAt(int col, int row, std::string_view s, uint8_t attr);
 void FastFillAt(int col, int row, int count, uint8_t ch, uint8_t attr);
 
+// The same at an absolute screen position, whatever the current window.
+void FastWriteAbs(int col, int row, std::string_view s, uint8_t attr);
+
 uint16_t WindowBufferSize();
 void SaveWindowContents(uint16_t* buffer);
 void RestoreWindowContents(const uint16_t* buffer);

@@ -1,0 +1,67 @@
+#include "launch/run_command.h"
+
+#include <string>
+
+#include "app/globals.h"
+#include "platform/console/console.h"
+#include "platform/dos/dos.h"
+#include "platform/exec/exec.h"
+#include "platform/video/video.h"
+#include "screen/boxes.h"
+#include "screen/window.h"
+
+void RunCommand(const RunRequest& request) {
+  bool swapped = !NoSwap;
+  if (NoSwap) {
+    LastRunResult = RunDirect(request.commandLine, true);
+  } else {
+    std::string swapFile = SwapDir.str() + "MENU$$$.SW$";
+    LastRunResult = RunSwapped(request.commandLine, request.viaProcessor, swapFile);
+  }
+  if (LastRunResult != 0 && swapped) {
+    MessageBox(" Swap Failure! ", request.fallbackNote);
+    LastRunResult = RunDirect(request.commandLine, true);
+  }
+  if (LastRunResult != 0) {
+    PaintBackdrop();
+    MessageBox(" ERROR! ", request.failureText);
+    ChangeBackTo(HomeDir.view());
+    if (request.isLink) SetVideoMode(StartVideoMode);
+    return;
+  }
+  // A home that vanished is reported once the screen is the launcher's again.
+  bool home = ChangeDosDir(HomeDir.view()) == 0;
+  if (request.pause) {
+    // Over whatever the child left on the terminal, without a redraw.
+    Console& c = TheConsole();
+    c.OverlayLine(15, 25, kPausePrompt, PromptAttr);
+    InputEvent e;
+    do e = c.ReadEvent(-1);
+    while (e.kind == InputEvent::None);
+  }
+  SetVideoMode(StartVideoMode);
+  ClearWindow();
+  if (!home) ChangeBackTo(HomeDir.view());
+}
+
+std::string AbsoluteDosName(std::string_view name, std::string_view dir) {
+  std::string n(name);
+  if (n.size() >= 2 && n[1] == ':') {
+    if (n.size() >= 3 && n[2] == '\\') return n;
+    n.erase(0, 2);  // drive-relative: the only drive's current directory is dir
+  } else if (!n.empty() && n[0] == '\\') {
+    return std::string(dir.substr(0, 2)) + n;
+  }
+  std::string d(dir);
+  if (d.empty() || d.back() != '\\') d += '\\';
+  return d + n;
+}
+
+std::string FilePart(std::string_view name) {
+  size_t p = name.find_last_of("\\:");
+  return std::string(p == std::string_view::npos ? name : name.substr(p + 1));
+}
+
+void ChangeBackTo(std::string_view dir) {
+  if (ChangeDosDir(dir) != 0) MessageBox(" ERROR ", " Cannot return to " + std::string(dir) + " ");
+}

@@ -1,0 +1,11 @@
+// The status texts under every list: free memory on row 24, the key line on row 25.
+#pragma once
+#include <string>
+#include <string_view>
+
+// "\x11\xC4\xD9\x18\x19\xC4\x10\x11\xC4 = Select/Move; ESC; Alt E=Edit; Alt D=Delete; Alt S=Setup "
+extern const std::string_view kListKeyLine;
+
+// " 1234k Free Memory " (125 more unless the /N switch is in force).
+std::string FreeMemoryText();
+void ShowListStatus();
