@@ -36,7 +36,7 @@ bool ReadLine(int col, int row, std::string_view prompt, int maxLen, uint8_t pro
 // Single-key prompt: the prompt at (col, row) in promptAttr, then one blank in
 // 0x0F right after it with the normal cursor on it; waits until a key out of
 // accepted arrives and returns it. Letters are upper-cased, extended keys come
-// as scan code + 128; keys outside the set are ignored silently. Nothing is
-// echoed.
+// as scan code + 128 (F11 and F12, beyond 255, are ignored); keys outside the
+// set are ignored silently. Nothing is echoed; the cursor position is given back.
 uint8_t ReadKeyAt(int col, int row, std::string_view prompt, uint8_t promptAttr,
                   const std::bitset<256>& accepted);
