@@ -8,37 +8,59 @@
 
 void ReadConfiguration() {
   std::string name;
-  FindOnPath(kConfigFileName, name);
+  FindOnPath(kConfigFileName, name);  // not found: the bare name, in the current directory
   if (!IsPlainFile(name)) return;
   DosFile f;
   if (OpenDosFile(name, false, f) != 0) return;
   LayoutConfig record;
   bool ok = DosFileSize(f) >= int64_t(sizeof record) && ReadDosFile(f, 0, &record, sizeof record);
-  CloseDosFile(f);
+  // A failed close of a file opened for reading cannot spoil what was read.
+  (void)CloseDosFile(f);
   if (ok) std::memcpy(&LiveLayout, &record, sizeof record);
 }
+
+// The editor never stores what the following guards handle; a file made
+// elsewhere may. Neither guard is written back into LiveLayout:
+// - 0 columns counts as 1, so the list has a column (and a column width);
+// - the right edge is computed without byte wrap-around and cut at 79, and a
+//   left margin beyond 77 counts as 77, so the window keeps a frame and at
+//   least one column inside it, whatever the stored margin.
+namespace {
+
+constexpr int kRightEdge = 79;
+constexpr int kMaxLeft = kRightEdge - 2;
+
+ListWindow Place(int left, int top, int columns, int width) {
+  if (columns < 1) columns = 1;
+  if (left > kMaxLeft) left = kMaxLeft;
+  int right = left + columns * width;
+  if (right > kRightEdge) right = kRightEdge;
+  return ListWindow{left, top, right, 23, columns, width};
+}
+
+void ClampTop(uint8_t& top) {
+  if (top < 3) top = 3;
+  if (top > 20) top = 20;
+}
+
+}  // namespace
 
 ListWindow MenuListWindow() {
   LayoutConfig& l = LiveLayout;
   if (l.MenuLeftMargin < 2) l.MenuLeftMargin = 2;
-  int right = l.MenuLeftMargin + l.MenuColumns * ItemWidth;
-  if (right > 79) right = 79;
-  if (l.MenuTopMargin < 3) l.MenuTopMargin = 3;
-  if (l.MenuTopMargin > 20) l.MenuTopMargin = 20;
-  return ListWindow{l.MenuLeftMargin, l.MenuTopMargin, right, 23, l.MenuColumns, ItemWidth};
+  ClampTop(l.MenuTopMargin);
+  return Place(l.MenuLeftMargin, l.MenuTopMargin, l.MenuColumns, ItemWidth);
 }
 
 ListWindow LinkListWindow() {
   LayoutConfig& l = LiveLayout;
   if (l.LinkColumns >= 5) {
     l.LinkColumns = 5;
-    l.LinkLeftMargin = 2;
+    l.LinkLeftMargin = 2;  // five columns always start at column 2
   }
-  int width = l.LinkColumns == 5 ? ItemWidth - 7 : l.LinkColumns >= 3 ? ItemWidth - 5 : ItemWidth - 3;
+  int columns = l.LinkColumns < 1 ? 1 : l.LinkColumns;
+  int width = columns == 5 ? ItemWidth - 7 : columns >= 3 ? ItemWidth - 5 : ItemWidth - 3;
   if (l.LinkLeftMargin < 2) l.LinkLeftMargin = 2;
-  int right = l.LinkLeftMargin + l.LinkColumns * width;
-  if (right > 79) right = 79;
-  if (l.LinkTopMargin < 3) l.LinkTopMargin = 3;
-  if (l.LinkTopMargin > 20) l.LinkTopMargin = 20;
-  return ListWindow{l.LinkLeftMargin, l.LinkTopMargin, right, 23, l.LinkColumns, width};
+  ClampTop(l.LinkTopMargin);
+  return Place(l.LinkLeftMargin, l.LinkTopMargin, columns, width);
 }

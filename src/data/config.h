@@ -9,7 +9,8 @@ constexpr const char* kConfigFileName = "KESTRAVO.CFG";
 // LiveLayout keeps its values. Never reports, never creates the file.
 void ReadConfiguration();
 
-// Where a list stands: absolute, 1-based corners, columns and column width.
+// Where a list stands: absolute, 1-based outer corners (left < right <= 79),
+// the number of item columns (at least 1) and the width of one.
 struct ListWindow {
   int left, top, right, bottom;
   int columns;
@@ -17,6 +18,8 @@ struct ListWindow {
 };
 constexpr int ItemWidth = 23;
 
-// The windows of the menu item and link lists; corrections go back into LiveLayout.
+// The windows of the menu item and link lists, from LiveLayout each time a list
+// opens. The margin corrections (and a link column count above 5 cut to 5)
+// stay in LiveLayout; MenuColumns is never changed there.
 ListWindow MenuListWindow();
 ListWindow LinkListWindow();

@@ -2,6 +2,7 @@
 // with an empty queue reports the screen instead of hanging.
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct ScriptedConsole : Console {
   // bounded number of times, so that the flow under test can unwind.
   void (*onEmpty)(const std::string& dump) = nullptr;
   int emptyWaits = 0;
+  // Runs at every ReadEvent before the event is taken, so a test can look at
+  // the screen while the code under test waits.
+  std::function<void()> beforeEvent;
 
   void Keys(std::initializer_list<uint16_t> keys);
   void Type(std::string_view cp437);  // each character as its key
