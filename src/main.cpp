@@ -1,6 +1,7 @@
 // Kestravo: a text-mode program launcher.
 #include <cstdio>
 
+#include "app/main_menu.h"
 #include "app/startup.h"
 #include "platform/console/terminal_console.h"
 
@@ -15,5 +16,6 @@ int main(int argc, char** argv) {
   StartUp(DosArguments(argc, argv));
   int code = MainLoop();
   CloseTerminalConsole();
+  if (!MainMenuFault.empty()) std::fprintf(stderr, "kestravo: %s\n", MainMenuFault.c_str());
   return code;
 }

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/globals.h"
+#include "app/main_menu.h"
 #include "data/config.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
@@ -86,6 +87,8 @@ int MainLoop() {
 
   ListDone = false;
   QuitRequested = false;
+  do MainMenuScreen();
+  while (!QuitRequested);
 
   ChangeDosDir(HomeDir.view());
   SetWindow(1, 1, kScreenCols, kScreenRows);
@@ -93,5 +96,5 @@ int MainLoop() {
   SetTextColor(14);
   ClearWindow();
   TheConsole().Present();
-  return 0;
+  return MainMenuFault.empty() ? 0 : 1;
 }

@@ -1,0 +1,111 @@
+#include "app/main_menu.h"
+
+#include <string_view>
+
+#include "app/globals.h"
+#include "launch/run_linked_file.h"
+#include "launch/run_menu_item.h"
+#include "platform/kits/pulldown.h"
+#include "platform/video/video.h"
+#include "screen/status.h"
+#include "screen/window.h"
+
+std::string MainMenuFault;
+
+namespace {
+
+constexpr int kStatusRow = kScreenRows;
+
+// Status-line texts stand at absolute places, whatever window is current.
+void WriteAbsolute(int col, int row, std::string_view s, uint8_t attr) {
+  WindowState state;
+  SaveWindowState(state);
+  SetWindow(1, 1, kScreenCols, kScreenRows);
+  FastWriteAt(col, row, s, attr);
+  RestoreWindowState(state);
+}
+
+void WriteStatusLine() {
+  WriteAbsolute(1, kStatusRow, CurrentDirText(), TitleAttr);
+  WriteAbsolute(61, kStatusRow, DateText, TitleAttr);
+  // The key help goes last: it cuts off a long current directory at column 30.
+  WriteAbsolute(30, kStatusRow,
+                " \x18\x19\xC4\x10\x11\xC4"
+                " = Move; "
+                "\x11\xC4\xD9"
+                " = Select ",
+                0x70);
+}
+
+}  // namespace
+
+void BuildMainMenu() {
+  static const char* const kEntries[] = {
+      "\\ Kestravo Main Menu    ",
+      " Run    [Menu Item]     ",
+      " Setup  [New Menu]      ",
+      " Edit   [Menu Item]     ",
+      " Delete [Menu Item]     ",
+      " Blank  [The Screen]    ",
+      " OS     [Shell to DOS]  ",
+      " Help   [Load MORVETH]  ",
+      " Quit   [Return to DOS] ",
+      "\\Special Functions ",
+      " Run    [LINKED File]   ",
+      " Setup  [New LINK]      ",
+      " Edit   [Linked Item]   ",
+      " Delete [Linked Item]   ",
+      " Window [DOS Command]   ",
+      " Change [Configuration] ",
+      " Filer  [File Manager]  ",
+      " Help   [Load MORVETH]  ",
+      " Quit   [Return to DOS] ",
+      "\\\\",
+  };
+  constexpr int kCount = int(sizeof kEntries / sizeof kEntries[0]);
+  for (int i = 0; i < 60; ++i) MainMenuDef[i] = i < kCount ? kEntries[i] : "";
+}
+
+uint16_t PullMainMenu() {
+  SetCursorShape(CursorShape::Hidden);
+  BuildMainMenu();
+  int heading = 1, pick = 1;
+  PullDownSettings settings;
+  settings.left = 21;
+  settings.top = 7;
+  settings.gap = 3;
+  settings.colours = IsMonoDisplay() ? PullDownColours{0x07, 0x0F, 0x70, 0x70, 0x07}
+                                     : PullDownColours{0x07, 0x4F, 0x4F, 0x4F, 0x0F};
+  int error = PullDown(MainMenuDef, 60, settings, heading, pick);
+  uint16_t action = 0;
+  if (error != PullDownOk) MainMenuFault = PullDownErrorText(error);
+  else if (heading == 1) action = uint16_t(pick + 1);
+  else if (heading == 2) action = uint16_t(pick + 10);
+  SetCursorShape(CursorShape::Normal);
+  return action;
+}
+
+void MainMenuScreen() {
+  uint16_t depth = FrameDepth;
+  SetWindow(1, 1, kScreenCols, kScreenRows);
+  GotoXY(1, kStatusRow);
+  ClearToEndOfLine();
+  SetWindow(1, 1, kScreenCols, kScreenRows - 1);
+  DrawFrame(kBanner, SingleFrame, TitleAttr, 0x0F);
+  PaintBackdrop();
+  EnteredPassword = "";
+  DateText = MakeDateText();
+  WriteStatusLine();
+
+  uint16_t action = PullMainMenu();
+  WriteAbsolute(1, kStatusRow, std::string(kScreenCols, ' '), 0x00);
+
+  switch (action) {
+    case 2: ListDone = false; do RunMenuItem(); while (!ListDone); break;
+    case 11: ListDone = false; do RunLinkedFile(); while (!ListDone); break;
+    case 0: case 9: case 19: QuitRequested = true; break;
+    default: break;  // a code outside the table does nothing
+  }
+  // Frames a flow left open go with this pass; the next pass draws anew.
+  DiscardFrames(depth);
+}
