@@ -1,4 +1,7 @@
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,6 +57,17 @@ std::string WithRecord(std::string file, size_t n, const std::string& rec) {
   if (file.size() < n * rec.size()) file.resize(n * rec.size());
   file.replace((n - 1) * rec.size(), rec.size(), rec);
   return file;
+}
+
+bool SetImmutable(const std::string& hostPath, bool on) {
+  int fd = open(hostPath.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
 }
 
 }  // namespace
@@ -203,16 +217,24 @@ TEST_F(RecordFiles, AMissingFileIsCreatedForItsOwnerOnly) {
 TEST_F(RecordFiles, AReadOnlyFileIsReadAndListedButNotWritten) {
   std::string file = MenuBytes({"B", "B", "B.EXE", "EXE"}) + MenuBytes({"A", "A", "A.EXE", "EXE"});
   WriteFile("KESTRAVO.DBF", file, 0444);
+  // Root writes whatever the mode says, but not into an immutable file, where
+  // the file system offers that.
+  bool root = geteuid() == 0;
+  bool refusesWriting = !root || SetImmutable(Host("KESTRAVO.DBF"), true);
+
   MenuItemRec rec;
-  ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 2, rec));
+  EXPECT_TRUE(ReadMenuItem("KESTRAVO.DBF", 2, rec));
   EXPECT_EQ(rec.Title, "A");
   LoadMenuItems("KESTRAVO.DBF");
   EXPECT_FALSE(NoItems);
   EXPECT_EQ(PickCount, 2);
-  if (geteuid() != 0) {  // root writes whatever the mode says
+  if (refusesWriting) {
     uint16_t n = 0;
     EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", rec, n), 1);
     EXPECT_FALSE(RewriteMenuItem("KESTRAVO.DBF", 1, rec));
+  }
+  if (root && refusesWriting) {
+    EXPECT_TRUE(SetImmutable(Host("KESTRAVO.DBF"), false));
   }
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), file);
 }
