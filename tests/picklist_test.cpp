@@ -336,6 +336,8 @@ TEST_F(PickLists, IncrementalSearch) {
       {{"ACCOUNTS", "DOS", "WORD"}, "D ", 2},
       {{"ALPHA", "beta"}, "B", 2},
       {{"ALPHA", "ALPINE", "BETA"}, "ALPI", 2},
+      {{"BA", "BC"}, "BB", 2},  // the second B again, from the entry after BA
+      {{"BA", "BC"}, "BBB", 1},  // ... and once more, round past the last
   };
   for (const Case& c : cases) {
     LoadMenu(c.titles);
