@@ -284,11 +284,12 @@ TEST_F(PickLists, ColumnsAreFilledDownwardsAndCrossedSideways) {
     for (uint16_t k : c.keys) keys.Keys({k});
     EXPECT_EQ(RunLinkPickList(" RUN LINK ", PickColors), c.result) << c.keys.size();
   }
-  // Columns of 71 / 4 = 17 cells from column 6.
+  // Columns 5-77 in four columns of 73 / 4 = 18 cells from column 6.
   EXPECT_EQ(Seen(0, 6, 4, 5), "  L01");
-  EXPECT_EQ(Seen(0, 6 + 17, 4, 5), "  L04");
-  EXPECT_EQ(Seen(0, 6 + 51, 4, 5), "  L10");
-  EXPECT_EQ(Seen(0, 6 + 51, 5, 5), "     ");
+  EXPECT_EQ(Seen(0, 6 + 18, 4, 5), "  L04");
+  EXPECT_EQ(Seen(0, 6 + 54, 4, 5), "  L10");
+  EXPECT_EQ(Seen(0, 6 + 54, 5, 5), "     ");
+  EXPECT_EQ(Seen(0, 77, 4, 1), "\xB3");
 }
 
 TEST_F(PickLists, TheScrollNoteShowsWhereMoreRowsLie) {
@@ -304,9 +305,9 @@ TEST_F(PickLists, TheScrollNoteShowsWhereMoreRowsLie) {
   EXPECT_EQ(Seen(0, 32, 23, 13), "  \x19 for more ");
   EXPECT_EQ(SeenAttr(0, 33, 23), 0x02);
   EXPECT_EQ(Seen(0, 6, 22, 5), "  L19");
-  EXPECT_EQ(Seen(0, 6 + 19, 4, 5), "  L26");
+  EXPECT_EQ(Seen(0, 6 + 20, 4, 5), "  L26");
   EXPECT_EQ(Seen(1, 32, 23, 13), " \x18  for more ");
-  EXPECT_EQ(Seen(1, 6 + 19, 22, 5), "  L50");
+  EXPECT_EQ(Seen(1, 6 + 20, 22, 5), "  L50");
   EXPECT_EQ(Seen(2, 32, 23, 13), "  \x19 for more ");
   EXPECT_EQ(Seen(21, 32, 23, 13), " \x18\x19 for more ");
   EXPECT_EQ(Seen(22, 32, 23, 13), " \x18  for more ");

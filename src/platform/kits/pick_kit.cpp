@@ -93,9 +93,11 @@ void DrawItems(const PickList& l) {
       int item = c * l.rows + l.top + r;
       if (item >= l.count) continue;
       uint8_t attr = item == l.choice ? l.colours[3] : l.colours[0];
+      int x = l.x1 + 1 + c * l.columnWidth;
+      int width = x + l.columnWidth <= l.x2 ? l.columnWidth : l.x2 - x;  // the last one ends at the frame
       std::string text = l.itemText(uint16_t(item + 1));
-      text.resize(size_t(l.columnWidth), ' ');
-      PutText(l.x1 + 1 + c * l.columnWidth, y, text, attr);
+      text.resize(size_t(width), ' ');
+      PutText(x, y, text, attr);
     }
   }
 }
@@ -293,7 +295,8 @@ bool RunPickWindow(PickItemTextFn itemText, uint16_t count, int x1, int y1, int 
   l.inner = x2 - x1 - 1;
   // At least one column, and none narrower than a cell.
   l.columns = PickKit.columns < 1 ? 1 : PickKit.columns > l.inner ? l.inner : PickKit.columns;
-  l.columnWidth = l.inner / l.columns;
+  // Columns share the window's width, so the last one loses the frame's cells.
+  l.columnWidth = (x2 - x1 + 1) / l.columns;
   l.rows = (l.count + l.columns - 1) / l.columns;
   l.visible = y2 - y1 - 1 < l.rows ? y2 - y1 - 1 : l.rows;
   l.y2 = y1 + l.visible + 1;
