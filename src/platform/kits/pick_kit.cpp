@@ -260,7 +260,7 @@ uint8_t Interact(PickList& l) {
     }
     int extra = ExtraCommand(key);
     if (extra >= 0) return uint8_t(extra);
-    if (l.search.size() && !(ch >= 32 && ch <= 127 && PickKit.searchMode == kPickSearchRestart))
+    if (!l.search.empty() && !(ch >= 32 && ch <= 127 && PickKit.searchMode == kPickSearchRestart))
       l.search.clear();
     if (ch == 13) return PickCmd::Choose;
     if (ch == 27) return PickCmd::Leave;
