@@ -1,0 +1,140 @@
+#include "screen/picklist.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/globals.h"
+#include "data/config.h"
+#include "data/link_file.h"
+#include "data/menu_file.h"
+#include "data/record_file.h"
+#include "platform/dos/dos.h"
+#include "platform/keys/keys.h"
+#include "platform/kits/pick_kit.h"
+
+namespace {
+
+constexpr uint8_t kCmdDelete = 14;
+constexpr uint8_t kCmdEdit = 15;
+constexpr uint8_t kCmdSetup = 16;
+
+// Loads the first records of a file into the table. displayText makes an
+// entry's text from a record.
+void LoadEntries(std::string_view fileName, size_t recordSize,
+                 Text<24> (*displayText)(const uint8_t* record)) {
+  NoItems = false;
+  RecordFile rf;
+  if (OpenRecordFile(fileName, recordSize, rf) != DosError::None) {
+    NoItems = true;
+    return;
+  }
+  if (rf.records == 0) {
+    CloseRecordFile(rf);
+    NoItems = true;
+    return;
+  }
+  PickCount = 0;
+  for (int i = 1; i <= kMaxPickEntries; ++i) PickEntries[i] = PickEntry{};
+  uint8_t record[kLinkRecordSize > kMenuRecordSize ? kLinkRecordSize : kMenuRecordSize];
+  uint64_t last = rf.records < uint64_t(kMaxPickEntries) ? rf.records : uint64_t(kMaxPickEntries);
+  for (uint64_t i = 1; i <= last; ++i) {
+    PickCount = uint8_t(i);
+    // A read that fails ends the load: the entry stays empty with record
+    // number 0, so choosing it is like leaving the list, and nothing is sorted.
+    if (!ReadRecord(rf, i, record)) {
+      CloseRecordFile(rf);
+      return;
+    }
+    PickEntries[i].text = displayText(record);
+    PickEntries[i].record = uint8_t(i);
+  }
+  CloseRecordFile(rf);
+  SortPickEntries(1, int16_t(PickCount));
+}
+
+Text<24> MenuItemText(const uint8_t* record) {
+  MenuItemRec r;
+  std::memcpy(&r, record, sizeof r);
+  return "  " + r.Title.str();
+}
+
+Text<24> LinkText(const uint8_t* record) {
+  LinkRec r;
+  std::memcpy(&r, record, sizeof r);
+  return "  " + Trim(r.DocumentName.view());
+}
+
+// Byte by byte by code; a prefix is smaller than the longer text.
+bool Less(const Text<24>& a, const Text<24>& b) {
+  int n = a.size() < b.size() ? a.size() : b.size();
+  for (int k = 0; k < n; ++k)
+    if (a[k] != b[k]) return a[k] < b[k];
+  return a.size() < b.size();
+}
+
+std::string EntryText(uint16_t item) {
+  return item >= 1 && item <= kMaxPickEntries ? PickEntries[item].text.str() : std::string();
+}
+
+int16_t RunList(ListWindow w, std::string_view header, const uint8_t colours[6]) {
+  // A stored column count of 0, or a left edge so far right that no item
+  // fits: show one column rather than no list.
+  if (w.columns < 1) {
+    w.columns = 1;
+    w.right = w.left + w.itemWidth < 79 ? w.left + w.itemWidth : 79;
+  }
+  if (w.right - w.left < 2) w.left = w.right - w.itemWidth > 2 ? w.right - w.itemWidth : 2;
+  PickKit.searchMode = kPickSearchRestart;
+  PickKit.columns = uint8_t(w.columns > 255 ? 255 : w.columns);
+  PickOutcome out;
+  if (!RunPickWindow(EntryText, PickCount, w.left, w.top, w.right, w.bottom, colours, header, 1, out))
+    return -1;
+  PickCommand = "";
+  int16_t chosen = int16_t(out.item >= 1 && out.item <= PickCount ? PickEntries[out.item].record : 0);
+  switch (out.command) {
+    case PickCmd::Choose: return chosen;
+    case kCmdDelete: PickCommand = "DELETE"; return chosen;
+    case kCmdEdit: PickCommand = "EDIT"; return chosen;
+    case kCmdSetup: PickCommand = "SETUP"; return chosen;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void LoadMenuItems(std::string_view fileName) { LoadEntries(fileName, kMenuRecordSize, MenuItemText); }
+
+void LoadLinks(std::string_view fileName) { LoadEntries(fileName, kLinkRecordSize, LinkText); }
+
+void SortPickEntries(int16_t lo, int16_t hi) {
+  if (lo < 0 || hi > kMaxPickEntries) return;
+  int16_t i = lo, j = hi;
+  Text<24> pivot = PickEntries[uint16_t(uint16_t(lo) + uint16_t(hi)) / 2].text;
+  do {
+    while (Less(PickEntries[i].text, pivot)) ++i;
+    while (Less(pivot, PickEntries[j].text)) --j;
+    if (i <= j) {
+      PickEntry t = PickEntries[i];
+      PickEntries[i] = PickEntries[j];
+      PickEntries[j] = t;
+      ++i;
+      --j;
+    }
+  } while (i <= j);
+  if (lo < j) SortPickEntries(lo, j);
+  if (i < hi) SortPickEntries(i, hi);
+}
+
+int16_t RunMenuPickList(std::string_view header, const uint8_t colours[6]) {
+  return RunList(MenuListWindow(), header, colours);
+}
+
+int16_t RunLinkPickList(std::string_view header, const uint8_t colours[6]) {
+  return RunList(LinkListWindow(), header, colours);
+}
+
+void RegisterPickKeys() {
+  AddPickKey(Key::AltD, kCmdDelete);
+  AddPickKey(Key::AltE, kCmdEdit);
+  AddPickKey(Key::AltS, kCmdSetup);
+}

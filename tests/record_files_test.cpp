@@ -1,0 +1,292 @@
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "data/link_file.h"
+#include "data/menu_file.h"
+#include "screen/picklist.h"
+#include "test_support.h"
+
+namespace {
+
+// Offsets and capacities of the fields, as the DOS layouts have them.
+struct FieldAt {
+  int offset, capacity;
+};
+const std::vector<FieldAt> kMenuFields = {{0, 21},  {22, 8},  {31, 13},  {45, 3},
+                                          {49, 40}, {90, 40}, {131, 40}, {172, 1}};
+const std::vector<FieldAt> kLinkFields = {{0, 12},   {13, 12},  {26, 40},  {67, 40},
+                                          {108, 25}, {134, 15}, {150, 80}, {231, 1}};
+
+// One record as bytes: each value behind its length byte, every other byte fill.
+std::string RecordBytes(const std::vector<FieldAt>& fields, int size,
+                        const std::vector<std::string>& values, char fill = '\0') {
+  std::string r(size_t(size), fill);
+  for (size_t i = 0; i < fields.size() && i < values.size(); ++i) {
+    r[size_t(fields[i].offset)] = char(values[i].size());
+    r.replace(size_t(fields[i].offset + 1), values[i].size(), values[i]);
+  }
+  return r;
+}
+
+std::string MenuBytes(const std::vector<std::string>& values, char fill = '\0') {
+  return RecordBytes(kMenuFields, 174, values, fill);
+}
+std::string LinkBytes(const std::vector<std::string>& values, char fill = '\0') {
+  return RecordBytes(kLinkFields, 233, values, fill);
+}
+
+template <typename Rec>
+Rec FromBytes(const std::string& bytes) {
+  Rec r;
+  std::memcpy(&r, bytes.data(), sizeof r);
+  return r;
+}
+
+// The file after record n was written with rec: everything else as it was.
+std::string WithRecord(std::string file, size_t n, const std::string& rec) {
+  if (file.size() < n * rec.size()) file.resize(n * rec.size());
+  file.replace((n - 1) * rec.size(), rec.size(), rec);
+  return file;
+}
+
+bool SetImmutable(const std::string& hostPath, bool on) {
+  int fd = open(hostPath.c_str(), O_RDONLY);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  close(fd);
+  return ok;
+}
+
+}  // namespace
+
+using RecordFiles = LauncherTest;
+
+TEST_F(RecordFiles, MenuItemLayoutRoundTripsByteForByte) {
+  std::string one = MenuBytes({"ONE", "ONE", "ONE.EXE", "EXE", "", "", "", ""});
+  std::string two = MenuBytes({"WORD PROCESSOR", "WP", "WP.EXE", "EXE", "C:\\WP51", "/R",
+                               "secret", "Y"}, '\xEE');
+  std::string three = MenuBytes({"THREE", "T", "T.COM", "COM", "", "", "", "N"});
+  WriteFile("KESTRAVO.DBF", one + two + three);
+
+  MenuItemRec rec;
+  ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 2, rec));
+  EXPECT_EQ(rec.Title, "WORD PROCESSOR");
+  EXPECT_EQ(rec.ProgramName, "WP");
+  EXPECT_EQ(rec.ProgramFile, "WP.EXE");
+  EXPECT_EQ(rec.ProgramExt, "EXE");
+  EXPECT_EQ(rec.ProgramPath, "C:\\WP51");
+  EXPECT_EQ(rec.Parameters, "/R");
+  EXPECT_EQ(rec.Password, "secret");
+  EXPECT_EQ(rec.PauseOnReturn, "Y");
+
+  // Shortening a field leaves the old characters and the fill behind it.
+  rec.Title = "WP";
+  ASSERT_TRUE(RewriteMenuItem("KESTRAVO.DBF", 2, rec));
+  std::string changed = two;
+  changed.replace(0, 3, "\x02WP");  // "WPRD PROCESSOR" past the length
+  EXPECT_EQ(ReadFile("KESTRAVO.DBF"), one + changed + three);
+}
+
+TEST_F(RecordFiles, LinkLayoutRoundTripsByteForByte) {
+  std::string one = LinkBytes({"A.TXT", "ED.COM", "", "", "", "", "C:\\ED.COM", ""});
+  std::string two = LinkBytes({"LETTER.DOC", "WP.EXE", "C:\\DOCS", "C:\\WP51", "/D", "pw",
+                               "C:\\WP51\\WP.EXE", "Y"}, '\x55');
+  WriteFile("PALUDINE.DBF", one + two);
+
+  LinkRec rec;
+  ASSERT_TRUE(ReadLink("PALUDINE.DBF", 2, rec));
+  EXPECT_EQ(rec.DocumentName, "LETTER.DOC");
+  EXPECT_EQ(rec.ProgramName, "WP.EXE");
+  EXPECT_EQ(rec.DocumentDir, "C:\\DOCS");
+  EXPECT_EQ(rec.ProgramPath, "C:\\WP51");
+  EXPECT_EQ(rec.ProgramParameters, "/D");
+  EXPECT_EQ(rec.Password, "pw");
+  EXPECT_EQ(rec.ProgramFile, "C:\\WP51\\WP.EXE");
+  EXPECT_EQ(rec.SpaceAfterParameter, "Y");
+
+  rec.ProgramParameters = "";
+  ASSERT_TRUE(RewriteLink("PALUDINE.DBF", 1, FromBytes<LinkRec>(one)));
+  ASSERT_TRUE(RewriteLink("PALUDINE.DBF", 2, rec));
+  std::string changed = two;
+  changed[108] = 0;
+  EXPECT_EQ(ReadFile("PALUDINE.DBF"), one + changed);
+}
+
+TEST_F(RecordFiles, LengthBytesBeyondTheCapacityCountAsTheCapacity) {
+  std::string bytes = MenuBytes({std::string(21, 'T'), "P", "P.EXE", "EXE"});
+  bytes[0] = char(0xFF);
+  bytes[172] = char(0x7F);
+  WriteFile("KESTRAVO.DBF", bytes);
+  MenuItemRec rec;
+  ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 1, rec));
+  EXPECT_EQ(rec.Title.str(), std::string(21, 'T'));
+  EXPECT_EQ(rec.PauseOnReturn.size(), 1);
+  // Written back untouched, the stored length bytes stay as they were.
+  ASSERT_TRUE(RewriteMenuItem("KESTRAVO.DBF", 1, rec));
+  EXPECT_EQ(ReadFile("KESTRAVO.DBF"), bytes);
+}
+
+TEST_F(RecordFiles, RecordsThatAreNotThereCannotBeReadOrRewritten) {
+  std::string two = MenuBytes({"A", "A", "A.EXE", "EXE"}) + MenuBytes({"B", "B", "B.EXE", "EXE"});
+  WriteFile("KESTRAVO.DBF", two + std::string(100, 'x'));
+  MenuItemRec rec = FromBytes<MenuItemRec>(MenuBytes({"KEEP"}));
+  for (int n : {0, 3, 4}) {
+    EXPECT_FALSE(ReadMenuItem("KESTRAVO.DBF", uint16_t(n), rec)) << n;
+    EXPECT_FALSE(RewriteMenuItem("KESTRAVO.DBF", uint16_t(n), rec)) << n;
+  }
+  EXPECT_EQ(rec.Title, "KEEP");
+  EXPECT_EQ(ReadFile("KESTRAVO.DBF"), two + std::string(100, 'x'));
+  EXPECT_FALSE(ReadMenuItem("MISSING.DBF", 1, rec));
+  EXPECT_FALSE(RewriteMenuItem("MISSING.DBF", 1, rec));
+  EXPECT_FALSE(Exists("MISSING.DBF"));
+}
+
+TEST_F(RecordFiles, AddingUsesTheFirstFreeSlotOrAppends) {
+  std::string a = MenuBytes({"A", "A", "A.EXE", "EXE"}, 'a');
+  std::string noTitle = MenuBytes({"", "X", "X.EXE", "EXE"}, 'b');
+  std::string noProgram = MenuBytes({"X", "", ".EXE", "EXE"}, 'c');
+  std::string records201;
+  for (int i = 0; i < 201; ++i) records201 += a;
+  struct Case {
+    const char* what;
+    std::string before;
+    uint16_t recordNo;
+  } cases[] = {
+      {"empty file", "", 1},
+      {"no free slot", a + a, 3},
+      {"empty title", a + noTitle + a, 2},
+      {"empty program name", a + a + noProgram, 3},
+      {"first of two free slots", a + noProgram + noTitle, 2},
+      {"partial trailing record", a + a + std::string(100, 'z'), 3},
+      {"201 records", records201, 202},
+  };
+  std::string added = MenuBytes({"NEW", "NEW", "NEW.COM", "COM", "", "", "", "Y"});
+  for (const Case& c : cases) {
+    WriteFile("KESTRAVO.DBF", c.before);
+    uint16_t n = 0;
+    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", FromBytes<MenuItemRec>(added), n), 0) << c.what;
+    EXPECT_EQ(n, c.recordNo) << c.what;
+    EXPECT_EQ(ReadFile("KESTRAVO.DBF"), WithRecord(c.before, c.recordNo, added)) << c.what;
+  }
+}
+
+TEST_F(RecordFiles, LinksAreAddedIntoSlotsWithoutDocumentOrProgram) {
+  std::string a = LinkBytes({"A.TXT", "ED.COM"}, 'a');
+  std::string noDocument = LinkBytes({"", "ED.COM"}, 'b');
+  std::string noProgram = LinkBytes({"B.TXT", ""}, 'c');
+  std::string added = LinkBytes({"NEW.TXT", "ED.COM", "", "", "", "", "C:\\ED.COM", "Y"});
+  struct Case {
+    std::string before;
+    uint16_t recordNo;
+  } cases[] = {{a + noDocument, 2}, {a + a + noProgram, 3}, {a + a + std::string(232, 'z'), 3}};
+  for (const Case& c : cases) {
+    WriteFile("PALUDINE.DBF", c.before);
+    uint16_t n = 0;
+    EXPECT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), 0);
+    EXPECT_EQ(n, c.recordNo);
+    EXPECT_EQ(ReadFile("PALUDINE.DBF"), WithRecord(c.before, c.recordNo, added));
+  }
+}
+
+TEST_F(RecordFiles, AMissingFileIsCreatedForItsOwnerOnly) {
+  std::string added = LinkBytes({"NEW.TXT", "ED.COM"});
+  uint16_t n = 0;
+  ASSERT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), 0);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(ReadFile("PALUDINE.DBF"), added);
+  struct stat st;
+  ASSERT_EQ(stat(Host("PALUDINE.DBF").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  // A directory that does not exist cannot take the file.
+  EXPECT_EQ(AddLink("C:\\NODIR\\PALUDINE.DBF", FromBytes<LinkRec>(added), n), 1);
+}
+
+TEST_F(RecordFiles, AReadOnlyFileIsReadAndListedButNotWritten) {
+  std::string file = MenuBytes({"B", "B", "B.EXE", "EXE"}) + MenuBytes({"A", "A", "A.EXE", "EXE"});
+  WriteFile("KESTRAVO.DBF", file, 0444);
+  // Root writes whatever the mode says, but not into an immutable file, where
+  // the file system offers that.
+  bool root = geteuid() == 0;
+  bool refusesWriting = !root || SetImmutable(Host("KESTRAVO.DBF"), true);
+
+  MenuItemRec rec;
+  EXPECT_TRUE(ReadMenuItem("KESTRAVO.DBF", 2, rec));
+  EXPECT_EQ(rec.Title, "A");
+  LoadMenuItems("KESTRAVO.DBF");
+  EXPECT_FALSE(NoItems);
+  EXPECT_EQ(PickCount, 2);
+  if (refusesWriting) {
+    uint16_t n = 0;
+    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", rec, n), 1);
+    EXPECT_FALSE(RewriteMenuItem("KESTRAVO.DBF", 1, rec));
+  }
+  if (root && refusesWriting) {
+    EXPECT_TRUE(SetImmutable(Host("KESTRAVO.DBF"), false));
+  }
+  EXPECT_EQ(ReadFile("KESTRAVO.DBF"), file);
+}
+
+TEST_F(RecordFiles, AFailedWriteLeavesTheOtherRecordsIntact) {
+  std::string a = MenuBytes({"A", "A", "A.EXE", "EXE"}, 'a');
+  std::string b = MenuBytes({"B", "B", "B.EXE", "EXE"}, 'b');
+  MenuItemRec added = FromBytes<MenuItemRec>(MenuBytes({"NEW", "NEW", "NEW.COM", "COM"}));
+  for (const std::string& before : {a + b + a, a + b + std::string(50, 'z')}) {
+    WriteFile("KESTRAVO.DBF", before);
+    // The file may not grow: appending fails where the file ends now.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = before.size();
+    sighandler_t oldSignal = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    uint16_t n = 0;
+    int result = AddMenuItem("KESTRAVO.DBF", added, n);
+    bool rewritten = RewriteMenuItem("KESTRAVO.DBF", 2, added);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    signal(SIGXFSZ, oldSignal);
+
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(rewritten);  // in place, within the file
+    // Every whole record is as it was, but for the one rewritten on purpose.
+    std::string after = ReadFile("KESTRAVO.DBF");
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(0, 174), a);
+    EXPECT_EQ(after.substr(174, 174), MenuBytes({"NEW", "NEW", "NEW.COM", "COM"}));
+    if (before.size() >= 3 * 174) {
+      EXPECT_EQ(after.substr(348, 174), a);
+    }
+  }
+}
+
+TEST_F(RecordFiles, PreparingTrimsThePasswordAndBuildsTheProgramFile) {
+  MenuItemRec rec;
+  rec.ProgramName = "ED";
+  rec.ProgramExt = "COM";
+  rec.Password = "  Open Sesame \t";
+  PrepareMenuItem(rec);
+  EXPECT_EQ(rec.Password, "Open Sesame");
+  EXPECT_EQ(rec.ProgramFile, "ED.COM");
+}
+
+TEST_F(RecordFiles, LocatingFindsTheFileAlongThePathOrKeepsTheBareName) {
+  EXPECT_EQ(LocateMenuFile(), "KESTRAVO.DBF");
+  MakeDir("LAUNCHER");
+  WriteFile("LAUNCHER/PALUDINE.DBF", "");
+  EXPECT_EQ(LocateLinkFile(), "C:\\LAUNCHER\\PALUDINE.DBF");
+  MenuFileName = "OTHER.DBF";
+  WriteFile("OTHER.DBF", "");
+  EXPECT_EQ(LocateMenuFile(), "OTHER.DBF");
+}
