@@ -110,7 +110,8 @@ TEST_F(MainMenuTest, TheRunListsComeBackToTheMenuAtItsFirstPick) {
   struct Case {
     const char* what;
     std::vector<InputEvent> choose;
-  } cases[] = {{"Run [Menu Item]", {K(Key::Enter)}}, {"Run [LINKED File]", {K(Key::Right), Ch('R')}}};
+  } cases[] = {{"Run [Menu Item]", {K(Key::Enter), K(Key::Enter)}},  // the second closes "no items"
+               {"Run [LINKED File]", {K(Key::Right), Ch('R'), K(Key::Enter)}}};
   for (const Case& c : cases) {
     ListDone = QuitRequested = false;
     seen.clear();

@@ -3,10 +3,14 @@
 #include "app/globals.h"
 #include "app/main_menu.h"
 #include "data/config.h"
+#include "launch/run_linked_file.h"
+#include "launch/run_menu_item.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
+#include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
+#include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
 
@@ -40,6 +44,7 @@ std::vector<std::string> DosArguments(int argc, char** argv) {
 }
 
 void StartUp(const std::vector<std::string>& arguments) {
+  PickKit.mouse = TheConsole().MousePresent();
   StartVideoMode = Video.mode;
   HomeDir = CurrentDirText();
   std::string swap = HomeDir.str();
@@ -50,7 +55,9 @@ void StartUp(const std::vector<std::string>& arguments) {
   SetTextBackground(0);
   SetTextColor(14);
   ChooseColourScheme();
+  SetPickFrameChars(KitFrameChars);
   ReadConfiguration();
+  RegisterPickKeys();
 
   for (const std::string& arg : arguments) {
     CommandSwitch sw = SplitSwitch(arg);
@@ -86,6 +93,14 @@ int MainLoop() {
   ConfigureSwapping();
 
   ListDone = false;
+  if (StartWithLinks) {
+    do RunLinkedFile();
+    while (!ListDone);
+  } else {
+    do RunMenuItem();
+    while (!ListDone);
+  }
+
   QuitRequested = false;
   do MainMenuScreen();
   while (!QuitRequested);

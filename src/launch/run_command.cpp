@@ -6,11 +6,13 @@
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
+#include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/window.h"
 
 void RunCommand(const RunRequest& request) {
+  PickKit.mouse = false;
   bool swapped = !NoSwap;
   if (NoSwap) {
     LastRunResult = RunDirect(request.commandLine, true);

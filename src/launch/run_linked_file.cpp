@@ -2,7 +2,9 @@
 
 #include "app/globals.h"
 #include "launch/run_command.h"
+#include "platform/console/console.h"
 #include "platform/dos/dos.h"
+#include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
@@ -21,6 +23,7 @@ void RunLinkedFile() {
 }
 
 std::string ChooseLinkedFile() {
+  PickKit.mouse = TheConsole().MousePresent();
   PickCommand = "";
   SetWindow(1, 1, 80, 25);
   GotoXY(1, 25);

@@ -2,7 +2,9 @@
 
 #include "app/globals.h"
 #include "launch/run_command.h"
+#include "platform/console/console.h"
 #include "platform/dos/dos.h"
+#include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
@@ -32,6 +34,7 @@ std::string ChooseMenuItem(MenuItemRec& item) {
   FindOnPath(MenuFileName.view(), found);
   fileName = found;
   ShowListStatus();
+  PickKit.mouse = TheConsole().MousePresent();
 
   LoadMenuItems(fileName.view());
   if (NoItems) {
@@ -92,6 +95,7 @@ std::string ChooseMenuItem(MenuItemRec& item) {
     MessageBox(" ERROR ", " Can't find " + FilePart(fullName.view()) + "! Check your program PATH.");
     return std::string();
   }
+  PickKit.mouse = false;
   WriteLine("");
   WriteLine("");
 

@@ -1,0 +1,224 @@
+// The RUN MENU and RUN LINK passes with real record files and real child
+// programs: small scripts that record where they ran and with which arguments.
+#include <cstring>
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "data/link_file.h"
+#include "data/menu_file.h"
+#include "launch/run_command.h"
+#include "launch/run_linked_file.h"
+#include "launch/run_menu_item.h"
+#include "platform/dos/dos.h"
+#include "platform/kits/pick_kit.h"
+#include "test_support.h"
+
+namespace {
+
+MenuItemRec Item(const char* title, const char* name, const char* ext, const char* path,
+                 const char* params = "", const char* password = "", const char* pause = "N") {
+  MenuItemRec r{};
+  r.Title = title;
+  r.ProgramName = name;
+  r.ProgramExt = ext;
+  r.ProgramFile = std::string(name) + "." + ext;
+  r.ProgramPath = path;
+  r.Parameters = params;
+  r.Password = password;
+  r.PauseOnReturn = pause;
+  return r;
+}
+
+LinkRec Link(const char* doc, const char* dir, const char* program, const char* params,
+             const char* space, const char* password = "") {
+  LinkRec r{};
+  r.DocumentName = doc;
+  r.ProgramName = "SHOW.EXE";
+  r.DocumentDir = dir;
+  r.ProgramFile = program;
+  r.ProgramParameters = params;
+  r.SpaceAfterParameter = space;
+  r.Password = password;
+  return r;
+}
+
+template <typename Rec>
+std::string Bytes(std::initializer_list<Rec> records) {
+  std::string out;
+  for (const Rec& r : records) out.append(reinterpret_cast<const char*>(&r), sizeof r);
+  return out;
+}
+
+}  // namespace
+
+class RunFlows : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    MakeDir("APPS");
+    MakeDir("LETTERS");
+    log_ = Host("run.log");
+    // Records its working directory and each argument on a line of its own.
+    MakeScript("APPS/show", "pwd > '" + log_ + "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + log_ + "'; done\n");
+    StartUp({});
+  }
+  void Menu(std::initializer_list<MenuItemRec> items) { WriteFile("KESTRAVO.DBF", Bytes(items)); }
+  void Links(std::initializer_list<LinkRec> links) { WriteFile("PALUDINE.DBF", Bytes(links)); }
+  // What the child wrote: its directory, then its arguments; empty when it did not run.
+  std::string Ran() { return Exists("run.log") ? ReadFile("run.log") : std::string(); }
+  std::string log_;
+};
+
+TEST_F(RunFlows, MenuItemRunsInItsDirectoryWithTrimmedParameters) {
+  Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS", "  ONE TWO ")});
+  console.Keys({Key::Enter});
+  RunMenuItem();
+  EXPECT_EQ(Ran(), Host("APPS") + "\n[ONE]\n[TWO]\n");
+  EXPECT_EQ(CurrentDosDir(), "C:\\");  // back home
+  EXPECT_FALSE(ListDone);
+  EXPECT_EQ(console.suspends, 1);
+  EXPECT_EQ(console.resumes, 1);
+  EXPECT_TRUE(console.overlays.empty());  // no pause asked for
+  console.Keys({Key::Esc});
+  RunMenuItem();
+  EXPECT_TRUE(ListDone);
+}
+
+TEST_F(RunFlows, PasswordChecks) {
+  struct Case { std::string typed; bool runs; } cases[] = {
+      {" Secret ", true},   // surrounding blanks are trimmed
+      {"secret", false},    // letter case counts
+      {"", false},          // an empty answer ends the pass without a message
+  };
+  for (const Case& c : cases) {
+    unlink(log_.c_str());
+    Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS", "", "Secret")});
+    console.Keys({Key::Enter});
+    console.Type(c.typed);
+    console.Keys({Key::Enter});
+    if (!c.runs && !c.typed.empty()) console.Keys({Key::Enter});  // closes the error box
+    RunMenuItem();
+    EXPECT_EQ(!Ran().empty(), c.runs) << c.typed;
+    EXPECT_TRUE(console.queue.empty()) << c.typed;
+    EXPECT_EQ(FrameDepth, 0);
+  }
+}
+
+TEST_F(RunFlows, ProgramNotFoundAndInvalidPathShowTheirBoxesAndRunNothing) {
+  MakeDir("LAUNCHER");
+  MakeDir("LAUNCHER/TOOLS");
+  MakeScript("LAUNCHER/TOOLS/show", "touch '" + log_ + "'\n");
+  struct Case { MenuItemRec item; } cases[] = {
+      {Item("GONE", "GONE", "EXE", "C:\\APPS")},
+      // Found next to the launcher, but TOOLS is no directory here.
+      {Item("TOOLS", "SHOW", "EXE", "TOOLS")},
+  };
+  for (const Case& c : cases) {
+    Menu({c.item});
+    console.Keys({Key::Enter, Key::Enter});
+    RunMenuItem();
+    EXPECT_EQ(Ran(), "") << c.item.Title.str();
+    EXPECT_TRUE(console.queue.empty());
+    EXPECT_EQ(CurrentDosDir(), "C:\\");
+  }
+}
+
+TEST_F(RunFlows, BatchItemRunsThroughTheCommandProcessor) {
+  WriteFile("APPS/GO.BAT", "pwd > '" + log_ + "'\nprintf '[%s]\\n' \"$@\" >> '" + log_ + "'\n");
+  Menu({Item("GO", "GO", "BAT", "C:\\APPS", "X;Y")});
+  console.Keys({Key::Enter});
+  RunMenuItem();
+  EXPECT_EQ(Ran(), Host("APPS") + "\n[X;Y]\n");
+}
+
+TEST_F(RunFlows, PauseShowsThePromptOverTheChildsScreenAndWaits) {
+  Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS", "", "", "Y")});
+  console.Keys({Key::Enter, 0x1E61});
+  RunMenuItem();
+  ASSERT_EQ(console.overlays.size(), 1u);
+  EXPECT_EQ(console.overlays[0].text, std::string(kPausePrompt));
+  EXPECT_EQ(console.overlays[0].col, 15);
+  EXPECT_EQ(console.overlays[0].row, 25);
+  EXPECT_EQ(console.overlays[0].attr, PromptAttr);
+  EXPECT_TRUE(console.queue.empty());
+}
+
+TEST_F(RunFlows, NoItemsEndsTheListLoop) {
+  console.Keys({Key::Enter});  // the ATTENTION box
+  RunMenuItem();
+  EXPECT_TRUE(ListDone);
+  EXPECT_EQ(FrameDepth, 0);
+}
+
+TEST_F(RunFlows, LinkCommandTails) {
+  struct Case { LinkRec link; std::string ran; } cases[] = {
+      {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "/R", "Y"),
+       Host("LETTERS") + "\n[/R]\n[" + Host("LETTERS/JAN.TXT") + "]\n"},
+      {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "/R", "N"),
+       Host("LETTERS") + "\n[/R" + Host("LETTERS/JAN.TXT") + "]\n"},
+      // An empty directory: the current one, without a doubled backslash at the root.
+      {Link("JAN.TXT", "", "C:\\APPS\\SHOW.EXE", "", "Y"), root_ + "\n[" + Host("JAN.TXT") + "]\n"},
+      {Link("JAN.TXT", "C:\\", "C:\\APPS\\SHOW.EXE", "", "N"), root_ + "\n[" + Host("JAN.TXT") + "]\n"},
+      // Names the shell would act on reach the program exactly and run nothing else.
+      {Link("A;B.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "", "Y"),
+       Host("LETTERS") + "\n[" + Host("LETTERS/A;B.TXT") + "]\n"},
+      {Link("$(X).TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "", "Y"),
+       Host("LETTERS") + "\n[" + Host("LETTERS/$(X).TXT") + "]\n"},
+  };
+  for (const Case& c : cases) {
+    unlink(log_.c_str());
+    Links({c.link});
+    console.Keys({Key::Enter});
+    RunLinkedFile();
+    EXPECT_EQ(Ran(), c.ran) << c.link.DocumentName.str() << " in " << c.link.DocumentDir.str();
+    EXPECT_EQ(CurrentDosDir(), "C:\\");
+    EXPECT_TRUE(console.overlays.empty());  // links never pause
+  }
+}
+
+TEST_F(RunFlows, LinkPasswordAndMissingProgram) {
+  Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "", "Y", "pw")});
+  console.Keys({Key::Enter});
+  console.Type("PW");
+  console.Keys({Key::Enter, Key::Enter});
+  RunLinkedFile();
+  EXPECT_EQ(Ran(), "");
+  Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\NONE.EXE", "", "Y")});
+  console.Keys({Key::Enter, Key::Enter});
+  RunLinkedFile();
+  EXPECT_EQ(Ran(), "");
+  EXPECT_TRUE(console.queue.empty());
+  console.Keys({Key::Enter});
+  Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "", "Y", "pw")});
+  console.Type("pw");
+  console.Keys({Key::Enter});
+  RunLinkedFile();
+  EXPECT_NE(Ran(), "");
+}
+
+TEST_F(RunFlows, FailedRunShowsSwapFailureThenError) {
+  // Found as a plain file but not executable: the run cannot start.
+  WriteFile("APPS/PLAIN.EXE", "data", 0644);
+  struct Case { bool noSwap; int boxes; } cases[] = {{false, 2}, {true, 1}};
+  for (const Case& c : cases) {
+    NoSwap = c.noSwap;
+    Menu({Item("PLAIN", "PLAIN", "EXE", "C:\\APPS")});
+    console.Keys({Key::Enter});
+    for (int i = 0; i < c.boxes; ++i) console.Keys({Key::Enter});
+    RunMenuItem();
+    EXPECT_NE(LastRunResult, 0);
+    EXPECT_TRUE(console.queue.empty()) << c.noSwap;
+    EXPECT_EQ(CurrentDosDir(), "C:\\");
+  }
+}
+
+TEST(RunCommandNames, AbsoluteNamesAndFileParts) {
+  EXPECT_EQ(AbsoluteDosName("WP.EXE", "C:\\APPS"), "C:\\APPS\\WP.EXE");
+  EXPECT_EQ(AbsoluteDosName("WP.EXE", "C:\\"), "C:\\WP.EXE");
+  EXPECT_EQ(AbsoluteDosName("C:\\X\\WP.EXE", "C:\\APPS"), "C:\\X\\WP.EXE");
+  EXPECT_EQ(AbsoluteDosName("\\X\\WP.EXE", "C:\\APPS"), "C:\\X\\WP.EXE");
+  EXPECT_EQ(AbsoluteDosName("C:WP.EXE", "C:\\APPS"), "C:\\APPS\\WP.EXE");
+  EXPECT_EQ(FilePart("C:\\APPS\\WP.EXE"), "WP.EXE");
+  EXPECT_EQ(FilePart("D:WP.EXE"), "WP.EXE");
+  EXPECT_EQ(FilePart("WP.EXE"), "WP.EXE");
+}
