@@ -5,6 +5,8 @@
 #include "app/globals.h"
 #include "launch/run_linked_file.h"
 #include "launch/run_menu_item.h"
+#include "platform/console/console.h"
+#include "platform/kits/pick_kit.h"
 #include "platform/kits/pulldown.h"
 #include "platform/video/video.h"
 #include "screen/status.h"
@@ -16,20 +18,11 @@ namespace {
 
 constexpr int kStatusRow = kScreenRows;
 
-// Status-line texts stand at absolute places, whatever window is current.
-void WriteAbsolute(int col, int row, std::string_view s, uint8_t attr) {
-  WindowState state;
-  SaveWindowState(state);
-  SetWindow(1, 1, kScreenCols, kScreenRows);
-  FastWriteAt(col, row, s, attr);
-  RestoreWindowState(state);
-}
-
 void WriteStatusLine() {
-  WriteAbsolute(1, kStatusRow, CurrentDirText(), TitleAttr);
-  WriteAbsolute(61, kStatusRow, DateText, TitleAttr);
+  FastWriteAbs(1, kStatusRow, CurrentDirText(), TitleAttr);
+  FastWriteAbs(61, kStatusRow, DateText, TitleAttr);
   // The key help goes last: it cuts off a long current directory at column 30.
-  WriteAbsolute(30, kStatusRow,
+  FastWriteAbs(30, kStatusRow,
                 " \x18\x19\xC4\x10\x11\xC4"
                 " = Move; "
                 "\x11\xC4\xD9"
@@ -94,11 +87,12 @@ void MainMenuScreen() {
   DrawFrame(kBanner, SingleFrame, TitleAttr, 0x0F);
   PaintBackdrop();
   EnteredPassword = "";
+  PickKit.mouse = TheConsole().MousePresent();
   DateText = MakeDateText();
   WriteStatusLine();
 
   uint16_t action = PullMainMenu();
-  WriteAbsolute(1, kStatusRow, std::string(kScreenCols, ' '), 0x00);
+  FastWriteAbs(1, kStatusRow, std::string(kScreenCols, ' '), 0x00);
 
   switch (action) {
     case 2: ListDone = false; do RunMenuItem(); while (!ListDone); break;
