@@ -152,9 +152,8 @@ std::string Processor(bool interactive) {
 [[noreturn]] void StartChild(char* const* argv, int errorPipe) {
   struct sigaction dfl = {};
   dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
   sigset_t none;
-  bool ok = sigemptyset(&none) == 0;
+  bool ok = sigemptyset(&dfl.sa_mask) == 0 && sigemptyset(&none) == 0;
   for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH})
     ok = ok && sigaction(s, &dfl, nullptr) == 0;
   ok = ok && sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
