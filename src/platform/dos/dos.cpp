@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -41,9 +42,12 @@ std::vector<std::string> CaseMatches(const std::string& dir, const std::string& 
   while (dirent* e = readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    if (UpperCase(Utf8ToCp437(name)) == want) found.push_back(name);
+    std::string dos = Utf8ToCp437(name);
+    // A name CP437 cannot spell would turn into '?' and match the wrong DOS name.
+    if (Cp437ToUtf8(dos) != name) continue;
+    if (UpperCase(dos) == want) found.push_back(name);
   }
-  closedir(d);
+  if (closedir(d) != 0) found.clear();
   std::sort(found.begin(), found.end());
   return found;
 }
@@ -67,28 +71,63 @@ std::string HostCwd() {
   return buf;
 }
 
+// An absolute host path without doubled slashes, "." or ".." (taken lexically),
+// and without a trailing slash except for the root itself.
+std::string NormalHostPath(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    std::string part = path.substr(start, end - start);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    start = end + 1;
+  }
+  std::string out;
+  for (const std::string& part : parts) out += "/" + part;
+  return out.empty() ? std::string("/") : out;
+}
+
+// True when the normalised host path lies on drive C:.
+bool InsideMount(const std::string& host) {
+  if (mountRoot == "/") return true;
+  return host.compare(0, mountRoot.size(), mountRoot) == 0 &&
+         (host.size() == mountRoot.size() || host[mountRoot.size()] == '/');
+}
+
+// The host directory DOS sees as current: outside the mount that is C:\ itself,
+// so relative names agree with what CurrentDosDir reports.
+std::string DosCwd() {
+  std::string cwd = NormalHostPath(HostCwd());
+  return InsideMount(cwd) ? cwd : mountRoot;
+}
+
 }  // namespace
 
 void MountDriveC(const std::string& hostDir) {
-  mountRoot = hostDir.empty() ? "/" : hostDir;
-  while (mountRoot.size() > 1 && mountRoot.back() == '/') mountRoot.pop_back();
+  // The real path, so that getcwd() results (always real) compare with it.
+  char* real = realpath(hostDir.empty() ? "/" : hostDir.c_str(), nullptr);
+  mountRoot = NormalHostPath(real ? std::string(real) : hostDir.empty() ? std::string("/") : hostDir);
+  std::free(real);
 }
 
 const std::string& DriveCRoot() { return mountRoot; }
 
 bool DosToHost(std::string_view dosPath, std::string& hostPath) {
   std::string p(dosPath);
-  std::string base;
   if (p.size() >= 2 && p[1] == ':') {
     if (UpCase(uint8_t(p[0])) != 'C') return false;
     p.erase(0, 2);
   }
+  bool fromRoot = !p.empty() && (p[0] == '\\' || p[0] == '/');
+  // "C:\TEMP\" names a directory: the host path keeps its trailing slash, so a
+  // plain file named that way is not found and a program sees a directory.
+  bool trailing = !p.empty() && (p.back() == '\\' || p.back() == '/');
   std::vector<std::string> parts;
-  if (!p.empty() && (p[0] == '\\' || p[0] == '/')) {
-    base = mountRoot;
-  } else {
-    base = HostCwd();
-  }
   std::string cur;
   for (char c : p) {
     if (c == '\\' || c == '/') {
@@ -100,7 +139,7 @@ bool DosToHost(std::string_view dosPath, std::string& hostPath) {
   }
   if (!cur.empty()) parts.push_back(cur);
 
-  std::string host = base;
+  std::string host = fromRoot ? mountRoot : DosCwd();
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];
     if (part == ".") continue;
@@ -108,13 +147,12 @@ bool DosToHost(std::string_view dosPath, std::string& hostPath) {
       // Never above the root of the drive.
       if (host.size() > mountRoot.size()) {
         size_t slash = host.find_last_of('/');
-        host = slash == 0 ? "/" : host.substr(0, slash);
-        if (host.size() < mountRoot.size()) host = mountRoot;
+        host = slash == 0 ? std::string("/") : host.substr(0, slash);
       }
       continue;
     }
     std::string match = MatchComponent(host, part);
-    if (match.empty() && i + 1 == parts.size() && EndsWithProgramExt(UpperCase(part))) {
+    if (match.empty() && i + 1 == parts.size() && !trailing && EndsWithProgramExt(UpperCase(part))) {
       std::string stem = part.substr(0, part.size() - 4);
       std::string exact = Cp437ToUtf8(stem);
       if (IsExecutableFile(Join(host, exact))) {
@@ -126,21 +164,17 @@ bool DosToHost(std::string_view dosPath, std::string& hostPath) {
     }
     host = Join(host, match.empty() ? Cp437ToUtf8(part) : match);
   }
+  if (trailing && host.back() != '/') host += '/';
   hostPath = host;
   return true;
 }
 
 std::string HostToDos(const std::string& hostPath) {
-  std::string rest;
-  if (mountRoot == "/") {
-    if (hostPath.empty() || hostPath[0] != '/') return std::string();
-    rest = hostPath.substr(1);
-  } else {
-    if (hostPath.compare(0, mountRoot.size(), mountRoot) != 0) return std::string();
-    if (hostPath.size() > mountRoot.size() && hostPath[mountRoot.size()] != '/') return std::string();
-    rest = hostPath.size() > mountRoot.size() ? hostPath.substr(mountRoot.size() + 1) : std::string();
-  }
-  while (!rest.empty() && rest.back() == '/') rest.pop_back();
+  if (hostPath.empty() || hostPath[0] != '/') return std::string();
+  std::string host = NormalHostPath(hostPath);
+  if (!InsideMount(host)) return std::string();
+  std::string rest = mountRoot == "/" ? host.substr(1) : host.substr(mountRoot.size());
+  if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
   std::string dos = "C:\\";
   for (char c : rest) dos += c == '/' ? '\\' : c;
   return UpperCase(Utf8ToCp437(dos));
@@ -154,7 +188,7 @@ std::string CurrentDosDir() {
 int ChangeDosDir(std::string_view dosPath) {
   std::string host;
   if (!DosToHost(dosPath, host)) return DosError::DriveNotReady;
-  if (chdir(host.c_str()) != 0) return DosError::PathNotFound;
+  if (chdir(host.c_str()) != 0) return errno == EACCES ? DosError::AccessDenied : DosError::PathNotFound;
   return DosError::None;
 }
 
@@ -180,7 +214,7 @@ std::string DosEnv(const char* name) {
   for (char c : value) {
     if (c != ':') { piece += c; continue; }
     if (!piece.empty()) {
-      std::string d = HostToDos(piece[0] == '/' ? piece : Join(HostCwd(), piece));
+      std::string d = HostToDos(piece[0] == '/' ? piece : Join(DosCwd(), piece));
       if (!d.empty()) {
         if (!out.empty()) out += ';';
         out += d;
@@ -194,8 +228,8 @@ std::string DosEnv(const char* name) {
 std::string LauncherDir() {
   if (launcherDirSet) return launcherDirOverride;
   char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return std::string();
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+  if (n <= 0 || size_t(n) >= sizeof buf) return std::string();  // none, or cut short
   std::string exe(buf, size_t(n));
   size_t slash = exe.find_last_of('/');
   return HostToDos(slash == 0 ? std::string("/") : exe.substr(0, slash));
@@ -214,13 +248,17 @@ DosDate LocalDate() {
 }
 
 uint32_t FreeMemoryKb() {
-  FILE* f = std::fopen("/proc/meminfo", "r");
-  if (!f) return 0;
-  char line[256];
   unsigned long kb = 0;
-  while (std::fgets(line, sizeof line, f)) {
-    if (std::sscanf(line, "MemAvailable: %lu kB", &kb) == 1) break;
+  bool found = false;
+  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "MemAvailable: %lu kB", &kb) == 1;
+    std::fclose(f);  // read only: nothing to lose
   }
-  std::fclose(f);
+  if (!found) {
+    // Without /proc (or on old kernels): the free pages.
+    long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) kb = (unsigned long)pages * ((unsigned long)size / 1024ul);
+  }
   return uint32_t(kb > 0xFFFFFFFFul ? 0xFFFFFFFFul : kb);
 }

@@ -24,7 +24,10 @@ const std::string& DriveCRoot();
 // directory) to a host path: each component by its exact host name, else the
 // first case-insensitive match in name order, else as given. A last component
 // ending in .EXE or .COM that matches nothing also matches an executable file
-// of the same base name without extension. False when the drive is not C:.
+// of the same base name without extension. A trailing backslash stays as a
+// trailing slash (C:\ is the mount root with one). ".." stops at the root.
+// Relative names start from the current directory, or from C:\ when the host's
+// lies outside the mount. False when the drive is not C:.
 bool DosToHost(std::string_view dosPath, std::string& hostPath);
 // The DOS form of a host path under the mount (C:\USR\BIN); empty when outside it.
 std::string HostToDos(const std::string& hostPath);

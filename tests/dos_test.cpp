@@ -1,0 +1,140 @@
+#include "platform/dos/dos.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "test_support.h"
+
+using Dos = LauncherTest;
+
+TEST_F(Dos, ResolvesPathsComponentByComponent) {
+  MakeDir("Letters");
+  WriteFile("Letters/Jan.txt", "x");
+  WriteFile("Readme.txt", "x");
+  WriteFile("README.TXT", "x");
+  WriteFile("readme.txt", "x");
+  MakeDir("bin");
+  WriteFile("bin/tool", "#!/bin/sh\n", 0755);
+  WriteFile("bin/data", "not a program", 0644);
+  const std::string r = DriveCRoot();
+  struct Case { const char* dos; std::string host; } cases[] = {
+      {"C:\\LETTERS\\JAN.TXT", r + "/Letters/Jan.txt"},
+      {"c:\\letters\\jan.txt", r + "/Letters/Jan.txt"},
+      {"\\Letters\\Jan.txt", r + "/Letters/Jan.txt"},
+      {"LETTERS\\JAN.TXT", r + "/Letters/Jan.txt"},
+      {"C:LETTERS/JAN.TXT", r + "/Letters/Jan.txt"},
+      {"Readme.txt", r + "/Readme.txt"},   // the exact name first
+      {"readme.TXT", r + "/README.TXT"},   // else the first match in name order
+      {"LETTERS\\NEW\\Doc.Txt", r + "/Letters/NEW/Doc.Txt"},  // missing parts as given
+      {"LETTERS\\..\\..\\..\\README.TXT", r + "/README.TXT"},  // never above the root
+      {".\\LETTERS\\.\\JAN.TXT", r + "/Letters/Jan.txt"},
+      {"C:\\BIN\\TOOL.EXE", r + "/bin/tool"},
+      {"C:\\BIN\\TOOL.COM", r + "/bin/tool"},
+      {"C:\\BIN\\DATA.EXE", r + "/bin/DATA.EXE"},  // not executable: no match
+      {"C:\\BIN\\TOOL", r + "/bin/tool"},
+      {"C:\\LETTERS\\", r + "/Letters/"},
+      {"C:\\", r + "/"},
+      {"\\", r + "/"},
+      {"C:", r},
+      {"", r},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    EXPECT_TRUE(DosToHost(c.dos, host)) << c.dos;
+    EXPECT_EQ(host, c.host) << c.dos;
+  }
+  std::string host = "unchanged";
+  EXPECT_FALSE(DosToHost("D:\\LETTERS", host));
+  EXPECT_FALSE(DosToHost("a:", host));
+  EXPECT_EQ(host, "unchanged");
+}
+
+TEST_F(Dos, NamesCodePage437CannotSpellAreNotMatched) {
+  WriteFile("\xE4\xB8\xAD.txt", "x");  // a CJK character: '?' in code page 437
+  std::string host;
+  ASSERT_TRUE(DosToHost("?.TXT", host));
+  EXPECT_EQ(host, DriveCRoot() + "/?.TXT");
+  WriteFile("\xC3\xA9t\xC3\xA9.txt", "x");  // "été"
+  ASSERT_TRUE(DosToHost("\x90T\x90.TXT", host));
+  EXPECT_EQ(host, DriveCRoot() + "/\xC3\xA9t\xC3\xA9.txt");
+}
+
+TEST_F(Dos, HostPathsInDosForm) {
+  const std::string r = DriveCRoot();
+  struct Case { std::string host; const char* dos; } cases[] = {
+      {r, "C:\\"},
+      {r + "/", "C:\\"},
+      {r + "/Letters/Jan.txt", "C:\\LETTERS\\JAN.TXT"},
+      {r + "//bin/./x/", "C:\\BIN\\X"},
+      {r + "/bin/../usr", "C:\\USR"},
+      {r + "/\xC3\xA9t\xC3\xA9", "C:\\\x90T\x90"},
+      {r + "x", ""},  // a sibling that only starts like the root
+      {"/elsewhere", ""},
+      {"relative/path", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostToDos(c.host), c.dos) << c.host;
+}
+
+TEST_F(Dos, CurrentDirectoryAndChangingIt) {
+  MakeDir("Util");
+  MakeDir("Util/wp");
+  WriteFile("FILE.TXT", "x");
+  EXPECT_EQ(CurrentDosDir(), "C:\\");
+  EXPECT_EQ(ChangeDosDir("util\\WP"), 0);
+  EXPECT_EQ(CurrentDosDir(), "C:\\UTIL\\WP");
+  EXPECT_EQ(ChangeDosDir(".."), 0);
+  EXPECT_EQ(CurrentDosDir(), "C:\\UTIL");
+
+  struct Case { const char* dos; int error; } failures[] = {
+      {"D:\\", DosError::DriveNotReady},
+      {"C:\\NOWHERE", DosError::PathNotFound},
+      {"C:\\FILE.TXT", DosError::PathNotFound},
+      {"C:\\FILE.TXT\\SUB", DosError::PathNotFound},
+  };
+  for (const Case& c : failures) {
+    EXPECT_EQ(ChangeDosDir(c.dos), c.error) << c.dos;
+    EXPECT_EQ(CurrentDosDir(), "C:\\UTIL") << c.dos;
+  }
+  EXPECT_EQ(ChangeDosDir("C:\\"), 0);
+  EXPECT_EQ(CurrentDosDir(), "C:\\");
+}
+
+TEST_F(Dos, OutsideTheMountTheCurrentDirectoryIsTheRoot) {
+  WriteFile("FILE.TXT", "x");
+  ASSERT_EQ(chdir("/"), 0);
+  EXPECT_EQ(CurrentDosDir(), "C:\\");
+  std::string host;
+  ASSERT_TRUE(DosToHost("FILE.TXT", host));
+  EXPECT_EQ(host, DriveCRoot() + "/FILE.TXT");
+  EXPECT_TRUE(IsPlainFile("FILE.TXT"));
+}
+
+TEST_F(Dos, PlainFilesAndDirectories) {
+  MakeDir("Dir");
+  WriteFile("Dir/File.txt", "x");
+  EXPECT_TRUE(IsPlainFile("DIR\\FILE.TXT"));
+  EXPECT_FALSE(IsPlainFile("DIR"));
+  EXPECT_FALSE(IsPlainFile("DIR\\FILE.TXT\\"));
+  EXPECT_FALSE(IsPlainFile("DIR\\MISSING.TXT"));
+  EXPECT_FALSE(IsPlainFile("D:\\DIR\\FILE.TXT"));
+  EXPECT_TRUE(IsDirectory("DIR"));
+  EXPECT_TRUE(IsDirectory("DIR\\"));
+  EXPECT_FALSE(IsDirectory("DIR\\FILE.TXT"));
+}
+
+TEST_F(Dos, PathInDosForm) {
+  MakeDir("usr");
+  MakeDir("usr/bin");
+  MakeDir("bin");
+  const std::string r = DriveCRoot();
+  std::string path = r + "/usr/bin:" + "::/outside/the/mount:" + r + "/bin/:bin:" + r + ":";
+  ASSERT_EQ(setenv("PATH", path.c_str(), 1), 0);
+  EXPECT_EQ(DosEnv("PATH"), "C:\\USR\\BIN;C:\\BIN;C:\\BIN;C:\\");
+  ASSERT_EQ(unsetenv("PATH"), 0);
+  EXPECT_EQ(DosEnv("PATH"), "");
+
+  ASSERT_EQ(setenv("KESTRAVO_TEST_VALUE", "caf\xC3\xA9 \xE2\x82\xAC", 1), 0);  // € is not in CP437
+  EXPECT_EQ(DosEnv("KESTRAVO_TEST_VALUE"), "caf\x82 ?");
+  ASSERT_EQ(unsetenv("KESTRAVO_TEST_VALUE"), 0);
+}

@@ -1,0 +1,239 @@
+#include "platform/exec/exec.h"
+
+#include <signal.h>
+
+#include <cstdlib>
+
+#include "platform/dos/dos.h"
+#include "test_support.h"
+
+namespace {
+
+// Also keeps the command processor's variables as they were.
+class Exec : public LauncherTest {
+ protected:
+  void SetUp() override {
+    LauncherTest::SetUp();
+    for (Saved& s : saved_) {
+      const char* v = std::getenv(s.name);
+      s.had = v != nullptr;
+      s.value = v ? v : "";
+      ASSERT_EQ(unsetenv(s.name), 0);
+    }
+    r = DriveCRoot();
+    MakeDir("bin");
+    MakeDir("WORK");
+    Cd("WORK");
+  }
+  void TearDown() override {
+    for (const Saved& s : saved_) {
+      if (s.had) setenv(s.name, s.value.c_str(), 1);
+      else unsetenv(s.name);
+    }
+    LauncherTest::TearDown();
+  }
+
+  // A program that writes its directory and its arguments, one to a line, to out.
+  void MakeRecorder(const std::string& rel, const std::string& out = "out.txt") {
+    MakeScript(rel, "{ printf '%s\\n' \"$PWD\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" +
+                        Host(out) + "'\n");
+  }
+
+  std::string r;  // host directory of C:\ (real path)
+
+ private:
+  struct Saved {
+    const char* name;
+    bool had;
+    std::string value;
+  } saved_[2] = {{"COMSPEC", false, ""}, {"SHELL", false, ""}};
+};
+
+using Words = std::vector<std::string>;
+
+}  // namespace
+
+TEST_F(Exec, TranslatesCommandLines) {
+  MakeDir("Letters");
+  WriteFile("Letters/Jan.txt", "x");
+  WriteFile("WORK/Notes.TXT", "x");
+  WriteFile("WORK/Odd;$(x)'.txt", "x");
+  WriteFile("WORK/\xC3\xA9t\xC3\xA9.txt", "x");
+  WriteFile("bin/prog", "#!/bin/sh\n", 0755);
+  WriteFile("bin/run.bat", "echo\n");
+  WriteFile("bin/Setup.BAT", "echo\n");
+  const std::string prog = r + "/bin/prog";
+  const std::string jan = r + "/Letters/Jan.txt";
+  struct Case { const char* line; Words words; } cases[] = {
+      {"C:\\BIN\\PROG.EXE", {prog}},
+      {"  C:\\BIN\\PROG.EXE   notes.txt\t/R  ", {prog, r + "/WORK/Notes.TXT", "/R"}},
+      {"C:\\BIN\\PROG.EXE /R C:\\LETTERS\\JAN.TXT", {prog, "/R", jan}},
+      {"C:\\BIN\\PROG.EXE /RC:\\LETTERS\\JAN.TXT", {prog, "/R" + jan}},
+      {"C:\\BIN\\PROG.EXE /R\\LETTERS\\JAN.TXT /R:\\LETTERS", {prog, "/R" + jan, "/R:" + r + "/Letters"}},
+      {"C:\\BIN\\PROG.EXE /OUT=C:\\LETTERS\\ /X=A\\B /R /RD:\\X", {prog, "/OUT=" + r + "/Letters/", "/X=A\\B", "/R", "/RD:\\X"}},
+      {"C:\\BIN\\PROG.EXE/X", {prog, "/X"}},
+      {"C:\\BIN\\PROG.EXE/RC:\\LETTERS\\JAN.TXT", {prog, "/R" + jan}},
+      {"C:\\BIN\\RUN.BAT A", {"/bin/sh", r + "/bin/run.bat", "A"}},
+      {"c:\\bin\\setup.bat", {"/bin/sh", r + "/bin/Setup.BAT"}},
+      {"C:\\BIN\\PROG.EXE C:\\NEWDIR\\Doc.Txt", {prog, r + "/NEWDIR/Doc.Txt"}},
+      {"C:\\BIN\\PROG.EXE C:\\ \\ C: C:\\LETTERS\\ ..\\LETTERS",
+       {prog, r + "/", r + "/", r + "/WORK", r + "/Letters/", r + "/Letters"}},
+      {"C:\\BIN\\PROG.EXE ODD;$(X)'.TXT \x90T\x90.TXT", {prog, r + "/WORK/Odd;$(x)'.txt", r + "/WORK/\xC3\xA9t\xC3\xA9.txt"}},
+      {"C:\\BIN\\PROG.EXE -v *.TXT NOTES D:\\X.TXT D: LETTERS\\NONE.TXT http://x \x82t\x82",
+       {prog, "-v", "*.TXT", "NOTES", "D:\\X.TXT", "D:", "LETTERS\\NONE.TXT", "http://x", "\xC3\xA9t\xC3\xA9"}},
+      {"PROG", {r + "/WORK/PROG"}},
+      {"", {}},
+      {"   ", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TranslateCommandLine(c.line), c.words) << c.line;
+}
+
+TEST(ShellQuoting, EveryWordSingleQuoted) {
+  struct Case { Words words; const char* quoted; } cases[] = {
+      {{}, ""},
+      {{"a"}, "'a'"},
+      {{"it's", ""}, "'it'\\''s' ''"},
+      {{"$HOME", "a;b", "C:\\X\\", "`x`", "\"q\"", "''"}, "'$HOME' 'a;b' 'C:\\X\\' '`x`' '\"q\"' ''\\'''\\'''"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShellQuoted(c.words), c.quoted);
+}
+
+TEST_F(Exec, RunsExactlyWhatTheLineNames) {
+  MakeRecorder("bin/record");
+  WriteFile("bin/run.bat", "{ printf '%s\\n' \"$PWD\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" +
+                               Host("out.txt") + "'\n");  // no exec bit: /bin/sh reads it
+  WriteFile("WORK/A;B.TXT", "x");
+  WriteFile("WORK/$(touch${IFS}PWNED).txt", "x");
+  const std::string args =
+      " /R a;b.txt $(TOUCH${IFS}PWNED).TXT $(touch${IFS}PWNED) `touch${IFS}PWNED` ;touch${IFS}PWNED it's "
+      "\"q\" a\\b\\ $HOME &&>|<*";
+  const std::string expected = r + "/WORK\n[/R]\n[" + r + "/WORK/A;B.TXT]\n[" + r +
+                               "/WORK/$(touch${IFS}PWNED).txt]\n[$(touch${IFS}PWNED)]\n[`touch${IFS}PWNED`]\n"
+                               "[;touch${IFS}PWNED]\n[it's]\n[\"q\"]\n[a\\b\\]\n[$HOME]\n[&&>|<*]\n";
+  struct Case { const char* program; bool viaProcessor; } cases[] = {
+      {"C:\\BIN\\RECORD.EXE", false},
+      {"C:\\BIN\\RECORD.EXE", true},
+      {"C:\\BIN\\RUN.BAT", false},
+      {"C:\\BIN\\RUN.BAT", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + (c.viaProcessor ? " via the processor" : " directly"));
+    WriteFile("out.txt", "");
+    console.suspends = console.resumes = console.presents = 0;
+    EXPECT_EQ(RunDirect(c.program + args, c.viaProcessor), 0);
+    EXPECT_EQ(ReadFile("out.txt"), expected);
+    EXPECT_FALSE(Exists("WORK/PWNED"));
+    EXPECT_FALSE(Exists("PWNED"));
+    EXPECT_EQ(console.presents, 1);
+    EXPECT_EQ(console.suspends, 1);
+    EXPECT_EQ(console.resumes, 1);
+  }
+}
+
+TEST_F(Exec, SwappedRunRunsDirectlyWithoutASwapFile) {
+  MakeRecorder("bin/record");
+  EXPECT_EQ(RunSwapped("C:\\BIN\\RECORD.EXE X", false, "C:\\WORK\\MENU$$$.SW$"), 0);
+  EXPECT_EQ(ReadFile("out.txt"), r + "/WORK\n[X]\n");
+  EXPECT_FALSE(Exists("WORK/MENU$$$.SW$"));
+}
+
+TEST_F(Exec, TheCommandProcessor) {
+  MakeRecorder("bin/comspec", "comspec.txt");
+  MakeRecorder("bin/shell", "shell.txt");
+  MakeRecorder("bin/record");
+  const std::string comspec = r + "/bin/comspec", shell = r + "/bin/shell";
+  const std::string quoted = "['" + r + "/bin/record' 'A;B']";
+  struct Case { const char* line; bool withComspec, withShell; std::string comspecArgs, shellArgs, recorded; } cases[] = {
+      {"C:\\BIN\\RECORD A;B", true, true, r + "/WORK\n[-c]\n" + quoted + "\n", "", ""},
+      {"C:\\BIN\\RECORD A;B", false, true, "", "", r + "/WORK\n[A;B]\n"},  // /bin/sh, not SHELL
+      {"", true, true, r + "/WORK\n", "", ""},
+      {"", false, true, "", r + "/WORK\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + (c.withComspec ? " COMSPEC" : "") + (c.withShell ? " SHELL" : ""));
+    for (const char* f : {"comspec.txt", "shell.txt", "out.txt"}) WriteFile(f, "");
+    if (c.withComspec) ASSERT_EQ(setenv("COMSPEC", comspec.c_str(), 1), 0);
+    else ASSERT_EQ(unsetenv("COMSPEC"), 0);
+    if (c.withShell) ASSERT_EQ(setenv("SHELL", shell.c_str(), 1), 0);
+    else ASSERT_EQ(unsetenv("SHELL"), 0);
+    EXPECT_EQ(RunDirect(c.line, true), 0);
+    EXPECT_EQ(ReadFile("comspec.txt"), c.comspecArgs);
+    EXPECT_EQ(ReadFile("shell.txt"), c.shellArgs);
+    EXPECT_EQ(ReadFile("out.txt"), c.recorded);
+  }
+}
+
+TEST_F(Exec, TheCommandWindowsLineGoesToTheShellAsTyped) {
+  EXPECT_EQ(RunShellLine("echo one > a.txt; X=two; echo \"$X\" >> a.txt"), 0);
+  EXPECT_EQ(ReadFile("WORK/a.txt"), "one\ntwo\n");
+  EXPECT_EQ(console.suspends, 1);
+  EXPECT_EQ(console.resumes, 1);
+}
+
+TEST_F(Exec, StartFailuresGiveDosErrors) {
+  WriteFile("bin/plain", "echo hello\n", 0644);
+  WriteFile("bin/garbage", std::string("\x7f\x01\x02garbage\0\xff", 12), 0755);
+  WriteFile("bin/nointerp", "#!/no/such/interpreter\n", 0755);
+  MakeDir("bin/adir");
+  struct Case { const char* line; bool viaProcessor; int result; bool started; } cases[] = {
+      {"C:\\BIN\\MISSING.EXE", false, DosError::FileNotFound, false},
+      {"C:\\BIN\\MISSING.EXE", true, DosError::FileNotFound, false},
+      {"C:\\NODIR\\PROG.EXE A", false, DosError::FileNotFound, false},
+      {"C:\\BIN\\MISSING.BAT", true, DosError::FileNotFound, false},
+      {"C:\\BIN\\PLAIN", false, DosError::AccessDenied, false},
+      {"C:\\BIN\\PLAIN", true, DosError::AccessDenied, false},
+      {"C:\\BIN\\ADIR", false, DosError::AccessDenied, false},
+      {"D:\\PROG.EXE", false, DosError::DriveNotReady, false},
+      {"/X", false, DosError::FileNotFound, false},
+      {"", false, DosError::FileNotFound, false},
+      // Found by the pre-check, refused by the kernel, reported through the pipe.
+      {"C:\\BIN\\GARBAGE", false, DosError::BadFormat, true},
+      {"C:\\BIN\\NOINTERP", false, DosError::FileNotFound, true},
+      // The shell starts and reports the bad file itself: a run, like any
+      // program that starts and then fails.
+      {"C:\\BIN\\GARBAGE", true, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.line) + (c.viaProcessor ? " via the processor" : " directly"));
+    console.suspends = console.resumes = 0;
+    EXPECT_EQ(RunDirect(c.line, c.viaProcessor), c.result);
+    EXPECT_EQ(console.suspends, c.started ? 1 : 0);
+    EXPECT_EQ(console.resumes, console.suspends);
+  }
+}
+
+namespace {
+volatile sig_atomic_t caught[NSIG];
+void Count(int s) { caught[s] = caught[s] + 1; }
+}  // namespace
+
+TEST_F(Exec, TheLauncherIgnoresCtrlCWhileTheChildRunsAndTheChildDoesNot) {
+  struct sigaction count = {}, before[2];
+  count.sa_handler = Count;
+  sigemptyset(&count.sa_mask);
+  const int signals[2] = {SIGINT, SIGQUIT};
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(sigaction(signals[i], &count, &before[i]), 0);
+  caught[SIGINT] = 0;
+  caught[SIGQUIT] = 0;
+
+  MakeScript("bin/hit", "kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo survived > '" + Host("out.txt") + "'\n");
+  EXPECT_EQ(RunDirect("C:\\BIN\\HIT", false), 0);  // ended by a signal: still a run
+  EXPECT_FALSE(Exists("out.txt"));
+  EXPECT_EQ(caught[SIGINT], 0);
+  EXPECT_EQ(caught[SIGQUIT], 0);
+
+  for (int i = 0; i < 2; ++i) {
+    struct sigaction now;
+    ASSERT_EQ(sigaction(signals[i], nullptr, &now), 0);
+    EXPECT_EQ(now.sa_handler, Count);
+  }
+  raise(SIGINT);
+  EXPECT_EQ(caught[SIGINT], 1);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(sigaction(signals[i], &before[i], nullptr), 0);
+}
+
+TEST_F(Exec, AChildKilledBySignalIsARun) {
+  MakeScript("bin/die", "kill -KILL $$\n");
+  EXPECT_EQ(RunDirect("C:\\BIN\\DIE", false), 0);
+  EXPECT_EQ(RunDirect("C:\\BIN\\DIE", true), 0);
+}

@@ -1,0 +1,66 @@
+#include "screen/status.h"
+
+#include <cstdlib>
+
+#include "test_support.h"
+
+TEST(Status, DateText) {
+  struct Case { DosDate date; const char* text; } cases[] = {
+      {{0, 1998, 2, 1}, "Sunday 01-02-1998"},
+      {{3, 1997, 12, 24}, "Wednesday 24-12-1997"},
+      {{5, 1993, 3, 5}, "Friday 05-03-1993"},
+      {{6, 2024, 10, 19}, "Saturday 19-10-2024"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DateTextOf(c.date), c.text);
+}
+
+using FindOnPathTest = LauncherTest;
+
+TEST_F(FindOnPathTest, SearchOrder) {
+  MakeDir("WORK");
+  WriteFile("WORK/HERE.TXT", "x");
+  WriteFile("WORK/BOTH.EXE", "x");
+  MakeDir("WORK/TOOL.EXE");  // a directory named like the file
+  MakeDir("LAUNCHER");
+  WriteFile("LAUNCHER/KESTRAVO.CFG", "x");
+  WriteFile("LAUNCHER/FIRST.EXE", "x");
+  MakeDir("DOS");
+  MakeDir("util");
+  WriteFile("util/tool.exe", "x");
+  WriteFile("util/both.exe", "x");
+  WriteFile("util/first.exe", "x");
+  WriteFile("util/vim", "#!/bin/sh\n", 0755);
+  WriteFile("ROOT.TXT", "x");
+  Cd("WORK");
+  SetLauncherDir("C:\\LAUNCHER");
+  // An empty piece, one outside the mount, a trailing slash and the root.
+  std::string path = Host("DOS") + "::/outside/the/mount:" + Host("util/") + ":" + root_;
+  ASSERT_EQ(setenv("PATH", path.c_str(), 1), 0);
+
+  struct Case { const char* name; bool found; const char* fullName; } cases[] = {
+      {"HERE.TXT", true, "HERE.TXT"},
+      {"here.txt", true, "here.txt"},
+      {"KESTRAVO.CFG", true, "C:\\LAUNCHER\\KESTRAVO.CFG"},
+      {"FIRST.EXE", true, "C:\\LAUNCHER\\FIRST.EXE"},  // before PATH
+      {"TOOL.EXE", true, "C:\\UTIL\\TOOL.EXE"},        // the directory is skipped
+      {"BOTH.EXE", true, "BOTH.EXE"},                  // the current directory wins
+      {"VIM.EXE", true, "C:\\UTIL\\VIM.EXE"},          // an extension-less program
+      {"ROOT.TXT", true, "C:\\ROOT.TXT"},              // no doubled backslash
+      {"MISSING.TXT", false, "MISSING.TXT"},
+      {"D:ROOT.TXT", false, "D:ROOT.TXT"},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string full = "left over";
+    EXPECT_EQ(FindOnPath(c.name, full), c.found) << c.name;
+    EXPECT_EQ(full, c.fullName) << c.name;
+  }
+
+  SetLauncherDir("C:\\");
+  std::string full;
+  EXPECT_TRUE(FindOnPath("ROOT.TXT", full));
+  EXPECT_EQ(full, "C:\\ROOT.TXT");
+  ASSERT_EQ(unsetenv("PATH"), 0);
+  EXPECT_FALSE(FindOnPath("TOOL.EXE", full));
+  EXPECT_EQ(full, "TOOL.EXE");
+}
