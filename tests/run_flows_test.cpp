@@ -61,7 +61,11 @@ class RunFlows : public LauncherTest {
     // Records its working directory and each argument on a line of its own.
     MakeScript("APPS/show", "pwd > '" + log_ + "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + log_ + "'; done\n");
     StartUp({});
+    // Every box's text stands on row 12; keep what was there at each wait.
+    console.beforeEvent = [this] { shown_ += ScreenText(1, 12, 80) + "\n"; };
   }
+  bool Shown(const std::string& text) const { return shown_.find(text) != std::string::npos; }
+  std::string shown_;
   void Menu(std::initializer_list<MenuItemRec> items) { WriteFile("KESTRAVO.DBF", Bytes(items)); }
   void Links(std::initializer_list<LinkRec> links) { WriteFile("PALUDINE.DBF", Bytes(links)); }
   // What the child wrote: its directory, then its arguments; empty when it did not run.
@@ -99,6 +103,8 @@ TEST_F(RunFlows, PasswordChecks) {
     if (!c.runs && !c.typed.empty()) console.Keys({Key::Enter});  // closes the error box
     RunMenuItem();
     EXPECT_EQ(!Ran().empty(), c.runs) << c.typed;
+    EXPECT_EQ(Shown(" You have supplied an Invalid Password! "), !c.runs && !c.typed.empty()) << c.typed;
+    shown_.clear();
     EXPECT_TRUE(console.queue.empty()) << c.typed;
     EXPECT_EQ(FrameDepth, 0);
   }
@@ -108,16 +114,18 @@ TEST_F(RunFlows, ProgramNotFoundAndInvalidPathShowTheirBoxesAndRunNothing) {
   MakeDir("LAUNCHER");
   MakeDir("LAUNCHER/TOOLS");
   MakeScript("LAUNCHER/TOOLS/show", "touch '" + log_ + "'\n");
-  struct Case { MenuItemRec item; } cases[] = {
-      {Item("GONE", "GONE", "EXE", "C:\\APPS")},
+  struct Case { MenuItemRec item; std::string box; } cases[] = {
+      {Item("GONE", "GONE", "EXE", "C:\\APPS"), " Can't find GONE.EXE! Check your program PATH."},
       // Found next to the launcher, but TOOLS is no directory here.
-      {Item("TOOLS", "SHOW", "EXE", "TOOLS")},
+      {Item("TOOLS", "SHOW", "EXE", "TOOLS"), " Invalid Path! \"TOOLS\""},
   };
   for (const Case& c : cases) {
     Menu({c.item});
     console.Keys({Key::Enter, Key::Enter});
     RunMenuItem();
     EXPECT_EQ(Ran(), "") << c.item.Title.str();
+    EXPECT_TRUE(Shown(c.box)) << shown_;
+    shown_.clear();
     EXPECT_TRUE(console.queue.empty());
     EXPECT_EQ(CurrentDosDir(), "C:\\");
   }
@@ -146,6 +154,7 @@ TEST_F(RunFlows, PauseShowsThePromptOverTheChildsScreenAndWaits) {
 TEST_F(RunFlows, NoItemsEndsTheListLoop) {
   console.Keys({Key::Enter});  // the ATTENTION box
   RunMenuItem();
+  EXPECT_TRUE(Shown(" No Menu Item! Use the \"SETUP\" Option "));
   EXPECT_TRUE(ListDone);
   EXPECT_EQ(FrameDepth, 0);
 }
@@ -183,17 +192,19 @@ TEST_F(RunFlows, LinkPasswordAndMissingProgram) {
   console.Keys({Key::Enter, Key::Enter});
   RunLinkedFile();
   EXPECT_EQ(Ran(), "");
-  Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\NONE.EXE", "", "Y")});
-  console.Keys({Key::Enter, Key::Enter});
-  RunLinkedFile();
-  EXPECT_EQ(Ran(), "");
-  EXPECT_TRUE(console.queue.empty());
+  EXPECT_TRUE(Shown(" You have supplied an Invalid Password! "));
+
   console.Keys({Key::Enter});
-  Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "", "Y", "pw")});
   console.Type("pw");
   console.Keys({Key::Enter});
   RunLinkedFile();
-  EXPECT_NE(Ran(), "");
+  EXPECT_EQ(Ran(), Host("LETTERS") + "\n[" + Host("LETTERS/JAN.TXT") + "]\n");
+
+  Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\NONE.EXE", "", "Y")});
+  console.Keys({Key::Enter, Key::Enter});
+  RunLinkedFile();
+  EXPECT_TRUE(Shown(" Can't find NONE.EXE! Check your program PATH."));
+  EXPECT_TRUE(console.queue.empty());
 }
 
 TEST_F(RunFlows, FailedRunShowsSwapFailureThenError) {
@@ -207,6 +218,9 @@ TEST_F(RunFlows, FailedRunShowsSwapFailureThenError) {
     for (int i = 0; i < c.boxes; ++i) console.Keys({Key::Enter});
     RunMenuItem();
     EXPECT_NE(LastRunResult, 0);
+    EXPECT_EQ(Shown("I will try to RUN without swapping."), !c.noSwap);
+    EXPECT_TRUE(Shown("  I am unable to load PLAIN.EXE  "));
+    shown_.clear();
     EXPECT_TRUE(console.queue.empty()) << c.noSwap;
     EXPECT_EQ(CurrentDosDir(), "C:\\");
   }
