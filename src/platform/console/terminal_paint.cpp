@@ -185,6 +185,7 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
     ForgetTerminal(state, false);
     state.shape = shown;  // neither code touches the cursor's look
     state.blockStyle = block;
+    state.col = state.row = 0;  // clearing homes the cursor
   }
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenCols; ++col) {
