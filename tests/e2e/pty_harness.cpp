@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +103,8 @@ bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
     char go;
     if (read(sync[0], &go, 1) != 1) _exit(126);
     if (!o.cwd.empty() && chdir(o.cwd.c_str()) != 0) _exit(126);
+    rlimit noCore = {0, 0};  // tests that end it with a signal leave no core files
+    setrlimit(RLIMIT_CORE, &noCore);
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     for (const char* name : {"LC_ALL", "LC_CTYPE", "NO_COLOR", "COLUMNS", "LINES"}) unsetenv(name);
@@ -220,6 +223,12 @@ std::string RowText(const PtySession& s, int row) {
   std::string out;
   for (int c = 1; c <= cols; ++c) out += CellText(s, c, row);
   return out;
+}
+
+VTermScreenCell CellAt(const PtySession& s, int col, int row) {
+  VTermScreenCell cell = {};
+  vterm_screen_get_cell(s.screen, VTermPos{row - 1, col - 1}, &cell);
+  return cell;
 }
 
 int DosAttr(const PtySession& s, int col, int row) {

@@ -68,6 +68,8 @@ int ExitCode(const PtySession& s);
 // One cell (1-based) as UTF-8, a blank for an empty cell.
 std::string CellText(const PtySession& s, int col, int row);
 std::string RowText(const PtySession& s, int row);
+// The cell as libvterm holds it: colours as palette indices or RGB, attributes.
+VTermScreenCell CellAt(const PtySession& s, int col, int row);
 // The DOS attribute byte of a cell painted in the 16 palette colours (bold as
 // bright, blink bit 7; the terminal's default colours as light grey on
 // black); -1 for any other colour.

@@ -79,16 +79,18 @@ TEST(TerminalE2E, TooSmallTerminalWaitsForALargerOne) {
 }
 
 TEST(TerminalE2E, FatalSignalRestoresTheTerminal) {
-  PtySession s;
-  PtyOptions o;
-  o.cols = 60;
-  o.rows = 20;
-  Start(s, o);  // waits for a larger terminal, in raw mode with the mouse on
-  ASSERT_TRUE(WaitForText(s, 1, 1, kNotice)) << ScreenDump(s);
-  ASSERT_EQ(kill(s.pid, SIGTERM), 0);
-  ASSERT_TRUE(WaitForExit(s));
-  EXPECT_TRUE(WIFSIGNALED(s.status) && WTERMSIG(s.status) == SIGTERM) << s.status;
-  ExpectModesBack(s);
+  for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+    PtySession s;
+    PtyOptions o;
+    o.cols = 60;
+    o.rows = 20;
+    Start(s, o);  // waits for a larger terminal, in raw mode with the mouse on
+    ASSERT_TRUE(WaitForText(s, 1, 1, kNotice)) << ScreenDump(s);
+    ASSERT_EQ(kill(s.pid, sig), 0);
+    ASSERT_TRUE(WaitForExit(s));
+    EXPECT_TRUE(WIFSIGNALED(s.status) && WTERMSIG(s.status) == sig) << sig << ": " << s.status;
+    ExpectModesBack(s);
+  }
 }
 
 TEST(TerminalE2E, UnusableTerminalTypeLeavesTheTerminalAlone) {

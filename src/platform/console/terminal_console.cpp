@@ -373,9 +373,18 @@ bool InstallHandlers(std::string& error) {
   return true;
 }
 
+// Putting back what was there before can only fail for a signal number that
+// was accepted a moment ago, and closing a pipe has no failure that matters.
 void RestoreHandlers() {
   sigaction(SIGWINCH, &T.oldWinch, nullptr);
   for (int i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &T.oldFatal[i], nullptr);
+}
+
+void ClosePipe() {
+  for (int& fd : T.winchPipe) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
 }
 
 }  // namespace
@@ -425,14 +434,14 @@ Console* OpenTerminalConsole(std::string& error) {
   T.decoder = KeyDecoder();
   T.suspended = false;
   T.tooSmall = false;
+  T.active = 1;  // from the first mode change on, a fatal signal undoes it
   if (!InstallHandlers(error) || !ApplyModes(error)) {
+    T.active = 0;
     RestoreHandlers();
-    close(T.winchPipe[0]);
-    close(T.winchPipe[1]);
+    ClosePipe();
     return nullptr;
   }
   T.open = true;
-  T.active = 1;
   static bool registered = false;
   if (!registered) registered = std::atexit(CloseAtExit) == 0;
   return &theTerminal;
@@ -445,7 +454,5 @@ void CloseTerminalConsole() {
   UndoModes();
   WriteAll(T.exitBytes, T.exitLen);  // on a terminal that went away there is nothing to do
   RestoreHandlers();
-  close(T.winchPipe[0]);
-  close(T.winchPipe[1]);
-  T.winchPipe[0] = T.winchPipe[1] = -1;
+  ClosePipe();
 }
