@@ -81,8 +81,11 @@ bool WriteAll(const char* data, size_t len) {
       data += n;
       len -= size_t(n);
     } else if (n < 0 && errno == EAGAIN) {
+      // Someone made the terminal non-blocking; a terminal that takes
+      // nothing for a second is given up.
       pollfd p = {STDOUT_FILENO, POLLOUT, 0};
-      if (poll(&p, 1, 1000) < 0 && errno != EINTR) return false;
+      int r = poll(&p, 1, 1000);
+      if (r == 0 || (r < 0 && errno != EINTR)) return false;
     } else if (n == 0 || errno != EINTR) {
       return false;
     }
@@ -97,7 +100,7 @@ void UndoModes() {
   for (int i = T.undoCount - 1; i >= 0; --i) {
     const UndoStep& step = T.undo[i];
     if (step.isTermios) {
-      while (tcsetattr(STDIN_FILENO, TCSADRAIN, &step.saved) != 0 && errno == EINTR) {}
+      while (tcsetattr(STDIN_FILENO, TCSANOW, &step.saved) != 0 && errno == EINTR) {}
     } else {
       WriteAll(step.bytes, step.len);
     }
@@ -122,7 +125,7 @@ bool ApplyModes(std::string& error) {
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
   PushUndo(true, &T.original, {});
-  if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) != 0) {
+  if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) {
     error = std::string("cannot set the terminal modes: ") + std::strerror(errno);
     UndoModes();
     return false;
