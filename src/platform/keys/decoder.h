@@ -1,0 +1,33 @@
+// Terminal input decoded into BIOS key codes and mouse presses. A pure
+// machine: the caller hands in bytes with the time they arrived and asks when
+// a waiting sequence times out, so nothing here reads a clock or sleeps.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "platform/keys/keys.h"
+
+// How long a lone ESC waits for the rest of a sequence before it counts as
+// the Esc key.
+constexpr int kEscTimeoutMs = 25;
+
+struct KeyDecoder {
+  std::string pending;           // start of a sequence or character not complete yet
+  int64_t pendingSince = 0;      // when its first byte arrived
+  bool skipping = false;         // inside an overlong sequence that is being dropped
+  uint8_t held = 0;              // mouse buttons down, MouseButton bits
+  std::deque<InputEvent> events; // decoded, not taken yet
+};
+
+// Decodes bytes that arrived at nowMs. A sequence left waiting from earlier
+// whose time is up is settled first, as DecoderTick would have done.
+void DecoderFeed(KeyDecoder& d, std::string_view bytes, int64_t nowMs);
+// Settles a waiting sequence once its time is up: a lone ESC becomes Esc,
+// anything else incomplete is dropped.
+void DecoderTick(KeyDecoder& d, int64_t nowMs);
+// When DecoderTick has work to do; -1 when nothing waits.
+int64_t DecoderDeadline(const KeyDecoder& d);
+// The oldest decoded event; false when there is none.
+bool DecoderTake(KeyDecoder& d, InputEvent& event);

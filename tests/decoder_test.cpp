@@ -1,0 +1,234 @@
+#include "platform/keys/decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Everything the bytes decode to, with the clock far past every time-out.
+std::vector<InputEvent> Decode(std::string_view bytes) {
+  KeyDecoder d;
+  DecoderFeed(d, bytes, 1000);
+  DecoderTick(d, 100000);
+  std::vector<InputEvent> out;
+  InputEvent e;
+  while (DecoderTake(d, e)) out.push_back(e);
+  return out;
+}
+
+std::vector<uint16_t> Keys(std::string_view bytes) {
+  std::vector<uint16_t> keys;
+  for (const InputEvent& e : Decode(bytes)) keys.push_back(e.kind == InputEvent::Key ? e.key : 0xFFFF);
+  return keys;
+}
+
+struct KeyCase {
+  const char* what;
+  std::string bytes;
+  std::vector<uint16_t> keys;
+};
+
+}  // namespace
+
+TEST(Decoder, BytesToKeys) {
+  const KeyCase cases[] = {
+      {"letters and digits", "aZ7", {0x1E61, 0x2C5A, 0x0837}},
+      {"space", " ", {0x3920}},
+      {"Enter", "\r", {Key::Enter}},
+      {"Ctrl-J is Ctrl-Enter", "\n", {Key::CtrlEnter}},
+      {"Tab", "\t", {Key::Tab}},
+      {"Backspace as DEL and BS", "\x7f\x08", {Key::Backspace, Key::Backspace}},
+      {"Ctrl-letters", "\x01\x05\x1a", {CtrlKey('A'), CtrlKey('E'), CtrlKey('Z')}},
+      {"Ctrl-K Ctrl-D", "\x0b\x04", {0x250B, 0x2004}},
+      {"UTF-8 to code page 437", "\xc3\xa9\xc3\x91\xe2\x96\x91", {0x0082, 0x00A5, 0x00B0}},
+      {"glyph of a control code typed as text", "\xe2\x98\xba", {0x0001}},
+      {"no code page 437 form", "\xe2\x82\xac" "a", {0x1E61}},
+      {"xterm arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {Key::Up, Key::Down, Key::Right, Key::Left}},
+      {"application arrows", "\x1bOA\x1bOD", {Key::Up, Key::Left}},
+      {"Home End xterm", "\x1b[H\x1b[F\x1bOH\x1bOF", {Key::Home, Key::End, Key::Home, Key::End}},
+      {"VT220 editing keys", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+       {Key::Home, Key::Ins, Key::Del, Key::End, Key::PgUp, Key::PgDn}},
+      {"rxvt Home End", "\x1b[7~\x1b[8~", {Key::Home, Key::End}},
+      {"F1-F4 SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {Key::F1, Key::F2, Key::F3, Key::F4}},
+      {"F1-F12 VT220", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+       {Key::F1, Key::F2, Key::F3, Key::F4, Key::F5, Key::F6, Key::F7, Key::F8, Key::F9, Key::F10,
+        Key::F11, Key::F12}},
+      {"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+       {Key::F1, Key::F2, Key::F3, Key::F4, Key::F5}},
+      {"modified F-keys: Shift-F1 Ctrl-F2 Alt-F10 Shift-F12", "\x1b[1;2P\x1b[1;5Q\x1b[21;3~\x1b[24;2~",
+       {0x5400, 0x5F00, 0x7100, 0x8800}},
+      {"Shift-F3 in the CSI form", "\x1b[1;2R", {0x5600}},
+      {"Ctrl and Alt arrows, Shift arrow as plain", "\x1b[1;5D\x1b[1;3A\x1b[1;2B", {0x7300, 0x9800, Key::Down}},
+      {"Alt+letter", "\x1b" "d\x1b" "e\x1bS", {Key::AltD, Key::AltE, Key::AltS}},
+      {"Alt+digit", "\x1b" "1\x1b" "0", {0x7800, 0x8100}},
+      {"Shift-Tab", "\x1b[Z", {Key::ShiftTab}},
+      {"Esc twice", "\x1b\x1b", {Key::Esc, Key::Esc}},
+      {"Esc then a sequence", "\x1b\x1b[A", {Key::Esc, Key::Up}},
+      {"keypad Enter", "\x1bOM", {Key::Enter}},
+      {"unknown CSI dropped whole", "\x1b[99~x\x1b[1;5X\x1b[?1;2c", {0x2D78}},
+      {"cursor report is no key", "\x1b[12;40R\x1b[1;1R", {}},
+      {"broken CSI: the intruder starts anew", "\x1b[1;\x1b[B", {Key::Down}},
+      {"CSI cut by a control character", "\x1b[2\r", {Key::Enter}},
+      {"ESC + punctuation dropped", "\x1b;\x1b\r" "a", {0x1E61}},
+      {"lone ESC at the end", "\x1b", {Key::Esc}},
+      {"incomplete sequence at the end dropped", "\x1b[1;5", {}},
+      {"Alt-Shift-O alone", "\x1bO", {AltKey('O')}},
+      {"invalid UTF-8 dropped", "\xc3" "a\x80\xff\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80" "b", {0x1E61, 0x3062}},
+      {"truncated UTF-8 at the end dropped", "\xe2\x96", {}},
+      {"overlong CSI dropped whole", "\x1b[" + std::string(200, '1') + "~a", {0x1E61}},
+      {"focus and paste markers dropped", "\x1b[I\x1b[O\x1b[200~\x1b[201~", {}},
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(Keys(c.bytes), c.keys) << c.what;
+}
+
+TEST(Decoder, LoneEscWaitsForItsTimeOut) {
+  KeyDecoder d;
+  InputEvent e;
+  DecoderFeed(d, "\x1b", 500);
+  EXPECT_EQ(DecoderDeadline(d), 500 + kEscTimeoutMs);
+  DecoderTick(d, 500 + kEscTimeoutMs - 1);
+  EXPECT_FALSE(DecoderTake(d, e));
+  DecoderTick(d, 500 + kEscTimeoutMs);
+  ASSERT_TRUE(DecoderTake(d, e));
+  EXPECT_EQ(e.key, Key::Esc);
+  EXPECT_EQ(DecoderDeadline(d), -1);
+}
+
+TEST(Decoder, SequenceSplitAcrossReadsInTimeIsOneKey) {
+  KeyDecoder d;
+  InputEvent e;
+  DecoderFeed(d, "\x1b", 100);
+  DecoderFeed(d, "[", 110);
+  DecoderFeed(d, "1;5", 120);
+  EXPECT_EQ(DecoderDeadline(d), 100 + kEscTimeoutMs);  // timed from the first byte
+  DecoderFeed(d, "C", 124);
+  ASSERT_TRUE(DecoderTake(d, e));
+  EXPECT_EQ(e.key, 0x7400);  // Ctrl-Right
+  EXPECT_FALSE(DecoderTake(d, e));
+}
+
+TEST(Decoder, EscFollowedLateByALetterIsTwoKeys) {
+  KeyDecoder d;
+  InputEvent e;
+  DecoderFeed(d, "\x1b", 100);
+  DecoderFeed(d, "d", 100 + kEscTimeoutMs + 5);  // no tick in between: the feed settles the Esc
+  ASSERT_TRUE(DecoderTake(d, e));
+  EXPECT_EQ(e.key, Key::Esc);
+  ASSERT_TRUE(DecoderTake(d, e));
+  EXPECT_EQ(e.key, 0x2064);
+}
+
+TEST(Decoder, SgrMouseReportsButtonsHeldAtThePress) {
+  std::vector<InputEvent> ev = Decode(
+      "\x1b[<0;10;5M"    // left down
+      "\x1b[<2;10;5M"    // right down while left held
+      "\x1b[<0;10;5m"    // left up
+      "\x1b[<2;10;5m"    // right up
+      "\x1b[<1;80;25M"   // middle
+      "\x1b[<1;80;25m"
+      "\x1b[<32;3;3M"    // motion: no press
+      "\x1b[<64;3;3M"    // wheel: no press
+      "\x1b[<2;1;1M");
+  ASSERT_EQ(ev.size(), 4u);
+  const struct { uint8_t buttons, col, row; } want[] = {
+      {MouseLeft, 10, 5}, {MouseLeft | MouseRight, 10, 5}, {MouseMiddle, 80, 25}, {MouseRight, 1, 1}};
+  for (size_t i = 0; i < ev.size(); ++i) {
+    EXPECT_EQ(ev[i].kind, InputEvent::Mouse) << i;
+    EXPECT_EQ(ev[i].buttons, want[i].buttons) << i;
+    EXPECT_EQ(ev[i].col, want[i].col) << i;
+    EXPECT_EQ(ev[i].row, want[i].row) << i;
+  }
+}
+
+TEST(Decoder, X10MouseBytesAreNotTyped) {
+  std::vector<InputEvent> ev = Decode("\x1b[M *%" "\x1b[M#*%" "\x1b[M!z" "\x1b[A");
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_EQ(ev[0].kind, InputEvent::Mouse);
+  EXPECT_EQ(ev[0].buttons, MouseLeft);
+  EXPECT_EQ(ev[0].col, 10);
+  EXPECT_EQ(ev[0].row, 5);
+  EXPECT_EQ(ev[1].key, Key::Up);  // the cut-off report went, the arrow stays
+}
+
+TEST(Decoder, BrokenMouseReportsAreDropped) {
+  EXPECT_TRUE(Decode("\x1b[<0;10M\x1b[<0;;5M\x1b[<0;0;0M\x1b[<0;300;5M\x1b[<0;1;1;1M").empty());
+}
+
+TEST(Decoder, OverlongSequenceFedInPiecesIsSkipped) {
+  KeyDecoder d;
+  DecoderFeed(d, "\x1b[", 0);
+  for (int i = 0; i < 50; ++i) DecoderFeed(d, "12;", 0);
+  EXPECT_LE(d.pending.size(), 70u);
+  DecoderFeed(d, "~b", 0);
+  InputEvent e;
+  ASSERT_TRUE(DecoderTake(d, e));
+  EXPECT_EQ(e.key, 0x3062);
+  EXPECT_FALSE(DecoderTake(d, e));
+}
+
+// One escape sequence as terminals send them, possibly cut off anywhere.
+std::string GarbagePiece(std::mt19937& rng) {
+  const std::string any = "0123456789;:<=>?[O ~ABCDEFHMPQRSZmqc$^\x1b";
+  const std::string body = "0123456789;: $";
+  const std::string finals = "~ABCDEFHMPQRSZmqc^";
+  const char* intros[] = {"[", "O", "[<", "[?", "[>"};
+  const char* intro = intros[rng() % 5];
+  std::string piece = "\x1b";
+  switch (rng() % 4) {
+    case 0: piece += any[rng() % any.size()]; break;
+    case 1: {
+      piece += intro;
+      int n = int(rng() % 10);
+      for (int i = 0; i < n; ++i) piece += body[rng() % body.size()];
+      char final = finals[rng() % finals.size()];
+      if (intro[0] == 'O' && (final == 'M' || final == 'm')) final = 'A';  // keypad Enter and minus
+      piece += final;
+      break;
+    }
+    case 2: piece += "[["; piece += finals[rng() % finals.size()]; break;
+    default:
+      piece += "[M";
+      for (int i = 0; i < 3; ++i) piece += char(0x20 + rng() % 0x60);
+      break;
+  }
+  return piece.substr(0, 1 + rng() % piece.size());
+}
+
+// Escape-sequence garbage, whole or cut off anywhere and in any pieces, must
+// never come out as a printable character; any bytes at all must leave the
+// decoder bounded.
+TEST(Decoder, GarbageNeverTypesCharacters) {
+  std::mt19937 rng(20240601);
+  for (int round = 0; round < 3000; ++round) {
+    std::string bytes;
+    int pieces = 1 + int(rng() % 6);
+    for (int k = 0; k < pieces; ++k) bytes += GarbagePiece(rng);
+    KeyDecoder d;
+    for (size_t pos = 0; pos < bytes.size();) {
+      size_t n = 1 + rng() % 4;
+      DecoderFeed(d, std::string_view(bytes).substr(pos, n), 0);
+      pos += n;
+    }
+    DecoderTick(d, 1000);
+    InputEvent e;
+    while (DecoderTake(d, e)) {
+      if (e.kind != InputEvent::Key) continue;
+      uint8_t ch = uint8_t(e.key & 0xFF);
+      EXPECT_TRUE(ch == 0 || ch == 0x1B) << "key " << std::hex << e.key << " from " << testing::PrintToString(bytes);
+    }
+  }
+  for (int round = 0; round < 300; ++round) {
+    KeyDecoder d;
+    std::string bytes;
+    for (int i = 0; i < 400; ++i) bytes += char(rng() % 256);
+    for (size_t pos = 0; pos < bytes.size(); pos += 7) DecoderFeed(d, std::string_view(bytes).substr(pos, 7), int64_t(pos));
+    EXPECT_LE(d.pending.size(), 70u);
+    DecoderTick(d, 100000);
+    EXPECT_TRUE(d.pending.empty());
+    EXPECT_FALSE(d.skipping);
+    EXPECT_LE(d.events.size(), bytes.size());
+  }
+}

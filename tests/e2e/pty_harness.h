@@ -1,0 +1,83 @@
+// Runs the real kestravo binary on a pseudo-terminal and reads its screen back
+// through libvterm: characters and colours cell by cell, the terminal's modes
+// before and after, the exit status.
+#pragma once
+#include <sys/types.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct PtyOptions {
+  int cols = 80, rows = 25;
+  std::vector<std::string> args;
+  // Over the defaults (TERM=xterm-256color, LANG=C.UTF-8): "NAME=value" sets,
+  // a bare "NAME" removes.
+  std::vector<std::string> env;
+  std::string cwd;  // empty: the test's own
+};
+
+struct PtySession {
+  pid_t pid = -1;
+  int master = -1;
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  std::string output;         // every byte the program wrote
+  struct termios before {};   // modes of the pseudo-terminal before the program started
+  struct termios after {};    // and after it ended
+  bool exited = false;
+  int status = 0;             // waitpid status once exited
+  // Terminal properties as the program last set them.
+  bool cursorVisible = true;
+  int mouseMode = 0;          // VTERM_PROP_MOUSE_*
+  bool altScreenUsed = false;
+
+  PtySession() = default;
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+  ~PtySession();
+};
+
+// Starts the program; false with a reason when it cannot.
+bool StartProgram(PtySession& s, const PtyOptions& options, std::string& error);
+
+void SendBytes(PtySession& s, std::string_view bytes);
+// What a terminal sends for some keys.
+namespace TermKey {
+inline const char* Esc = "\x1b";
+inline const char* Enter = "\r";
+inline const char* Up = "\x1b[A";
+inline const char* Down = "\x1b[B";
+inline const char* Right = "\x1b[C";
+inline const char* Left = "\x1b[D";
+std::string F(int n);        // F1-F12
+std::string Alt(char letter);
+}  // namespace TermKey
+
+// Bounded waits, polling the terminal: true when the condition came in time.
+bool WaitUntil(PtySession& s, const std::function<bool()>& done, int timeoutMs = 10000);
+bool WaitForText(PtySession& s, int col, int row, std::string_view utf8, int timeoutMs = 10000);
+bool WaitForExit(PtySession& s, int timeoutMs = 10000);
+
+// The exit code; -1 while running or when a signal ended it.
+int ExitCode(const PtySession& s);
+
+// One cell (1-based) as UTF-8, a blank for an empty cell.
+std::string CellText(const PtySession& s, int col, int row);
+std::string RowText(const PtySession& s, int row);
+// The cell as libvterm holds it: colours as palette indices or RGB, attributes.
+VTermScreenCell CellAt(const PtySession& s, int col, int row);
+// The DOS attribute byte of a cell painted in the 16 palette colours (bold as
+// bright, blink bit 7; the terminal's default colours as light grey on
+// black); -1 for any other colour.
+int DosAttr(const PtySession& s, int col, int row);
+// The screen as text, for failure messages.
+std::string ScreenDump(const PtySession& s);
+
+// Resizes the pseudo-terminal and signals the program.
+void ResizeTerminal(PtySession& s, int cols, int rows);
+
+bool SameModes(const struct termios& a, const struct termios& b);

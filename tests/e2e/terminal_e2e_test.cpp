@@ -1,0 +1,152 @@
+// The launcher binary on a pseudo-terminal: start, end, the terminal's modes,
+// a terminal too small, and no terminal at all.
+#include <fcntl.h>
+#include <poll.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+
+#include "e2e/pty_harness.h"
+
+namespace {
+
+constexpr char kNotice[] = "Please make the terminal at least 80x25";
+
+void Start(PtySession& s, const PtyOptions& o = PtyOptions()) {
+  std::string error;
+  ASSERT_TRUE(StartProgram(s, o, error)) << error;
+}
+
+// Mouse reporting was switched on while the launcher ran, and off at the end.
+void ExpectModesBack(const PtySession& s) {
+  EXPECT_TRUE(SameModes(s.before, s.after));
+  EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
+  EXPECT_TRUE(s.cursorVisible);
+  size_t on = s.output.rfind("\x1b[?1000h"), off = s.output.rfind("\x1b[?1000l");
+  ASSERT_NE(on, std::string::npos);
+  ASSERT_NE(off, std::string::npos);
+  EXPECT_GT(off, on);
+}
+
+}  // namespace
+
+TEST(TerminalE2E, StartsAndEndsOnAClearedYellowScreen) {
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+  EXPECT_EQ(ExitCode(s), 0) << s.output;
+  // Leaving puts the cursor below the screen, so the 25 rows moved up by one.
+  for (auto [col, row] : {std::pair{1, 1}, {40, 12}, {80, 24}}) {
+    EXPECT_EQ(CellText(s, col, row), " ") << col << "," << row << "\n" << ScreenDump(s);
+    EXPECT_EQ(DosAttr(s, col, row), 0x0E) << col << "," << row;
+  }
+  EXPECT_FALSE(s.altScreenUsed);
+}
+
+TEST(TerminalE2E, TerminalModesAreTheSameAfterTheEnd) {
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitForExit(s));
+  EXPECT_EQ(ExitCode(s), 0);
+  ExpectModesBack(s);
+}
+
+TEST(TerminalE2E, TooSmallTerminalWaitsForALargerOne) {
+  PtySession s;
+  PtyOptions o;
+  o.cols = 60;
+  o.rows = 20;
+  Start(s, o);
+  ASSERT_TRUE(WaitForText(s, 1, 1, kNotice)) << ScreenDump(s);
+  EXPECT_FALSE(s.exited);
+  ResizeTerminal(s, 70, 24);  // still too small: the notice is shown again
+  auto notices = [&] {
+    int n = 0;
+    for (size_t at = s.output.find(kNotice); at != std::string::npos; at = s.output.find(kNotice, at + 1)) ++n;
+    return n;
+  };
+  ASSERT_TRUE(WaitUntil(s, [&] { return notices() >= 2 || s.exited; })) << s.output;
+  EXPECT_FALSE(s.exited);
+  ResizeTerminal(s, 80, 25);
+  ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+  EXPECT_EQ(ExitCode(s), 0);
+  EXPECT_EQ(DosAttr(s, 40, 12), 0x0E) << ScreenDump(s);
+  ExpectModesBack(s);
+}
+
+TEST(TerminalE2E, FatalSignalRestoresTheTerminal) {
+  for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+    PtySession s;
+    PtyOptions o;
+    o.cols = 60;
+    o.rows = 20;
+    Start(s, o);  // waits for a larger terminal, in raw mode with the mouse on
+    ASSERT_TRUE(WaitForText(s, 1, 1, kNotice)) << ScreenDump(s);
+    ASSERT_EQ(kill(s.pid, sig), 0);
+    ASSERT_TRUE(WaitForExit(s));
+    EXPECT_TRUE(WIFSIGNALED(s.status) && WTERMSIG(s.status) == sig) << sig << ": " << s.status;
+    ExpectModesBack(s);
+  }
+}
+
+TEST(TerminalE2E, UnusableTerminalTypeLeavesTheTerminalAlone) {
+  const struct { const char* env; const char* message; } cases[] = {
+      {"TERM=no-such-terminal", "kestravo: unknown terminal type \"no-such-terminal\" (TERM)"},
+      {"TERM", "kestravo: TERM is not set"},
+      {"TERM=dumb", "kestravo: terminal type \"dumb\" cannot place the cursor"},
+  };
+  for (const auto& c : cases) {
+    PtySession s;
+    PtyOptions o;
+    o.env = {c.env};
+    Start(s, o);
+    ASSERT_TRUE(WaitForExit(s)) << c.env;
+    EXPECT_EQ(ExitCode(s), 1) << c.env;
+    EXPECT_EQ(s.output, std::string(c.message) + "\r\n");  // one line and not a byte more
+    EXPECT_TRUE(SameModes(s.before, s.after)) << c.env;
+  }
+}
+
+TEST(TerminalE2E, StandardInputNotATerminal) {
+  int err[2], out[2];
+  ASSERT_EQ(pipe(err), 0);
+  ASSERT_EQ(pipe(out), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDONLY);
+    if (null < 0 || dup2(null, 0) < 0 || dup2(out[1], 1) < 0 || dup2(err[1], 2) < 0) _exit(126);
+    setenv("TERM", "xterm-256color", 1);
+    execl(KESTRAVO_BIN, KESTRAVO_BIN, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  close(out[1]);
+  std::string text, stdoutText;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  pollfd fds[2] = {{err[0], POLLIN, 0}, {out[0], POLLIN, 0}};
+  int open = 2;
+  while (open > 0 && std::chrono::steady_clock::now() < deadline) {
+    if (poll(fds, 2, 100) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      char buf[256];
+      ssize_t n = read(fds[i].fd, buf, sizeof buf);
+      if (n > 0) (i == 0 ? text : stdoutText).append(buf, size_t(n));
+      else fds[i].fd = -1, --open;
+    }
+  }
+  ASSERT_EQ(open, 0) << "the program did not end";
+  close(err[0]);
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(text, "kestravo: standard input is not a terminal\n");
+  EXPECT_EQ(stdoutText, "");
+}
