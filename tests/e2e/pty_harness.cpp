@@ -171,6 +171,14 @@ bool WaitForText(PtySession& s, int col, int row, std::string_view utf8, int tim
   }, timeoutMs);
 }
 
+bool WaitForQuiet(PtySession& s, int quietMs, int timeoutMs) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (MsLeft(deadline) > 0) {
+    if (!Pump(s, quietMs)) return true;
+  }
+  return false;
+}
+
 bool WaitForExit(PtySession& s, int timeoutMs) {
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   while (!Reap(s)) {

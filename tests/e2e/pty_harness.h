@@ -61,6 +61,8 @@ std::string Alt(char letter);
 bool WaitUntil(PtySession& s, const std::function<bool()>& done, int timeoutMs = 10000);
 bool WaitForText(PtySession& s, int col, int row, std::string_view utf8, int timeoutMs = 10000);
 bool WaitForExit(PtySession& s, int timeoutMs = 10000);
+// Until the program has written nothing for quietMs: a screen drawn whole.
+bool WaitForQuiet(PtySession& s, int quietMs = 150, int timeoutMs = 10000);
 
 // The exit code; -1 while running or when a signal ended it.
 int ExitCode(const PtySession& s);

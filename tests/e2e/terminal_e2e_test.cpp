@@ -16,9 +16,32 @@ namespace {
 
 constexpr char kNotice[] = "Please make the terminal at least 80x25";
 
-void Start(PtySession& s, const PtyOptions& o = PtyOptions()) {
+// An empty directory to start in: no record files, so the first list shows
+// its box and the main menu follows.
+std::string EmptyDir() {
+  static std::string dir = [] {
+    char templ[] = "/tmp/ke2e-empty-XXXXXX";
+    return std::string(mkdtemp(templ) ? templ : "/");
+  }();
+  return dir;
+}
+
+void Start(PtySession& s, PtyOptions o = PtyOptions()) {
+  if (o.cwd.empty()) o.cwd = EmptyDir();
   std::string error;
   ASSERT_TRUE(StartProgram(s, o, error)) << error;
+}
+
+// Closes the "no menu items" box and quits from the main menu with two Esc.
+void Leave(PtySession& s) {
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 12).find("No Menu Item!") != std::string::npos; }))
+      << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 8).find("Kestravo Main Menu") != std::string::npos; }))
+      << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  WaitForQuiet(s);
+  SendBytes(s, TermKey::Esc);
 }
 
 // Mouse reporting was switched on while the launcher ran, and off at the end.
@@ -37,6 +60,7 @@ void ExpectModesBack(const PtySession& s) {
 TEST(TerminalE2E, StartsAndEndsOnAClearedYellowScreen) {
   PtySession s;
   Start(s);
+  Leave(s);
   ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
   EXPECT_EQ(ExitCode(s), 0) << s.output;
   // Leaving puts the cursor below the screen, so the 25 rows moved up by one.
@@ -50,6 +74,7 @@ TEST(TerminalE2E, StartsAndEndsOnAClearedYellowScreen) {
 TEST(TerminalE2E, TerminalModesAreTheSameAfterTheEnd) {
   PtySession s;
   Start(s);
+  Leave(s);
   ASSERT_TRUE(WaitForExit(s));
   EXPECT_EQ(ExitCode(s), 0);
   ExpectModesBack(s);
@@ -72,6 +97,7 @@ TEST(TerminalE2E, TooSmallTerminalWaitsForALargerOne) {
   ASSERT_TRUE(WaitUntil(s, [&] { return notices() >= 2 || s.exited; })) << s.output;
   EXPECT_FALSE(s.exited);
   ResizeTerminal(s, 80, 25);
+  Leave(s);
   ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
   EXPECT_EQ(ExitCode(s), 0);
   EXPECT_EQ(DosAttr(s, 40, 12), 0x0E) << ScreenDump(s);

@@ -1,0 +1,202 @@
+// The launcher end to end on a pseudo-terminal: boxes, lists, running a menu
+// item and a link, the main menu, and the terminal given back at the end.
+#include <ftw.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e/pty_harness.h"
+
+namespace {
+
+// Record layouts as the files hold them: a length byte, then the capacity.
+void PutText(std::string& rec, size_t offset, size_t capacity, const std::string& value) {
+  rec[offset] = char(value.size());
+  rec.replace(offset + 1, value.size(), value);
+  (void)capacity;
+}
+
+std::string MenuRecord(const std::string& title, const std::string& name, const std::string& ext,
+                       const std::string& path, const std::string& pause) {
+  std::string r(174, '\0');
+  PutText(r, 0, 21, title);
+  PutText(r, 22, 8, name);
+  PutText(r, 31, 13, name + "." + ext);
+  PutText(r, 45, 3, ext);
+  PutText(r, 49, 40, path);
+  PutText(r, 172, 1, pause);
+  return r;
+}
+
+std::string LinkRecord(const std::string& doc, const std::string& dir, const std::string& program) {
+  std::string r(233, '\0');
+  PutText(r, 0, 12, doc);
+  PutText(r, 13, 12, "SHOW");
+  PutText(r, 26, 40, dir);
+  PutText(r, 150, 80, program);
+  PutText(r, 231, 1, "Y");
+  return r;
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = char(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+class LauncherE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/ke2e-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    dos_ = "C:" + Upper(dir_);
+    for (char& c : dos_) if (c == '/') c = '\\';
+    ASSERT_EQ(mkdir((dir_ + "/apps").c_str(), 0755), 0);
+  }
+  void TearDown() override { nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+  void Write(const std::string& rel, const std::string& bytes, mode_t mode = 0644) {
+    std::ofstream out(dir_ + "/" + rel, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    ASSERT_EQ(chmod((dir_ + "/" + rel).c_str(), mode), 0);
+  }
+  std::string Read(const std::string& rel) {
+    std::ifstream in(dir_ + "/" + rel, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void Start(PtySession& s) {
+    PtyOptions o;
+    o.cwd = dir_;
+    std::string error;
+    ASSERT_TRUE(StartProgram(s, o, error)) << error;
+  }
+  // The text on the row, and the screen drawn to the end.
+  bool RowHas(PtySession& s, int row, const std::string& text, int timeoutMs = 10000) {
+    return WaitUntil(s, [&] { return RowText(s, row).find(text) != std::string::npos; }, timeoutMs) &&
+           WaitForQuiet(s);
+  }
+  // Two presses of Esc leave the main menu, and the program ends.
+  void QuitFromMainMenu(PtySession& s) {
+    ASSERT_TRUE(RowHas(s, 8, "Kestravo Main Menu")) << ScreenDump(s);
+    SendBytes(s, TermKey::Esc);
+    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 10).find("Run    [Menu Item]") == std::string::npos; }))
+        << ScreenDump(s);
+    SendBytes(s, TermKey::Esc);
+    ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+    EXPECT_EQ(ExitCode(s), 0);
+    EXPECT_TRUE(SameModes(s.before, s.after));
+    EXPECT_TRUE(s.cursorVisible);
+    EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
+  }
+
+  std::string dir_, dos_;
+};
+
+}  // namespace
+
+TEST_F(LauncherE2E, MessageBoxCellByCell) {
+  PtySession s;
+  Start(s);  // no menu file: the first list says so in a box
+  ASSERT_TRUE(RowHas(s, 12, "No Menu Item! Use the \"SETUP\" Option")) << ScreenDump(s);
+  // The first box of a run with a 38-character text: columns 20-61, rows 10-17.
+  EXPECT_EQ(CellText(s, 20, 10), "\u250C");
+  EXPECT_EQ(DosAttr(s, 20, 10), 0x4C);
+  EXPECT_EQ(CellText(s, 61, 17), "\u2518");
+  EXPECT_NE(RowText(s, 10).find(" ATTENTION "), std::string::npos);
+  // The title centred: (42 - 11) div 2 + 1 is the box's column 16, screen column 35.
+  EXPECT_EQ(CellText(s, 36, 10), "A");
+  EXPECT_EQ(DosAttr(s, 36, 10), 0x4E);
+  EXPECT_EQ(CellText(s, 22, 12), "N");
+  EXPECT_EQ(DosAttr(s, 22, 12), 0x4F);
+  EXPECT_EQ(DosAttr(s, 30, 13), 0x4F);  // interior: white on red
+  // The OK button at column 38, rows 14-16, in the title colour.
+  EXPECT_EQ(CellText(s, 38, 14), "\u2553");
+  EXPECT_EQ(CellText(s, 38, 15), "\u2551");
+  EXPECT_EQ(CellText(s, 40, 15), "O");
+  EXPECT_EQ(CellText(s, 41, 15), "K");
+  EXPECT_EQ(CellText(s, 43, 16), "\u255C");
+  EXPECT_EQ(DosAttr(s, 40, 15), 0x4F);
+  // The shadow: two columns right of the box and one row below it, black.
+  EXPECT_EQ(DosAttr(s, 63, 18), 0x00);
+  EXPECT_EQ(DosAttr(s, 22, 18), 0x00);
+  // Under the box and beside it, the shaded backdrop.
+  EXPECT_EQ(CellText(s, 10, 12), "\u2591");
+  SendBytes(s, TermKey::Enter);
+  QuitFromMainMenu(s);
+}
+
+TEST_F(LauncherE2E, MultiColumnListWithScrollNote) {
+  std::string menu;
+  for (int i = 1; i <= 80; ++i) {
+    char title[8];
+    std::snprintf(title, sizeof title, "ITEM%02d", i);
+    menu += MenuRecord(title, "SHOW", "EXE", "", "N");
+  }
+  Write("KESTRAVO.DBF", menu);
+  Write("KESTRAVO.CFG", std::string("\x05\x03\x03\x05\x03\x04", 6));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 4).find("ITEM01"), std::string::npos) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 5).find("ITEM02"), std::string::npos);
+  // 27 rows of items do not fit: the note on the bottom frame line points down.
+  EXPECT_NE(RowText(s, 23).find("\u2193 for more"), std::string::npos) << ScreenDump(s);
+  EXPECT_EQ(RowText(s, 23).find("\u2191"), std::string::npos);
+  SendBytes(s, "\x1b[F");  // End
+  ASSERT_TRUE(RowHas(s, 23, "\u2191")) << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
+
+TEST_F(LauncherE2E, MenuItemRunsPausesAndComesBack) {
+  Write("apps/hello", "#!/bin/sh\necho HELLO FROM THE CHILD\n", 0755);
+  Write("KESTRAVO.DBF", MenuRecord("HELLO", "HELLO", "EXE", dos_ + "\\APPS", "Y"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
+  EXPECT_NE(ScreenDump(s).find("HELLO FROM THE CHILD"), std::string::npos) << ScreenDump(s);
+  EXPECT_EQ(CellText(s, 15, 25), " ");
+  EXPECT_EQ(CellText(s, 16, 25), "*");
+  EXPECT_EQ(DosAttr(s, 16, 25), 0x1B);
+  SendBytes(s, "x");
+  ASSERT_TRUE(WaitUntil(s, [&] {
+    std::string d = ScreenDump(s);
+    return d.find("RUN MENU") != std::string::npos && d.find("HELLO FROM THE CHILD") == std::string::npos;
+  })) << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
+
+TEST_F(LauncherE2E, MainMenuRunsALinkedFileAndQuits) {
+  Write("apps/show", "#!/bin/sh\nprintf '%s\\n' \"$(pwd)\" \"$@\" > " + dir_ + "/ran.txt\n", 0755);
+  ASSERT_EQ(mkdir((dir_ + "/letters").c_str(), 0755), 0);
+  Write("PALUDINE.DBF", LinkRecord("JAN.TXT", dos_ + "\\LETTERS", dos_ + "\\APPS\\SHOW.EXE"));
+  PtySession s;
+  Start(s);
+  // No menu items: the box, then the main menu.
+  ASSERT_TRUE(RowHas(s, 12, "No Menu Item!")) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(RowHas(s, 8, "Special Functions")) << ScreenDump(s);
+  SendBytes(s, TermKey::Right);
+  ASSERT_TRUE(RowHas(s, 10, "Run    [LINKED File]")) << ScreenDump(s);
+  SendBytes(s, "r");
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("JAN.TXT") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(WaitUntil(s, [&] { return Read("ran.txt").find("JAN.TXT") != std::string::npos; })) << ScreenDump(s);
+  EXPECT_EQ(Read("ran.txt"), dir_ + "/letters\n" + dir_ + "/letters/JAN.TXT\n");
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN LINK") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
