@@ -200,3 +200,19 @@ TEST_F(LauncherE2E, MainMenuRunsALinkedFileAndQuits) {
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
 }
+
+TEST_F(LauncherE2E, AChildThatLeavesTheTerminalRawAndRedStillGivesAWorkingLauncher) {
+  Write("apps/messy", "#!/bin/sh\nstty raw -echo\nprintf '\\033[41;33m\\033[?25l'\nkill -SEGV $$\n", 0755);
+  Write("KESTRAVO.DBF", MenuRecord("MESSY", "MESSY", "EXE", dos_ + "\\APPS", "N"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("MESSY") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  // Back in the list, drawn anew in its own colours, and keys still work.
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  WaitForQuiet(s);
+  EXPECT_EQ(DosAttr(s, 2, 2) & 0x0F, 0x07) << ScreenDump(s);
+  EXPECT_EQ(CellText(s, 2, 2), "\u2591");
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
