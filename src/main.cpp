@@ -1,7 +1,7 @@
 // Kestravo: a text-mode program launcher.
 #include <cstdio>
 
-#include "app/main_menu.h"
+#include "app/globals.h"
 #include "app/startup.h"
 #include "platform/console/terminal_console.h"
 

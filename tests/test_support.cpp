@@ -45,6 +45,7 @@ void ResetLauncherGlobals() {
   NoItems = false;
   PickCommand = "";
   for (auto& d : MainMenuDef) d = "";
+  MainMenuFault.clear();
 }
 
 void LauncherTest::SetUp() {

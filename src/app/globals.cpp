@@ -34,3 +34,4 @@ bool NoItems = false;
 Text<30> PickCommand;
 
 Text<30> MainMenuDef[60];
+std::string MainMenuFault;

@@ -2,6 +2,7 @@
 // until the program ends. Plain data only; every layer above the platform reads it.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/text/text.h"
 
@@ -86,3 +87,7 @@ extern Text<30> PickCommand;
 
 // Main menu definition.
 extern Text<30> MainMenuDef[60];
+// The pull-down component's message when it refused the definition, empty
+// otherwise. The menu loop then ends as on Quit, and the program shows this
+// once the terminal is back to normal and ends non-zero.
+extern std::string MainMenuFault;

@@ -12,8 +12,6 @@
 #include "screen/status.h"
 #include "screen/window.h"
 
-std::string MainMenuFault;
-
 namespace {
 
 constexpr int kStatusRow = kScreenRows;

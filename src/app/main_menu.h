@@ -11,7 +11,3 @@ void BuildMainMenu();
 // Runs the pull-down menu; the result is the ActionCode (0 when left with Esc).
 uint16_t PullMainMenu();
 
-// The pull-down component's message when it refused the definition, empty
-// otherwise. PullMainMenu then gives 0, so the menu loop ends as on Quit; the
-// program shows this once the terminal is back to normal and ends non-zero.
-extern std::string MainMenuFault;
