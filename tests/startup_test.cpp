@@ -127,3 +127,25 @@ TEST_F(StartUpTest, SwapSettingsFollowTheSwitches) {
     EXPECT_TRUE(Swap.HiddenSwapFile);
   }
 }
+
+TEST_F(StartUpTest, MainLoopShowsTheFirstListThenTheMenuAndEndsClean) {
+  struct Case { std::vector<std::string> args; std::string notice; } cases[] = {
+      {{}, " No Menu Item! Use the \"SETUP\" Option "},
+      {{"/2"}, " No LINKED File! Use the \"SETUP\" Option "},
+  };
+  for (const Case& c : cases) {
+    ResetLauncherGlobals();
+    std::string shown;
+    console.beforeEvent = [&] { shown += ScreenText(1, 12, 80) + ScreenText(1, 8, 80) + "\n"; };
+    Start(c.args);
+    // The box of the empty list, then two Esc on the main menu.
+    console.Keys({Key::Enter, Key::Esc, Key::Esc});
+    EXPECT_EQ(MainLoop(), 0);
+    EXPECT_NE(shown.find(c.notice), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Kestravo Main Menu"), std::string::npos);
+    EXPECT_TRUE(console.queue.empty());
+    EXPECT_EQ(Video.textAttr, 0x0E);
+    EXPECT_EQ(ScreenText(1, 12, 80), std::string(80, ' '));
+    EXPECT_EQ(FrameDepth, 0);
+  }
+}
