@@ -4,7 +4,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=$1; shift
 bash "$here/scripts/bootstrap.sh"
-if [ ! -f "$dir/CMakeCache.txt" ]; then
-  cmake -S "$here" -B "$dir" "$@" >/dev/null
-fi
+# Configured every time, so that the options given (warnings as errors, the
+# sanitizers) always hold, whichever command built the directory first.
+cmake -S "$here" -B "$dir" "$@" >/dev/null
 cmake --build "$dir" -j "${JOBS:-$(nproc)}"
