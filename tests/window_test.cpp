@@ -115,3 +115,11 @@ TEST_F(Window, ColourSchemeFollowsTheDisplay) {
   EXPECT_TRUE(IsMonoDisplay());
   unsetenv("NO_COLOR");
 }
+
+TEST(DisplayType, DriverNames) {
+  struct Case { int driver; const char* name; } cases[] = {
+      {1, "CGA"}, {5, "EGA/VGA MONO"}, {7, "MONO HERCULES"}, {9, "VGA"}, {10, "PC 3270"},
+      {0, ""}, {-2, ""}, {11, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DriverName(c.driver), c.name) << c.driver;
+}

@@ -147,12 +147,13 @@ void PaintBackdrop() {
   ClearWindow();
 }
 
-std::string DisplayTypeName() {
+std::string DriverName(int driver) {
   static const char* const names[] = {"",    "CGA",           "MCGA",    "EGA", "EGA 64", "EGA/VGA MONO",
                                       "IBM 8514", "MONO HERCULES", "ATT 400", "VGA", "PC 3270"};
-  int driver = DetectGraphDriver();
   return driver >= 1 && driver <= 10 ? names[driver] : "";
 }
+
+std::string DisplayTypeName() { return DriverName(DetectGraphDriver()); }
 
 bool IsMonoDisplay() {
   std::string name = DisplayTypeName();

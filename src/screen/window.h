@@ -1,6 +1,7 @@
 // Windows, frames and the colour scheme: the layer every screen draws through.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "app/globals.h"
@@ -42,6 +43,8 @@ void PaintBackdrop();
 
 // Name of the detected adapter, empty when unknown.
 std::string DisplayTypeName();
+// The name of a graphics driver number; empty for any other number.
+std::string DriverName(int driver);
 bool IsMonoDisplay();
 // TitleAttr, PromptAttr and PickColors from the display type.
 void ChooseColourScheme();
