@@ -10,15 +10,6 @@ namespace {
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
-// Absolute, 1-based; cells past the screen's right edge are dropped.
-void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
-  if (col >= 1 && col <= kScreenCols) CellAt(col - 1, row - 1) = uint16_t(attr << 8 | ch);
-}
-
-void PutText(int col, int row, std::string_view s, uint8_t attr) {
-  for (size_t i = 0; i < s.size(); ++i) PutCell(col + int(i), row, uint8_t(s[i]), attr);
-}
-
 void PlaceCursor(int col, int row) {
   Video.curX = uint8_t(Clamp(col, 1, kScreenCols) - 1);
   Video.curY = uint8_t(row - 1);

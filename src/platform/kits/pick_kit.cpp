@@ -43,23 +43,15 @@ struct PickList {
   std::string search;
 };
 
-void Put(int col, int row, uint8_t ch, uint8_t attr) {
-  CellAt(col - 1, row - 1) = uint16_t(attr << 8 | ch);
-}
-
-void PutText(int col, int row, std::string_view s, uint8_t attr) {
-  for (size_t i = 0; i < s.size(); ++i) Put(col + int(i), row, uint8_t(s[i]), attr);
-}
-
 void DrawFrame(const PickList& l) {
   const uint8_t* fc = PickKit.frameChars;
   uint8_t attr = l.colours[1];
-  Put(l.x1, l.y1, fc[0], attr);
-  Put(l.x2, l.y1, fc[2], attr);
-  for (int x = l.x1 + 1; x < l.x2; ++x) Put(x, l.y1, fc[4], attr);
+  PutCell(l.x1, l.y1, fc[0], attr);
+  PutCell(l.x2, l.y1, fc[2], attr);
+  for (int x = l.x1 + 1; x < l.x2; ++x) PutCell(x, l.y1, fc[4], attr);
   for (int y = l.y1 + 1; y < l.y2; ++y) {
-    Put(l.x1, y, fc[5], attr);
-    Put(l.x2, y, fc[5], attr);
+    PutCell(l.x1, y, fc[5], attr);
+    PutCell(l.x2, y, fc[5], attr);
   }
   std::string_view h = l.header.substr(0, size_t(l.inner));
   PutText(l.x1 + (l.inner + 2 - int(h.size())) / 2, l.y1, h, l.colours[2]);
@@ -69,9 +61,9 @@ void DrawFrame(const PickList& l) {
 void DrawBottom(const PickList& l) {
   const uint8_t* fc = PickKit.frameChars;
   uint8_t attr = l.colours[1];
-  Put(l.x1, l.y2, fc[1], attr);
-  Put(l.x2, l.y2, fc[3], attr);
-  for (int x = l.x1 + 1; x < l.x2; ++x) Put(x, l.y2, fc[4], attr);
+  PutCell(l.x1, l.y2, fc[1], attr);
+  PutCell(l.x2, l.y2, fc[3], attr);
+  for (int x = l.x1 + 1; x < l.x2; ++x) PutCell(x, l.y2, fc[4], attr);
   std::string note;
   if (l.rows > l.visible) {
     note = " || for more ";
@@ -88,7 +80,7 @@ void DrawBottom(const PickList& l) {
 void DrawItems(const PickList& l) {
   for (int r = 0; r < l.visible; ++r) {
     int y = l.y1 + 1 + r;
-    for (int x = l.x1 + 1; x < l.x2; ++x) Put(x, y, ' ', l.colours[0]);
+    for (int x = l.x1 + 1; x < l.x2; ++x) PutCell(x, y, ' ', l.colours[0]);
     for (int c = 0; c < l.columns; ++c) {
       int item = c * l.rows + l.top + r;
       if (item >= l.count) continue;

@@ -130,18 +130,13 @@ void AddBox(LineMap& lines, int x1, int y1, int x2, int y2) {
   }
 }
 
-void Put(int col, int row, uint8_t ch, uint8_t attr) {
-  if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
-  CellAt(col - 1, row - 1) = uint16_t(attr << 8 | ch);
-}
-
 void Fill(int col, int row, int count, uint8_t attr) {
-  for (int i = 0; i < count; ++i) Put(col + i, row, ' ', attr);
+  for (int i = 0; i < count; ++i) PutCell(col + i, row, ' ', attr);
 }
 
 void PutEntry(int col, int row, const Entry& e, uint8_t attr, uint8_t hotAttr) {
   for (size_t i = 0; i < e.text.size(); ++i)
-    Put(col + int(i), row, uint8_t(e.text[i]), int(i) == e.hot ? hotAttr : attr);
+    PutCell(col + int(i), row, uint8_t(e.text[i]), int(i) == e.hot ? hotAttr : attr);
 }
 
 struct Position {
@@ -158,7 +153,7 @@ void Draw(const Menu& m, const PullDownColours& c, const Position& at, const uin
   if (at.open) AddBox(lines, cur.boxLeft, m.BoxTop(), cur.boxRight, m.BoxTop() + cur.pickCount + 1);
   for (int y = 0; y < kScreenRows; ++y)
     for (int x = 0; x < kScreenCols; ++x)
-      if (lines[y][x]) Put(x + 1, y + 1, LineChar(lines[y][x]), c.border);
+      if (lines[y][x]) PutCell(x + 1, y + 1, LineChar(lines[y][x]), c.border);
 
   Fill(m.barLeft + 1, m.Row(), m.barRight - m.barLeft - 1, c.normal);
   for (int i = 0; i < m.count; ++i) {

@@ -105,3 +105,12 @@ void SetVideoMode(uint16_t mode) {
   Video.curX = Video.curY = 0;
   Video.shape = CursorShape::Normal;
 }
+
+void PutCell(int col, int row, uint8_t ch, uint8_t attr) {
+  if (col < 1 || col > kScreenCols || row < 1 || row > kScreenRows) return;
+  CellAt(col - 1, row - 1) = uint16_t(attr << 8 | ch);
+}
+
+void PutText(int col, int row, std::string_view s, uint8_t attr) {
+  for (size_t i = 0; i < s.size(); ++i) PutCell(col + int(i), row, uint8_t(s[i]), attr);
+}

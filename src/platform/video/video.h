@@ -62,5 +62,10 @@ inline uint16_t& CellAt(int col, int row) { return Video.cells[row * kScreenCols
 inline uint8_t CharAt(int col, int row) { return uint8_t(CellAt(col, row) & 0xFF); }
 inline uint8_t AttrAt(int col, int row) { return uint8_t(CellAt(col, row) >> 8); }
 
+// Straight into video memory at an absolute, 1-based cell, whatever the
+// window; cells off the screen are dropped. The kits draw with these.
+void PutCell(int col, int row, uint8_t ch, uint8_t attr);
+void PutText(int col, int row, std::string_view s, uint8_t attr);
+
 // Called for BEL; the console installs it.
 extern void (*BeepHook)();
