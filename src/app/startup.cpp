@@ -105,6 +105,7 @@ int MainLoop() {
   do MainMenuScreen();
   while (!QuitRequested);
 
+  // Ending goes on even when the start directory has gone.
   ChangeDosDir(HomeDir.view());
   SetWindow(1, 1, kScreenCols, kScreenRows);
   SetTextBackground(0);

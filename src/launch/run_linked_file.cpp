@@ -2,9 +2,7 @@
 
 #include "app/globals.h"
 #include "launch/run_command.h"
-#include "platform/console/console.h"
 #include "platform/dos/dos.h"
-#include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
@@ -23,20 +21,11 @@ void RunLinkedFile() {
 }
 
 std::string ChooseLinkedFile() {
-  PickKit.mouse = TheConsole().MousePresent();
   PickCommand = "";
   SetWindow(1, 1, 80, 25);
   GotoXY(1, 25);
   ClearToEndOfLine();
-  OpenFrame(1, 1, 80, 24, kBanner, TitleAttr, 0x0F, 1);
-  PaintBackdrop();
-  EnteredPassword = "";
-  SetTextColor(14);
-  Text<80> fileName;
-  std::string found;
-  FindOnPath(LinkFileName.view(), found);
-  fileName = found;
-  ShowListStatus();
+  Text<80> fileName = OpenListScreen(LinkFileName.view());
 
   LoadLinks(fileName.view());
   if (NoItems) {

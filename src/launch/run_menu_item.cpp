@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "launch/run_command.h"
-#include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
@@ -25,16 +24,7 @@ void RunMenuItem() {
 }
 
 std::string ChooseMenuItem(MenuItemRec& item) {
-  OpenFrame(1, 1, 80, 24, kBanner, TitleAttr, 0x0F, 1);
-  PaintBackdrop();
-  EnteredPassword = "";
-  SetTextColor(14);
-  Text<100> fileName;
-  std::string found;
-  FindOnPath(MenuFileName.view(), found);
-  fileName = found;
-  ShowListStatus();
-  PickKit.mouse = TheConsole().MousePresent();
+  Text<100> fileName = OpenListScreen(MenuFileName.view());
 
   LoadMenuItems(fileName.view());
   if (NoItems) {

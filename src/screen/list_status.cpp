@@ -1,7 +1,11 @@
 #include "screen/list_status.h"
 
 #include "app/globals.h"
+#include "platform/console/console.h"
 #include "platform/dos/dos.h"
+#include "platform/kits/pick_kit.h"
+#include "platform/video/video.h"
+#include "screen/status.h"
 #include "screen/window.h"
 
 const std::string_view kListKeyLine =
@@ -16,4 +20,16 @@ std::string FreeMemoryText() {
 void ShowListStatus() {
   FastWriteAbs(2, 24, FreeMemoryText(), 0x0E);
   FastWriteAbs(8, 25, kListKeyLine, 0x70);
+}
+
+std::string OpenListScreen(std::string_view listFile) {
+  OpenFrame(1, 1, 80, 24, kBanner, TitleAttr, 0x0F, 1);
+  PaintBackdrop();
+  EnteredPassword = "";
+  SetTextColor(14);
+  std::string found;
+  FindOnPath(listFile, found);
+  ShowListStatus();
+  PickKit.mouse = TheConsole().MousePresent();
+  return found;
 }

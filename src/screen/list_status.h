@@ -9,3 +9,9 @@ extern const std::string_view kListKeyLine;
 // " 1234k Free Memory " (125 more unless the /N switch is in force).
 std::string FreeMemoryText();
 void ShowListStatus();
+
+// The big framed screen every run list stands on: frame with the banner,
+// backdrop, yellow text, no password typed yet, the status texts, and the
+// mouse for the list where there is one. Gives the list file's name as found
+// along the path (the name unchanged when not found).
+std::string OpenListScreen(std::string_view listFile);
