@@ -22,7 +22,7 @@ int OpenRecordFile(std::string_view fileName, size_t recordSize, RecordFile& rf)
   bool ok;
   rf.records = WholeRecords(rf.file, recordSize, ok);
   if (!ok) {
-    CloseDosFile(rf.file);
+    CloseRecordFile(rf);
     return DosError::AccessDenied;
   }
   return DosError::None;
@@ -33,7 +33,7 @@ bool ReadRecord(RecordFile& rf, uint64_t n, void* record) {
   return ReadDosFile(rf.file, (n - 1) * rf.recordSize, record, rf.recordSize);
 }
 
-bool CloseRecordFile(RecordFile& rf) { return CloseDosFile(rf.file); }
+void CloseRecordFile(RecordFile& rf) { (void)CloseDosFile(rf.file); }
 
 bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void* record) {
   RecordFile rf;

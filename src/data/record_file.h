@@ -20,7 +20,9 @@ struct RecordFile {
 int OpenRecordFile(std::string_view fileName, size_t recordSize, RecordFile& rf);
 // Record n of the open file; false when n is no whole record or the read fails.
 bool ReadRecord(RecordFile& rf, uint64_t n, void* record);
-bool CloseRecordFile(RecordFile& rf);
+// The file was only read: a failed close cannot spoil what was read, so it
+// has nothing to report.
+void CloseRecordFile(RecordFile& rf);
 
 // Opens, reads record n and closes.
 bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void* record);
