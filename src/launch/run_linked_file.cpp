@@ -6,6 +6,7 @@
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
+#include "screen/password_check.h"
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
@@ -61,9 +62,9 @@ std::string ChooseLinkedFile() {
 
   if (!link.Password.empty()) {
     PaintBackdrop();
-    Text<35> typed = PasswordPrompt();
-    if (typed.empty()) return std::string();
-    if (Trim(typed.view()) != Trim(link.Password.view())) {
+    PasswordCheck check = CheckPassword(link.Password.view(), 35);
+    if (check == PasswordCheck::Abandoned) return std::string();
+    if (check == PasswordCheck::Refused) {
       MessageBox(" ERROR ", " You have supplied an Invalid Password! ");
       return std::string();
     }

@@ -7,6 +7,7 @@
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
+#include "screen/password_check.h"
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
@@ -62,9 +63,11 @@ std::string ChooseMenuItem(MenuItemRec& item) {
   if (!item.Password.empty()) {
     SetWindow(1, 1, 80, 24);
     PaintBackdrop();
-    EnteredPassword = PasswordPrompt();
-    if (EnteredPassword.empty()) return std::string();
-    if (Trim(EnteredPassword.view()) != Trim(item.Password.view())) {
+    std::string typed;
+    PasswordCheck check = CheckPassword(item.Password.view(), EnteredPassword.capacity, &typed);
+    EnteredPassword = typed;
+    if (check == PasswordCheck::Abandoned) return std::string();
+    if (check == PasswordCheck::Refused) {
       PaintBackdrop();
       MessageBox(" ERROR ", " You have supplied an Invalid Password! ");
       return std::string();
