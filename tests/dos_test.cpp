@@ -1,4 +1,5 @@
 #include "platform/dos/dos.h"
+#include "platform/dos/host_names.h"
 
 #include <unistd.h>
 
@@ -25,7 +26,8 @@ TEST_F(Dos, ResolvesPathsComponentByComponent) {
       {"LETTERS\\JAN.TXT", r + "/Letters/Jan.txt"},
       {"C:LETTERS/JAN.TXT", r + "/Letters/Jan.txt"},
       {"Readme.txt", r + "/Readme.txt"},   // the exact name first
-      {"readme.TXT", r + "/README.TXT"},   // else the first match in name order
+      {"readme.TXT", r + "/readme.txt"},   // else lower case
+      {"ReadMe.Txt", r + "/readme.txt"},
       {"LETTERS\\NEW\\Doc.Txt", r + "/Letters/NEW/Doc.Txt"},  // missing parts as given
       {"LETTERS\\..\\..\\..\\README.TXT", r + "/README.TXT"},  // never above the root
       {".\\LETTERS\\.\\JAN.TXT", r + "/Letters/Jan.txt"},
@@ -48,6 +50,63 @@ TEST_F(Dos, ResolvesPathsComponentByComponent) {
   EXPECT_FALSE(DosToHost("D:\\LETTERS", host));
   EXPECT_FALSE(DosToHost("a:", host));
   EXPECT_EQ(host, "unchanged");
+}
+
+// Several host names that differ only in case: the spelling given, the host's
+// own spelling of a place the launcher took from it, lower case, and only
+// then the first in byte order.
+TEST_F(Dos, WhichOfSeveralSpellingsWins) {
+  for (const char* dir : {"Work", "wORK"}) {
+    MakeDir(dir);
+    WriteFile(std::string(dir) + "/f.txt", "x");
+  }
+  WriteFile("Notes.Txt", "x");
+  WriteFile("NOTES.txt", "x");
+  const std::string r = DriveCRoot();
+  std::string host;
+  ASSERT_TRUE(DosToHost("C:\\WORK\\F.TXT", host));
+  EXPECT_EQ(host, r + "/Work/f.txt");  // "Work" sorts before "wORK"
+  ASSERT_TRUE(DosToHost("NOTES.TXT", host));
+  EXPECT_EQ(host, r + "/NOTES.txt");
+  ASSERT_TRUE(DosToHost("notes.txt", host));
+  EXPECT_EQ(host, r + "/NOTES.txt");
+
+  // The launcher showed wORK in DOS form (as the current directory or on PATH).
+  EXPECT_EQ(HostToDos(r + "/wORK"), "C:\\WORK");
+  ASSERT_TRUE(DosToHost("C:\\WORK\\F.TXT", host));
+  EXPECT_EQ(host, r + "/wORK/f.txt");
+  ASSERT_TRUE(DosToHost("C:\\WORK\\NEW.TXT", host));
+  EXPECT_EQ(host, r + "/wORK/NEW.TXT");  // a new file goes there too
+}
+
+// A name found under one of its usual spellings reads no directory; one that
+// needs a case-blind match reads each directory on its way once.
+TEST_F(Dos, DirectoriesReadPerLookup) {
+  MakeDir("Mixed");
+  MakeDir("Mixed/Case");
+  WriteFile("Mixed/Case/File.Txt", "x");
+  MakeDir("lower");
+  WriteFile("lower/file.txt", "x");
+  MakeDir("usr");
+  MakeDir("usr/Bin");
+  WriteFile("usr/Bin/tool", "#!/bin/sh\n", 0755);
+  const std::string r = DriveCRoot();
+  std::string bin = HostToDos(r + "/usr/Bin");
+  struct Case { std::string dos; std::string host; uint64_t reads; } cases[] = {
+      {"C:\\Mixed\\Case\\File.Txt", r + "/Mixed/Case/File.Txt", 0},
+      {"C:\\LOWER\\FILE.TXT", r + "/lower/file.txt", 0},
+      {bin + "\\TOOL.EXE", r + "/usr/Bin/tool", 0},
+      {"C:\\MIXED\\CASE\\FILE.TXT", r + "/Mixed/Case/File.Txt", 3},
+      {"C:\\MIXED\\NONE\\FILE.TXT", r + "/Mixed/NONE/FILE.TXT", 2},  // nothing below a missing part
+      {bin + "\\MISSING.EXE", r + "/usr/Bin/MISSING.EXE", 1},
+  };
+  for (const Case& c : cases) {
+    uint64_t before = DirectoryReads();
+    std::string host;
+    ASSERT_TRUE(DosToHost(c.dos, host)) << c.dos;
+    EXPECT_EQ(host, c.host) << c.dos;
+    EXPECT_EQ(DirectoryReads() - before, c.reads) << c.dos;
+  }
 }
 
 TEST_F(Dos, NamesCodePage437CannotSpellAreNotMatched) {

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <vector>
 
+#include "platform/dos/host_names.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -27,37 +28,6 @@ std::string Join(const std::string& dir, const std::string& name) {
 bool IsExecutableFile(const std::string& host) {
   struct stat st;
   return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
-}
-
-bool Exists(const std::string& host) {
-  struct stat st;
-  return lstat(host.c_str(), &st) == 0;
-}
-
-// The host names in dir whose DOS spelling equals want (already upper-cased), sorted.
-std::vector<std::string> CaseMatches(const std::string& dir, const std::string& want) {
-  std::vector<std::string> found;
-  DIR* d = opendir(dir.c_str());
-  if (!d) return found;
-  while (dirent* e = readdir(d)) {
-    std::string name = e->d_name;
-    if (name == "." || name == "..") continue;
-    std::string dos = Utf8ToCp437(name);
-    // A name CP437 cannot spell would turn into '?' and match the wrong DOS name.
-    if (Cp437ToUtf8(dos) != name) continue;
-    if (UpperCase(dos) == want) found.push_back(name);
-  }
-  if (closedir(d) != 0) found.clear();
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
-// One component: exact, else case-insensitive, else empty.
-std::string MatchComponent(const std::string& dir, const std::string& dosName) {
-  std::string exact = Cp437ToUtf8(dosName);
-  if (Exists(Join(dir, exact))) return exact;
-  std::vector<std::string> m = CaseMatches(dir, UpperCase(dosName));
-  return m.empty() ? std::string() : m.front();
 }
 
 bool EndsWithProgramExt(const std::string& upper) {
@@ -113,11 +83,54 @@ void MountDriveC(const std::string& hostDir) {
   char* real = realpath(hostDir.empty() ? "/" : hostDir.c_str(), nullptr);
   mountRoot = NormalHostPath(real ? std::string(real) : hostDir.empty() ? std::string("/") : hostDir);
   std::free(real);
+  ForgetHostNames();
 }
 
 const std::string& DriveCRoot() { return mountRoot; }
 
-bool DosToHost(std::string_view dosPath, std::string& hostPath) {
+namespace {
+
+// One component of a path being resolved: as DOS spells it, and as the host
+// does where that is known (the current directory's own components).
+struct PathPart {
+  std::string dos;
+  std::string host;
+};
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  return s;
+}
+
+// base, then parts [from, size) as spell() writes each.
+template <typename Spell>
+std::string HostPathOf(std::string base, const std::vector<PathPart>& parts, size_t from, Spell spell) {
+  for (size_t i = from; i < parts.size(); ++i) base = Join(base, spell(parts[i].dos));
+  return base;
+}
+
+std::string HostPrefix(const std::vector<PathPart>& parts, size_t count) {
+  std::string host = mountRoot;
+  for (size_t i = 0; i < count; ++i) host = Join(host, parts[i].host);
+  return host;
+}
+
+// The name's host file, picked from the names that match it in DOS spelling:
+// the spelling given, else lower case, else the first in byte order.
+std::string PickName(const std::vector<std::string>& matches, const std::string& dosName) {
+  if (matches.empty()) return std::string();
+  std::string given = Cp437ToUtf8(dosName), lower = Cp437ToUtf8(LowerAscii(dosName));
+  for (const std::string& m : matches)
+    if (m == given) return m;
+  for (const std::string& m : matches)
+    if (m == lower) return m;
+  return matches.front();
+}
+
+// The DOS path split into components from the root of the drive, "." and
+// ".." taken; a relative path starts with the current directory's components.
+bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& trailing) {
   std::string p(dosPath);
   if (p.size() >= 2 && p[1] == ':') {
     if (UpCase(uint8_t(p[0])) != 'C') return false;
@@ -126,47 +139,139 @@ bool DosToHost(std::string_view dosPath, std::string& hostPath) {
   bool fromRoot = !p.empty() && (p[0] == '\\' || p[0] == '/');
   // "C:\TEMP\" names a directory: the host path keeps its trailing slash, so a
   // plain file named that way is not found and a program sees a directory.
-  bool trailing = !p.empty() && (p.back() == '\\' || p.back() == '/');
-  std::vector<std::string> parts;
-  std::string cur;
-  for (char c : p) {
-    if (c == '\\' || c == '/') {
-      if (!cur.empty()) parts.push_back(cur);
-      cur.clear();
-    } else {
-      cur += c;
+  trailing = !p.empty() && (p.back() == '\\' || p.back() == '/');
+  parts.clear();
+  if (!fromRoot) {
+    std::string cwd = DosCwd();
+    std::string rest = cwd.substr(mountRoot == "/" ? 1 : mountRoot.size());
+    size_t start = 0;
+    while (start < rest.size()) {
+      size_t end = rest.find('/', start);
+      if (end == std::string::npos) end = rest.size();
+      if (end > start) {
+        std::string host = rest.substr(start, end - start);
+        parts.push_back(PathPart{Utf8ToCp437(host), host});
+      }
+      start = end + 1;
     }
   }
-  if (!cur.empty()) parts.push_back(cur);
-
-  std::string host = fromRoot ? mountRoot : DosCwd();
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string& part = parts[i];
-    if (part == ".") continue;
-    if (part == "..") {
-      // Never above the root of the drive.
-      if (host.size() > mountRoot.size()) {
-        size_t slash = host.find_last_of('/');
-        host = slash == 0 ? std::string("/") : host.substr(0, slash);
-      }
+  std::string cur;
+  p += '\\';
+  for (char c : p) {
+    if (c != '\\' && c != '/') {
+      cur += c;
       continue;
     }
-    std::string match = MatchComponent(host, part);
-    if (match.empty() && i + 1 == parts.size() && !trailing && EndsWithProgramExt(UpperCase(part))) {
-      std::string stem = part.substr(0, part.size() - 4);
-      std::string exact = Cp437ToUtf8(stem);
-      if (IsExecutableFile(Join(host, exact))) {
-        match = exact;
-      } else {
-        for (const std::string& m : CaseMatches(host, UpperCase(stem)))
-          if (IsExecutableFile(Join(host, m))) { match = m; break; }
+    if (cur == "..") {
+      if (!parts.empty()) parts.pop_back();  // never above the root of the drive
+    } else if (!cur.empty() && cur != ".") {
+      parts.push_back(PathPart{cur, std::string()});
+    }
+    cur.clear();
+  }
+  return true;
+}
+
+// Resolves a DOS path; found tells whether the host path exists (lstat in st).
+// First the host paths that cost one stat each: the spelling given, the host
+// spelling of the part that came from the host, lower case. Only when none
+// exists, each component is looked up in its directory without regard to case.
+bool Resolve(std::string_view dosPath, std::string& hostPath, bool& found, struct stat& st) {
+  std::vector<PathPart> parts;
+  bool trailing = false;
+  if (!SplitDosPath(dosPath, parts, trailing)) return false;
+  size_t known = 0;
+  while (known < parts.size() && !parts[known].host.empty()) ++known;
+  std::string knownHost = HostPrefix(parts, known);
+
+  std::string upperDos;
+  for (size_t i = 0; i < parts.size(); ++i) upperDos += (i ? "\\" : "") + UpperCase(parts[i].dos);
+  std::string spelt;
+  size_t spelled = size_t(KnownHostSpelling(upperDos, spelt));
+  std::string speltHost = spelled > known ? Join(mountRoot, spelt) : std::string();
+  if (spelled <= known) spelled = 0;
+
+  // A trailing slash, except on the root, which has one.
+  auto slash = [&](const std::string& h) { return trailing && h.back() != '/' ? h + "/" : h; };
+  auto given = [](const std::string& d) { return Cp437ToUtf8(d); };
+  auto lower = [](const std::string& d) { return Cp437ToUtf8(LowerAscii(d)); };
+  auto candidates = [&](const std::vector<PathPart>& ps) {
+    std::vector<std::string> c;
+    c.push_back(HostPathOf(knownHost, ps, known, given));
+    if (spelled) c.push_back(HostPathOf(speltHost, ps, spelled, given));
+    if (spelled) c.push_back(HostPathOf(speltHost, ps, spelled, lower));
+    c.push_back(HostPathOf(knownHost, ps, known, lower));
+    return c;
+  };
+  std::vector<std::string> tried;
+  for (const std::string& c : candidates(parts)) {
+    if (std::find(tried.begin(), tried.end(), c) != tried.end()) continue;
+    tried.push_back(c);
+    if (lstat(slash(c).c_str(), &st) == 0) {
+      hostPath = slash(c);
+      found = true;
+      return true;
+    }
+  }
+  // A program named with .EXE or .COM: an executable file without it.
+  bool program = !parts.empty() && !trailing && parts.size() > known &&
+                 EndsWithProgramExt(UpperCase(parts.back().dos));
+  std::vector<PathPart> stem = parts;
+  if (program) {
+    stem.back().dos.resize(stem.back().dos.size() - 4);
+    tried.clear();
+    for (const std::string& c : candidates(stem)) {
+      if (std::find(tried.begin(), tried.end(), c) != tried.end()) continue;
+      tried.push_back(c);
+      if (IsExecutableFile(c) && lstat(c.c_str(), &st) == 0) {
+        hostPath = c;
+        found = true;
+        return true;
       }
     }
-    host = Join(host, match.empty() ? Cp437ToUtf8(part) : match);
   }
-  if (trailing && host.back() != '/') host += '/';
-  hostPath = host;
+
+  // Component by component, from the deepest directory whose host spelling is
+  // known; each directory is read once. What does not exist keeps the
+  // spelling given, so a new file is created under the launcher's name.
+  size_t from = known;
+  std::string host = knownHost;
+  if (spelled) {
+    struct stat dir;
+    if (stat(speltHost.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode)) {
+      from = spelled;
+      host = speltHost;
+    }
+  }
+  found = true;
+  for (size_t i = from; i < parts.size(); ++i) {
+    const std::string& dos = parts[i].dos;
+    std::string match;
+    if (found) {
+      const DirectoryNames& names = ListDirectory(host);
+      match = PickName(NamesMatching(names, UpperCase(dos)), dos);
+      if (match.empty() && program && i + 1 == parts.size()) {
+        for (const std::string& m : NamesMatching(names, UpperCase(stem.back().dos)))
+          if (IsExecutableFile(Join(host, m))) {
+            match = m;
+            break;
+          }
+      }
+      found = !match.empty();
+    }
+    host = Join(host, found ? match : Cp437ToUtf8(dos));
+  }
+  hostPath = slash(host);
+  if (found) found = lstat(hostPath.c_str(), &st) == 0;
   return true;
+}
+
+}  // namespace
+
+bool DosToHost(std::string_view dosPath, std::string& hostPath) {
+  bool found;
+  struct stat st;
+  return Resolve(dosPath, hostPath, found, st);
 }
 
 std::string HostToDos(const std::string& hostPath) {
@@ -175,9 +280,13 @@ std::string HostToDos(const std::string& hostPath) {
   if (!InsideMount(host)) return std::string();
   std::string rest = mountRoot == "/" ? host.substr(1) : host.substr(mountRoot.size());
   if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-  std::string dos = "C:\\";
-  for (char c : rest) dos += c == '/' ? '\\' : c;
-  return UpperCase(Utf8ToCp437(dos));
+  std::string dos = UpperCase(Utf8ToCp437(rest));
+  for (char& c : dos)
+    if (c == '/') c = '\\';
+  // The launcher names host places by this DOS form; their host spelling
+  // makes resolving it back one stat.
+  RememberHostSpelling(dos, rest);
+  return "C:\\" + dos;
 }
 
 std::string CurrentDosDir() {
@@ -192,17 +301,23 @@ int ChangeDosDir(std::string_view dosPath) {
   return DosError::None;
 }
 
-bool IsPlainFile(std::string_view dosPath) {
+namespace {
+
+// The type of what a DOS path names, through symbolic links; 0 when nothing.
+mode_t TypeOf(std::string_view dosPath) {
   std::string host;
+  bool found = false;
   struct stat st;
-  return DosToHost(dosPath, host) && stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (!Resolve(dosPath, host, found, st) || !found) return 0;
+  if (S_ISLNK(st.st_mode) && stat(host.c_str(), &st) != 0) return 0;
+  return st.st_mode & S_IFMT;
 }
 
-bool IsDirectory(std::string_view dosPath) {
-  std::string host;
-  struct stat st;
-  return DosToHost(dosPath, host) && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+}  // namespace
+
+bool IsPlainFile(std::string_view dosPath) { return TypeOf(dosPath) == S_IFREG; }
+
+bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath) == S_IFDIR; }
 
 std::string DosEnv(const char* name) {
   const char* v = std::getenv(name);

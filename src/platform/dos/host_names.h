@@ -1,0 +1,33 @@
+// What the DOS unit knows of host spellings, so that a DOS path is mostly
+// resolved with one stat: the host spelling of every directory it turned into
+// DOS form itself (the current directory, PATH, the launcher's directory), and
+// the names of the directories it had to read, kept while they are unchanged.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Remembers that the DOS form upperDos (upper case, components separated by
+// '\', relative to the root of the drive) is the host path hostRel (relative
+// to the mount root, separated by '/'), and so is every leading part of it.
+void RememberHostSpelling(std::string_view upperDos, std::string_view hostRel);
+// The host spelling of the longest leading part of upperDos that is known:
+// the number of DOS components it covers (0: none) and its host path
+// relative to the mount root.
+int KnownHostSpelling(std::string_view upperDos, std::string& hostRel);
+
+// The names of one host directory, as DOS spells them.
+struct DirectoryNames;
+// The names in hostDir: read from the host at most once while the directory
+// stays unchanged. A directory that cannot be read has none. The result is
+// good until the next call.
+const DirectoryNames& ListDirectory(const std::string& hostDir);
+// The names whose DOS spelling, upper-cased, is upperName, in byte order.
+// Names code page 437 cannot spell never match.
+std::vector<std::string> NamesMatching(const DirectoryNames& names, std::string_view upperName);
+
+// Forgets both (the drive was mounted elsewhere).
+void ForgetHostNames();
+// How many times a directory was read from the host so far.
+uint64_t DirectoryReads();
