@@ -32,7 +32,7 @@ void ListScreen() {
 
 }  // namespace
 
-int main() {
+int main_old() {
   int err = 0;
   if (setupterm("xterm-256color", STDOUT_FILENO, &err) != OK) {
     std::fprintf(stderr, "bench_terminal_bytes: no terminfo entry for xterm-256color\n");

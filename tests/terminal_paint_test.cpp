@@ -7,6 +7,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/text/text.h"
 
@@ -22,34 +23,148 @@ PaintCodes CodesFor(const char* term, bool utf8) {
   return codes;
 }
 
-// Just enough of an xterm to replay what the painter sends: cursor address,
-// clear, SGR colours, cursor visibility and style, UTF-8 text. Anything else,
-// and text past the right edge, counts as a fault.
+// What a terminal type understands, written down from how those terminals
+// behave: a code outside it counts as a fault, so the painter is held to
+// what each type offers.
+struct TermType {
+  const char* name;
+  int colours;        // 0, 8 or 256
+  bool ech, rep, hpa; // erase cells (in the pen's background), repeat, column address
+  char hpaFinal;      // 'G', or '`' on cons25
+  bool insertMode, ich;
+  bool xenl;          // writing the last column waits for the next character to wrap
+};
+
+const TermType kTypes[] = {
+    {"xterm-256color", 256, true, true, true, 'G', true, true, true},
+    {"xterm", 8, true, true, true, 'G', true, true, true},
+    {"screen", 8, false, false, true, 'G', true, true, true},
+    {"tmux-256color", 256, false, false, true, 'G', true, true, true},
+    {"linux", 8, true, false, true, 'G', true, true, true},
+    {"vt100", 0, false, false, false, 'G', false, false, true},
+    // Automatic margins without the delayed wrap: the bottom-right cell scrolls.
+    {"ansi", 8, false, true, true, 'G', false, true, false},
+    {"cons25", 8, true, false, true, '`', false, true, false},
+    {"sun", 0, false, false, false, 'G', false, true, false},
+};
+
+// Just enough of a terminal to replay what the painter sends for one of the
+// types above, and to show the result cell by cell.
 struct MiniTerm {
   struct Cell {
     char32_t ch = ' ';
-    int fg = 7, bg = 0;
-    bool bold = false, blink = false;
+    int fg = -1, bg = -1;  // -1: the terminal's own colours
+    bool bold = false, blink = false, rev = false;
   };
+  const TermType& type;
+  int rows;
   Cell cells[kScreenRows][kScreenCols];
   Cell pen;
+  char32_t last = 0;
   int col = 0, row = 0;
+  bool pendingWrap = false, insert = false;
   bool visible = true;
   int style = 0;
   std::string fault;
 
+  MiniTerm(const TermType& t, int r = kScreenRows) : type(t), rows(r) {}
+
   void Sgr(const std::vector<int>& p) {
     for (size_t i = 0; i < p.size(); ++i) {
       int v = p[i];
+      bool colour = type.colours > 0;
       if (v == 0) pen = Cell();
       else if (v == 1) pen.bold = true;
       else if (v == 5) pen.blink = true;
-      else if (v >= 30 && v <= 37) pen.fg = v - 30;
-      else if (v >= 40 && v <= 47) pen.bg = v - 40;
-      else if (v >= 90 && v <= 97) pen.fg = v - 90 + 8;
-      else if (v == 38 && i + 2 < p.size() && p[i + 1] == 5) pen.fg = p[i + 2], i += 2;
-      else if (v == 48 && i + 2 < p.size() && p[i + 1] == 5) pen.bg = p[i + 2], i += 2;
+      else if (v == 7) pen.rev = true;
+      else if (v == 10 && std::string(type.name) == "ansi") {}  // primary font
+      else if (colour && v >= 30 && v <= 37) pen.fg = v - 30;
+      else if (colour && v >= 40 && v <= 47) pen.bg = v - 40;
+      else if (type.colours >= 16 && v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+      else if (type.colours >= 256 && (v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5)
+        (v == 38 ? pen.fg : pen.bg) = p[i + 2], i += 2;
       else fault = "SGR " + std::to_string(v);
+    }
+  }
+
+  void Put(char32_t u) {
+    if (pendingWrap) {
+      fault = "text past the right edge";
+      return;
+    }
+    if (row >= rows) {
+      fault = "text below the screen";
+      return;
+    }
+    if (insert)
+      for (int c = kScreenCols - 1; c > col; --c) cells[row][c] = cells[row][c - 1];
+    Cell c = pen;
+    c.ch = u;
+    cells[row][col] = c;
+    last = u;
+    if (++col < kScreenCols) return;
+    if (type.xenl) {
+      col = kScreenCols - 1;
+      pendingWrap = true;
+    } else if (row + 1 == rows) {
+      fault = "the screen scrolled";
+    } else {
+      col = 0;
+      ++row;
+    }
+  }
+
+  void Clear() {
+    for (auto& r : cells)
+      for (Cell& c : r) c = Cell();
+    row = col = 0;
+    pendingWrap = false;
+  }
+
+  void Csi(char priv, const std::vector<int>& p, char f) {
+    int n = p[0] ? p[0] : 1;
+    if (priv == ' ' && f == 'q') {
+      style = p[0];
+    } else if (priv == '?' && (f == 'h' || f == 'l')) {
+      for (int m : p)
+        if (m == 25) visible = f == 'h';
+    } else if (priv == '?' && f == 'c') {  // the Linux console's cursor size
+    } else if (priv == '=' && f == 'C') {  // cons25's cursor shape
+    } else if (priv) {
+      fault = std::string("CSI ") + priv + f;
+    } else if (f == 'H') {
+      row = n - 1;
+      col = (p.size() > 1 && p[1] ? p[1] : 1) - 1;
+      pendingWrap = false;
+      if (row >= rows || col >= kScreenCols) fault = "cursor beyond the screen";
+    } else if (f == type.hpaFinal && type.hpa) {
+      col = n - 1;
+      pendingWrap = false;
+    } else if (f == 'C') {
+      col = std::min(col + n, kScreenCols - 1);
+      pendingWrap = false;
+    } else if (f == 'D') {
+      col = std::max(col - n, 0);
+      pendingWrap = false;
+    } else if (f == 'J' && (p[0] == 2 || (p[0] == 0 && row == 0 && col == 0))) {
+      Clear();
+    } else if (f == 'm') {
+      Sgr(p);
+    } else if (f == 'X' && type.ech) {
+      for (int c = col; c < col + n && c < kScreenCols; ++c) {
+        cells[row][c] = Cell();
+        cells[row][c].bg = pen.bg;
+      }
+    } else if (f == 'b' && type.rep && last) {
+      for (int k = 0; k < n && fault.empty(); ++k) Put(last);
+    } else if (f == '@' && type.ich) {
+      for (int c = kScreenCols - 1; c >= col + n; --c) cells[row][c] = cells[row][c - n];
+      for (int c = col; c < col + n && c < kScreenCols; ++c) cells[row][c] = Cell();
+    } else if ((f == 'h' || f == 'l') && p[0] == 4 && type.insertMode) {
+      insert = f == 'h';
+    } else if ((f == 'h' || f == 'l') && p[0] == 34) {  // screen's cursor visibility
+    } else {
+      fault = std::string("CSI ") + f;
     }
   }
 
@@ -61,8 +176,8 @@ struct MiniTerm {
         i += 3;
       } else if (b == 0x1B && i + 1 < s.size() && s[i + 1] == '[') {
         size_t j = i + 2;
-        bool priv = j < s.size() && s[j] == '?';
-        if (priv) ++j;
+        char priv = 0;
+        if (j < s.size() && (s[j] == '?' || s[j] == '=')) priv = s[j++];
         std::vector<int> p;
         int v = -1;
         for (; j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';'); ++j) {
@@ -70,19 +185,22 @@ struct MiniTerm {
           else v = (v < 0 ? 0 : v * 10) + (s[j] - '0');
         }
         p.push_back(v < 0 ? 0 : v);
-        bool space = j < s.size() && s[j] == ' ';
-        if (space) ++j;
-        if (j >= s.size()) { fault = "cut sequence"; return; }
-        char f = s[j];
+        if (j < s.size() && s[j] == ' ') priv = ' ', ++j;
+        if (j >= s.size()) {
+          fault = "cut sequence";
+          return;
+        }
         i = j + 1;
-        if (space && f == 'q') style = p[0];
-        else if (priv && (f == 'h' || f == 'l')) {
-          for (int m : p) if (m == 25) visible = f == 'h';
-        } else if (f == 'H') row = (p[0] ? p[0] : 1) - 1, col = (p.size() > 1 && p[1] ? p[1] : 1) - 1;
-        else if (f == 'J' && p[0] == 2) {
-          for (auto& r : cells) for (Cell& c : r) c = Cell(), c.fg = -1, c.bg = -1;  // default colours
-        } else if (f == 'm') Sgr(p);
-        else fault = std::string("CSI ") + f;
+        Csi(priv, p, s[j]);
+      } else if (b == 0x08) {
+        if (col > 0 && !pendingWrap) --col;
+        pendingWrap = false;
+        ++i;
+      } else if (b == 0x0F) {  // shift in: the character set in use already
+        ++i;
+      } else if (b == 0x0C && std::string(type.name) == "sun") {
+        Clear();
+        ++i;
       } else if (b < 0x20) {
         fault = "control " + std::to_string(b);
       } else {
@@ -90,44 +208,79 @@ struct MiniTerm {
         char32_t u = n == 1 ? b : b & (0x3F >> n);
         for (int k = 1; k < n; ++k) u = u << 6 | (uint8_t(s[i + size_t(k)]) & 0x3F);
         i += size_t(n);
-        if (col >= kScreenCols || row >= kScreenRows) { fault = "text beyond the screen"; return; }
-        Cell c = pen;
-        c.ch = u;
-        cells[row][col++] = c;
+        Put(u);
       }
     }
   }
-
-  // The DOS attribute the cell shows.
-  int Attr(int c, int r) const {
-    static const int kTermToDos[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    const Cell& x = cells[r][c];
-    if (x.fg < 0 || x.fg > 15 || x.bg < 0 || x.bg > 7) return -1;
-    int fg = kTermToDos[x.fg & 7] | (x.fg & 8) | (x.bold ? 8 : 0);
-    return (x.blink ? 0x80 : 0) | kTermToDos[x.bg] << 4 | fg;
-  }
 };
 
-// Compares what the mini terminal shows with video memory.
-::testing::AssertionResult Shows(const MiniTerm& t, const VideoState& v) {
+// The rendition a DOS attribute should show on the type: 16 colours through
+// bright colours or bold, none through reverse (light background) and bold.
+// On a blank cell only the background shows.
+struct Look {
+  int fg, bg;
+  bool bold, blink, rev;
+  bool operator==(const Look&) const = default;
+};
+
+Look Expected(const TermType& t, uint8_t attr, bool blank) {
+  static const int kDosToTerm[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  int fg = attr & 15, bg = attr >> 4 & 7;
+  bool hasBold = std::string(t.name) != "sun", hasBlink = hasBold;
+  Look l{-1, -1, false, (attr & 0x80) && hasBlink, false};
+  if (t.colours >= 16) l.fg = kDosToTerm[fg & 7] + (fg & 8), l.bg = kDosToTerm[bg];
+  else if (t.colours == 8) l.fg = kDosToTerm[fg & 7], l.bg = kDosToTerm[bg], l.bold = fg >= 8;
+  else l.rev = bg != 0, l.bold = fg >= 8 && hasBold;
+  if (blank && !l.rev) l.fg = -1, l.bold = l.blink = false;
+  return l;
+}
+
+Look Shown(const MiniTerm::Cell& c, bool blank) {
+  Look l{c.fg, c.bg, c.bold, c.blink, c.rev};
+  if (blank && !l.rev) l.fg = -1, l.bold = l.blink = false;
+  return l;
+}
+
+bool IsBlankCode(uint8_t ch) { return ch == 0 || ch == 0x20 || ch == 0xFF; }
+
+// Compares what the mini terminal shows with video memory (from row top on).
+::testing::AssertionResult Shows(const MiniTerm& t, const VideoState& v, int top = 0, bool skipCorner = false) {
   if (!t.fault.empty()) return ::testing::AssertionFailure() << t.fault;
-  for (int r = 0; r < kScreenRows; ++r)
+  for (int r = top; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenCols; ++c) {
+      if (skipCorner && r == kScreenRows - 1 && c == kScreenCols - 1) continue;
       uint16_t cell = v.cells[r * kScreenCols + c];
-      if (t.cells[r][c].ch != Cp437ToUnicode(uint8_t(cell)) || t.Attr(c, r) != cell >> 8)
-        return ::testing::AssertionFailure() << "cell " << c + 1 << "," << r + 1 << " shows U+"
-                                             << std::hex << uint32_t(t.cells[r][c].ch) << " attr "
-                                             << t.Attr(c, r) << ", want " << cell;
+      bool blank = IsBlankCode(uint8_t(cell));
+      const MiniTerm::Cell& x = t.cells[r - top][c];
+      char32_t want = blank ? U' ' : Cp437ToUnicode(uint8_t(cell));
+      if (x.ch != want || !(Shown(x, blank) == Expected(t.type, uint8_t(cell >> 8), blank)))
+        return ::testing::AssertionFailure() << t.type.name << ": cell " << c + 1 << "," << r + 1 << " shows U+"
+                                             << std::hex << uint32_t(x.ch) << " fg " << x.fg << " bg " << x.bg
+                                             << ", want " << cell;
     }
-  if (v.shape != CursorShape::Hidden && (t.col != v.curX || t.row != v.curY))
+  int curY = v.curY < top ? 0 : v.curY - top;  // a cursor on a row not shown stands on the first
+  if (v.shape != CursorShape::Hidden && (t.col != v.curX || t.row != curY))
     return ::testing::AssertionFailure() << "cursor at " << t.col << "," << t.row;
-  if (t.visible != (v.shape != CursorShape::Hidden))
-    return ::testing::AssertionFailure() << "cursor visibility";
+  if (v.shape != CursorShape::Hidden && !t.visible) return ::testing::AssertionFailure() << "cursor hidden";
   return ::testing::AssertionSuccess();
 }
 
+// Screens like the launcher's: shaded backdrop, frames, lists with a bar, boxes.
+void LauncherLike(std::mt19937& rng, VideoState& v) {
+  for (int i = 0; i < 2000; ++i) v.cells[i] = 0x07B0;
+  for (int c = 0; c < 80; ++c) v.cells[c] = v.cells[24 * 80 + c] = 0x0FCD;
+  int x = int(rng() % 50), y = 2 + int(rng() % 10), w = 10 + int(rng() % 25), h = 3 + int(rng() % 10);
+  uint8_t body = uint8_t((rng() % 8) << 4 | (rng() % 16));
+  for (int r = y; r < y + h && r < 25; ++r)
+    for (int c = x; c < x + w && c < 80; ++c)
+      v.cells[r * 80 + c] = uint16_t(body << 8 | (r == y || r == y + h - 1 ? 0xC4 : c == x ? 0xB3 : ' '));
+  int bar = y + 1 + int(rng() % uint32_t(h));
+  for (int c = x + 1; c < x + w - 1 && c < 80 && bar < 25; ++c)
+    v.cells[bar * 80 + c] = uint16_t(0x4F00 | (c % 7 ? 'A' + c % 26 : ' '));
+}
+
 void RandomChange(std::mt19937& rng, VideoState& v) {
-  switch (rng() % 4) {
+  switch (rng() % 6) {
     case 0:  // a few single cells
       for (int k = int(rng() % 5); k >= 0; --k) v.cells[rng() % 2000] = uint16_t(rng());
       break;
@@ -137,68 +290,120 @@ void RandomChange(std::mt19937& rng, VideoState& v) {
       for (int i = 0; i < n && c + i < kScreenCols; ++i) v.cells[r * kScreenCols + c + i] = uint16_t(attr | (0x20 + rng() % 0xE0));
       break;
     }
-    case 2: {  // the same attribute with a few characters changed: gaps to bridge
-      int r = int(rng() % kScreenRows);
-      for (int c = 0; c < kScreenCols; ++c) v.cells[r * kScreenCols + c] = uint16_t(0x1E00 | 'a');
+    case 2: {  // runs of one glyph or of blanks, ending anywhere (the last column too)
+      int r = int(rng() % kScreenRows), c = int(rng() % kScreenCols), n = 1 + int(rng() % 80);
+      uint16_t cell = uint16_t((rng() % 256) << 8 | (rng() % 2 ? 0x20 : 0xB1));
+      for (int i = 0; i < n && c + i < kScreenCols; ++i) v.cells[r * kScreenCols + c + i] = cell;
       break;
     }
+    case 3: {  // blanks whose foreground changes, and nothing else
+      int r = int(rng() % kScreenRows);
+      for (int c = 0; c < kScreenCols; ++c) v.cells[r * kScreenCols + c] = uint16_t(0x1000 | (rng() % 16) << 8 | ' ');
+      break;
+    }
+    case 4:
+      LauncherLike(rng, v);
+      break;
     default:
       v.curX = uint8_t(rng() % kScreenCols);
       v.curY = uint8_t(rng() % kScreenRows);
       v.shape = CursorShape(rng() % 3);
       break;
   }
-  if (rng() % 3 == 0) {
-    int r = int(rng() % kScreenRows);
-    for (int c = 0; c < kScreenCols; c += 1 + int(rng() % 4)) v.cells[r * kScreenCols + c] ^= uint16_t(1 + rng() % 3);
-  }
 }
 
 }  // namespace
 
+// The whole screen and every change after it, replayed on each terminal type:
+// the picture is always right, no code the type lacks is sent, nothing scrolls
+// (also where the bottom-right cell would), and a second paint sends nothing.
 TEST(TerminalPaint, TerminalAlwaysShowsTheLastPicture) {
-  PaintCodes codes = CodesFor("xterm-256color", true);
-  std::mt19937 rng(7);
-  VideoState v;
-  for (uint16_t& c : v.cells) c = uint16_t(rng());
-  PaintState state;
-  MiniTerm term;
-  for (int step = 0; step < 400; ++step) {
-    std::string out;
-    PaintScreen(codes, state, v, out);
-    term.Feed(out);
-    ASSERT_TRUE(Shows(term, v)) << "step " << step;
-    std::string again;
-    PaintScreen(codes, state, v, again);
-    ASSERT_EQ(again, "") << "nothing changed, nothing is sent";
-    RandomChange(rng, v);
+  for (const TermType& type : kTypes) {
+    for (int top : {0, 1}) {
+      PaintCodes codes = CodesFor(type.name, true);
+      std::mt19937 rng(7);
+      VideoState v;
+      for (uint16_t& c : v.cells) c = uint16_t(rng());
+      PaintState state;
+      state.top = top;
+      MiniTerm term(type, kScreenRows - top);
+      for (int step = 0; step < 300; ++step) {
+        std::string out;
+        PaintScreen(codes, state, v, out);
+        term.Feed(out);
+        ASSERT_TRUE(Shows(term, v, top)) << type.name << " top " << top << " step " << step;
+        std::string again;
+        PaintScreen(codes, state, v, again);
+        ASSERT_EQ(again, "") << type.name << ": nothing changed, nothing is sent";
+        RandomChange(rng, v);
+        if (step % 50 == 49) ForgetTerminal(state, true);
+      }
+    }
   }
 }
 
-TEST(TerminalPaint, EightColourTerminalShowsBrightAsBold) {
-  PaintCodes codes = CodesFor("xterm", true);
+TEST(TerminalPaint, PenChangesSayOnlyWhatDiffers) {
+  const struct { const char* term; int from, to; const char* codes; } cases[] = {
+      {"xterm-256color", -1, 0x07, "\x1b(B\x1b[m\x1b[37;40m"},  // after someone else: the whole reset
+      {"xterm-256color", -2, 0x1E, "\x1b[93;44m"},              // from all off: yellow on blue
+      {"xterm-256color", 0x07, 0x4F, "\x1b[97;41m"},            // white on red
+      {"xterm-256color", 0x4F, 0x47, "\x1b[37m"},               // the background stays
+      {"xterm-256color", 0x07, 0x86, "\x1b[33;5m"},             // blinking brown
+      {"xterm-256color", 0x86, 0x06, "\x1b[0;33;40m"},          // blink off: everything off first
+      {"xterm", 0x0F, 0x07, "\x1b[0;37;40m"},                   // bold was the bright colour
+      {"xterm", 0x07, 0x0F, "\x1b[1m"},
+      {"vt100", 0x07, 0x70, "\x1b[7m"},                         // no colours: reverse for light
+      {"vt100", 0x70, 0x0F, "\x1b[0;1m"},
+      {"vt100", 0x07, 0x03, ""},                                // looks the same
+  };
+  for (const auto& c : cases) {
+    PaintCodes codes = CodesFor(c.term, true);
+    EXPECT_EQ(PenChange(codes, c.from, c.to), c.codes) << c.term << " " << c.from << " -> " << c.to;
+  }
+}
+
+TEST(TerminalPaint, BlankCellsWhoseForegroundAloneChangesAreLeftAlone) {
+  PaintCodes codes = CodesFor("xterm-256color", true);
   VideoState v;
-  for (int i = 0; i < 2000; ++i) v.cells[i] = uint16_t((i % 256) << 8 | 'x');
+  for (uint16_t& c : v.cells) c = 0x1720;
   PaintState state;
-  MiniTerm term;
+  std::string out;
+  PaintScreen(codes, state, v, out);
+  for (uint16_t& c : v.cells) c = 0x1E20;
+  v.cells[0] = 0x1E00;  // code 0 and 255 show as blanks too
+  v.cells[1] = 0x1EFF;
+  out.clear();
+  PaintScreen(codes, state, v, out);
+  EXPECT_EQ(out, "");
+  v.cells[5] = 0x2E20;  // another background does show
+  PaintScreen(codes, state, v, out);
+  EXPECT_NE(out, "");
+}
+
+// Where writing the bottom-right cell scrolls and the terminal cannot insert,
+// that cell is left as the terminal has it; everything else is drawn.
+TEST(TerminalPaint, BottomRightCellLeftAloneWithoutAWayToInsert) {
+  const TermType& ansi = kTypes[6];
+  ASSERT_STREQ(ansi.name, "ansi");
+  PaintCodes codes = CodesFor("ansi", true);
+  codes.smir = codes.rmir = codes.ich = codes.ich1 = "";
+  VideoState v;
+  for (uint16_t& c : v.cells) c = 0x1E41;
+  PaintState state;
+  MiniTerm term(ansi);
   std::string out;
   PaintScreen(codes, state, v, out);
   term.Feed(out);
-  EXPECT_TRUE(Shows(term, v));
-  for (int code = 90; code <= 97; ++code)  // no 16-colour codes
-    EXPECT_EQ(out.find("\x1b[" + std::to_string(code) + "m"), std::string::npos) << code;
-}
-
-TEST(TerminalPaint, DosColoursInTerminalOrder) {
-  PaintCodes codes = CodesFor("xterm-256color", true);
-  const struct { uint8_t attr; const char* sgr; } cases[] = {
-      {0x07, "\x1b(B\x1b[m\x1b[37m\x1b[40m"},
-      {0x1E, "\x1b(B\x1b[m\x1b[93m\x1b[44m"},   // yellow on blue
-      {0x4F, "\x1b(B\x1b[m\x1b[97m\x1b[41m"},   // white on red
-      {0x30, "\x1b(B\x1b[m\x1b[30m\x1b[46m"},   // black on cyan
-      {0x86, "\x1b(B\x1b[m\x1b[33m\x1b[40m\x1b[5m"},  // blinking brown
-  };
-  for (const auto& c : cases) EXPECT_EQ(codes.pen[c.attr], c.sgr) << int(c.attr);
+  EXPECT_TRUE(Shows(term, v, 0, true));
+  EXPECT_EQ(term.cells[24][79].ch, U' ');
+  // On a larger terminal that cell is not the corner and is drawn.
+  state.lastIsCorner = false;
+  ForgetTerminal(state, true);
+  MiniTerm larger(ansi, 26);
+  out.clear();
+  PaintScreen(codes, state, v, out);
+  larger.Feed(out);
+  EXPECT_TRUE(Shows(larger, v));
 }
 
 TEST(TerminalPaint, AsciiLookAlikesWithoutUtf8) {
@@ -219,7 +424,7 @@ TEST(TerminalPaint, OverlayThenPresentIsRightAgain) {
   VideoState v;
   for (uint16_t& c : v.cells) c = 0x0E20;
   PaintState state;
-  MiniTerm term;
+  MiniTerm term(kTypes[0]);
   std::string out;
   PaintScreen(codes, state, v, out);
   PaintOverlay(codes, state, 15, 25, " *** Press any Key *** ", 0x1B, out);
@@ -227,7 +432,7 @@ TEST(TerminalPaint, OverlayThenPresentIsRightAgain) {
   term.Feed(out);
   ASSERT_TRUE(term.fault.empty()) << term.fault;
   EXPECT_EQ(term.cells[24][16].ch, U'*');
-  EXPECT_EQ(term.Attr(16, 24), 0x1B);
+  EXPECT_EQ(Shown(term.cells[24][16], false), Expected(kTypes[0], 0x1B, false));
   EXPECT_EQ(term.cells[2][79].ch, U't');
   EXPECT_EQ(term.cells[2][78].ch, U'a');
   out.clear();
@@ -242,7 +447,7 @@ TEST(TerminalPaint, CursorShapes) {
   VideoState v;
   for (uint16_t& c : v.cells) c = 0x0720;
   PaintState state;
-  MiniTerm term;
+  MiniTerm term(kTypes[0]);
   const CursorShape shapes[] = {CursorShape::Block, CursorShape::Hidden, CursorShape::Normal};
   const int styles[] = {2, 2, 0};
   for (int i = 0; i < 3; ++i) {

@@ -10,6 +10,8 @@ namespace {
 // DOS colour order (black, blue, green, cyan, red, magenta, brown, grey) to
 // the terminal's (black, red, green, yellow, blue, magenta, cyan, white).
 const int kDosToTerm[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr size_t kNever = size_t(-1);
+constexpr int kPenReset = -2;  // pen in force: all attributes off
 
 // ASCII look-alikes of code page 437 for terminals without UTF-8.
 const char kAsciiLow[] = " oo****.ooomfdd*><|!PS_|^v><L-^v";
@@ -44,82 +46,151 @@ std::string Param(const std::string& cap, int a) {
   return s ? std::string(s) : std::string();
 }
 
+std::string Param2(const std::string& cap, int a, int b) {
+  if (cap.empty()) return {};
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s ? std::string(s) : std::string();
+}
+
+// A select-graphic-rendition sequence with parameters only (CSI n;m m).
+bool PureSgr(const std::string& s) {
+  if (s.size() < 4 || s.compare(0, 2, "\x1b[") != 0 || s.back() != 'm') return false;
+  for (size_t i = 2; i + 1 < s.size(); ++i)
+    if ((s[i] < '0' || s[i] > '9') && s[i] != ';') return false;
+  return true;
+}
+
+// Blank cells look the same whatever their foreground.
+bool IsBlank(uint8_t ch) { return ch == 0x20 || ch == 0x00 || ch == 0xFF; }
+
+bool LooksSame(const PaintCodes& codes, uint16_t a, uint16_t b) {
+  uint8_t ca = uint8_t(a), cb = uint8_t(b);
+  if (IsBlank(ca) && IsBlank(cb)) return codes.blankClass[a >> 8] == codes.blankClass[b >> 8];
+  return ca == cb && codes.inkClass[a >> 8] == codes.inkClass[b >> 8];
+}
+
+// The cell drawn with the pen in force looks right: no pen change needed.
+bool PenFits(const PaintCodes& codes, int pen, uint16_t cell) {
+  if (pen < 0) return false;
+  int attr = cell >> 8;
+  if (IsBlank(uint8_t(cell))) return codes.blankClass[pen] == codes.blankClass[attr];
+  return codes.inkClass[pen] == codes.inkClass[attr];
+}
+
 void AppendGlyph(const PaintCodes& codes, uint8_t ch, std::string& out) {
-  if (codes.utf8) {
+  if (IsBlank(ch)) {
+    out += ' ';
+  } else if (codes.utf8) {
     AppendUtf8(out, Cp437ToUnicode(ch));
-    return;
+  } else if (ch < 0x20) {
+    out += kAsciiLow[ch];
+  } else if (ch < 0x7F) {
+    out += char(ch);
+  } else if (ch == 0x7F) {
+    out += '^';
+  } else {
+    out += kAsciiHigh[ch - 0x80];
   }
-  if (ch < 0x20) out += kAsciiLow[ch];
-  else if (ch < 0x7F) out += char(ch);
-  else if (ch == 0x7F) out += '^';
-  else out += kAsciiHigh[ch - 0x80];
 }
 
 size_t GlyphBytes(const PaintCodes& codes, uint8_t ch) {
-  if (!codes.utf8) return 1;
+  if (!codes.utf8 || IsBlank(ch)) return 1;
   char32_t u = Cp437ToUnicode(ch);
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
 
-// Moves the terminal cursor to (col, row). Where the cursor stands a little to
-// the left on the same row and the cells between are right and in the pen in
-// force, writing them again is shorter than a cursor address.
-void MoveTo(const PaintCodes& codes, PaintState& state, const VideoState& screen, int col, int row,
-            std::string& out) {
-  if (state.row == row && state.col == col) return;
-  std::string cup = CursorTo(codes, col, row);
-  if (state.known && state.row == row && state.col >= 0 && state.col < col) {
-    size_t bytes = 0;
-    bool fits = true;
-    for (int c = state.col; c < col && fits; ++c) {
-      uint16_t cell = screen.cells[row * kScreenCols + c];
-      fits = (cell >> 8) == state.pen && state.cells[row * kScreenCols + c] == cell;
-      bytes += GlyphBytes(codes, uint8_t(cell));
-    }
-    if (fits && bytes <= cup.size()) {
-      for (int c = state.col; c < col; ++c) AppendGlyph(codes, uint8_t(screen.cells[row * kScreenCols + c]), out);
-      state.col = col;
-      return;
-    }
+// The terminal's row for a screen row.
+int TermRow(const PaintState& state, int row) { return row - state.top; }
+
+// The shortest way from the cursor to (col, row): an address, a column
+// address, a step right or left, or writing again the cells in between where
+// they are right and look right in the pen in force.
+std::string Motion(const PaintCodes& codes, const PaintState& state, const VideoState& screen, bool cellsKnown,
+                   int col, int row) {
+  std::string best = CursorTo(codes, col, TermRow(state, row));
+  if (state.row != row || state.col < 0) return best;
+  auto consider = [&](std::string s) {
+    if (s.size() < best.size()) best = std::move(s);
+  };
+  if (!codes.hpa.empty()) consider(Param(codes.hpa, col));
+  int n = col - state.col;
+  if (n > 0 && !codes.cuf.empty()) consider(Param(codes.cuf, n));
+  if (n < 0 && n >= -3 && !codes.cub1.empty()) {
+    std::string s;
+    for (int i = 0; i < -n; ++i) s += codes.cub1;
+    consider(s);
   }
-  out += cup;
+  if (n > 0 && cellsKnown && size_t(n) < best.size()) {
+    std::string s;
+    for (int c = state.col; c < col && s.size() < best.size(); ++c) {
+      int i = row * kScreenCols + c;
+      uint16_t cell = screen.cells[i];
+      if (!LooksSame(codes, state.cells[i], cell) || !PenFits(codes, state.pen, cell)) return best;
+      AppendGlyph(codes, uint8_t(cell), s);
+    }
+    consider(s);
+  }
+  return best;
+}
+
+void MoveTo(const PaintCodes& codes, PaintState& state, const VideoState& screen, bool cellsKnown, int col,
+            int row, std::string& out) {
+  if (state.row == row && state.col == col) return;
+  out += Motion(codes, state, screen, cellsKnown, col, row);
   state.col = col;
   state.row = row;
 }
 
-// Writes one cell at the cursor; the cursor moves on, and past column 80 its
-// place is not known (terminals differ in when they wrap).
-void PutCell(const PaintCodes& codes, PaintState& state, uint16_t cell, std::string& out) {
-  int attr = cell >> 8;
-  if (state.pen != attr) {
-    out += codes.pen[attr];
-    state.pen = attr;
-  }
+void SetPen(const PaintCodes& codes, PaintState& state, uint16_t cell, std::string& out) {
+  if (PenFits(codes, state.pen, cell)) return;
+  out += PenChange(codes, state.pen, cell >> 8);
+  state.pen = cell >> 8;
+}
+
+// Writes one cell at the cursor in the pen in force; the cursor moves on, and
+// past column 80 its place is not known (terminals differ in when they wrap).
+void PutGlyph(const PaintCodes& codes, PaintState& state, uint16_t cell, std::string& out) {
   AppendGlyph(codes, uint8_t(cell), out);
   if (state.row >= 0 && state.col >= 0) state.cells[state.row * kScreenCols + state.col] = cell;
   if (++state.col >= kScreenCols) state.col = state.row = -1;
 }
 
-std::string PenCodes(const PaintCodes& codes, const std::string& setaf, const std::string& setab,
-                     const std::string& bold, const std::string& blink, const std::string& rev,
-                     int attr) {
-  int fg = attr & 0x0F, bg = (attr >> 4) & 0x07;
-  std::string s = codes.reset;
-  if (codes.colours >= 8 && !setaf.empty() && !setab.empty()) {
-    if (fg >= 8 && codes.colours >= 16) {
-      s += Param(setaf, kDosToTerm[fg & 7] + 8);
-    } else {
-      if (fg >= 8) s += bold;
-      s += Param(setaf, kDosToTerm[fg & 7]);
-    }
-    s += Param(setab, kDosToTerm[bg]);
-  } else {
-    // No colours: a light background reads as reverse, a bright foreground as bold.
-    if (bg != 0) s += rev;
-    if (fg >= 8) s += bold;
+// rep for count cells of ch, the first included; empty when it cannot.
+std::string Repeat(const PaintCodes& codes, uint8_t ch, int count) {
+  if (codes.rep.empty() || count < 2) return {};
+  if (codes.repAnyGlyph) {
+    std::string s;
+    AppendGlyph(codes, ch, s);
+    return s + Param2(codes.rep, 'x', count).substr(1);
   }
-  if (attr & 0x80) s += blink;
-  return s;
+  std::string g;
+  AppendGlyph(codes, ch, g);
+  if (g.size() != 1) return {};
+  return Param2(codes.rep, uint8_t(g[0]), count);
+}
+
+// The bottom-right cell where writing it would scroll: written at the cell
+// before and pushed into place in insert mode, or left as the terminal has it.
+void PaintCorner(const PaintCodes& codes, PaintState& state, const VideoState& screen, bool cellsKnown, int row,
+                 std::string& out) {
+  std::string insert = !codes.smir.empty() && !codes.rmir.empty() ? codes.smir
+                       : !codes.ich1.empty()                      ? codes.ich1
+                                                                  : Param(codes.ich, 1);
+  if (insert.empty()) return;
+  uint16_t last = screen.cells[row * kScreenCols + kScreenCols - 1];
+  uint16_t before = screen.cells[row * kScreenCols + kScreenCols - 2];
+  MoveTo(codes, state, screen, cellsKnown, kScreenCols - 2, row, out);
+  SetPen(codes, state, last, out);
+  AppendGlyph(codes, uint8_t(last), out);
+  state.col = kScreenCols - 1;
+  MoveTo(codes, state, screen, false, kScreenCols - 2, row, out);
+  out += insert;
+  SetPen(codes, state, before, out);
+  AppendGlyph(codes, uint8_t(before), out);
+  if (insert == codes.smir) out += codes.rmir;
+  state.cells[row * kScreenCols + kScreenCols - 2] = before;
+  state.cells[row * kScreenCols + kScreenCols - 1] = last;
+  state.col = kScreenCols - 1;
 }
 
 }  // namespace
@@ -132,14 +203,76 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
     error = "this terminal type cannot place the cursor";
     return false;
   }
+  codes.hpa = Cap("hpa");
+  codes.cuf = Cap("cuf");
+  codes.cub1 = Cap("cub1");
   codes.clear = Cap("clear");
   if (codes.clear.empty()) codes.clear = CursorTo(codes, 0, 0) + Cap("ed");
   codes.reset = Cap("sgr0");
+  // Erasing helps only where the erased cells take the pen's background.
+  if (tigetflag("bce") > 0) codes.ech = Cap("ech");
+  codes.rep = Cap("rep");
+  if (!codes.rep.empty()) {
+    std::string a = Param2(codes.rep, 'x', 6), b = Param2(codes.rep, 'y', 6);
+    codes.repAnyGlyph = a.size() > 1 && a[0] == 'x' && b[0] == 'y' && a.compare(1, std::string::npos, b, 1) == 0 &&
+                        a.find('x', 1) == std::string::npos;
+  }
+  codes.smir = Cap("smir");
+  codes.rmir = Cap("rmir");
+  codes.ich = Cap("ich");
+  codes.ich1 = Cap("ich1");
+  codes.cornerScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+
   int colours = tigetnum("colors");
   codes.colours = colours > 0 ? colours : 0;
-  std::string setaf = Cap("setaf"), setab = Cap("setab"), bold = Cap("bold"), blink = Cap("blink"),
-              rev = Cap("rev");
-  for (int a = 0; a < 256; ++a) codes.pen[a] = PenCodes(codes, setaf, setab, bold, blink, rev, a);
+  std::string setaf = Cap("setaf"), setab = Cap("setab");
+  codes.boldCode = Cap("bold");
+  codes.blinkCode = Cap("blink");
+  codes.revCode = Cap("rev");
+  bool colour = codes.colours >= 8 && !setaf.empty() && !setab.empty();
+  bool merge = true;
+  auto part = [&](const std::string& s) {
+    if (!s.empty() && !PureSgr(s)) merge = false;
+  };
+  part(codes.boldCode);
+  part(codes.blinkCode);
+  part(codes.revCode);
+  if (colour) {
+    for (int i = 0; i < (codes.colours >= 16 ? 16 : 8); ++i) part(codes.fgCode[i] = Param(setaf, i));
+    for (int i = 0; i < 8; ++i) part(codes.bgCode[i] = Param(setab, i));
+  }
+  codes.sgrMerge = merge;
+  for (int a = 0; a < 256; ++a) {
+    int fg = a & 0x0F, bg = (a >> 4) & 0x07;
+    TermPen& p = codes.pens[a];
+    if (colour) {
+      bool bright16 = fg >= 8 && codes.colours >= 16;
+      p.fg = int8_t(kDosToTerm[fg & 7] + (bright16 ? 8 : 0));
+      p.bg = int8_t(kDosToTerm[bg]);
+      p.bold = fg >= 8 && !bright16 && !codes.boldCode.empty();
+    } else {
+      // No colours: a light background reads as reverse, a bright foreground as bold.
+      p.rev = bg != 0 && !codes.revCode.empty();
+      p.bold = fg >= 8 && !codes.boldCode.empty();
+    }
+    p.blink = (a & 0x80) && !codes.blinkCode.empty();
+  }
+  for (int a = 0; a < 256; ++a) {
+    // On a blank cell only what colours its background shows.
+    auto blank = [&](int x) {
+      TermPen p = codes.pens[x];
+      if (!p.rev) p.fg = -1, p.bold = p.blink = false;
+      return p;
+    };
+    int ink = a, bare = a;
+    for (int b = 0; b < a; ++b)
+      if (codes.pens[b] == codes.pens[a]) { ink = b; break; }
+    for (int b = 0; b < a; ++b)
+      if (blank(b) == blank(a)) { bare = b; break; }
+    codes.inkClass[a] = uint8_t(ink);
+    codes.blankClass[a] = uint8_t(bare);
+  }
+
   codes.hide = Cap("civis");
   codes.normal = Cap("cnorm");
   std::string ss = Cap("Ss");
@@ -147,8 +280,8 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
     codes.block = Param(ss, 2) + codes.normal;  // steady block
     codes.normalFromBlock = Param(ss, 0) + codes.normal;
   } else {
-    std::string vis = Cap("cvvis");
-    codes.block = vis.empty() ? codes.normal : vis;
+    // cvvis alone need not show a hidden cursor (it does not on screen).
+    codes.block = codes.normal + Cap("cvvis");
     codes.normalFromBlock = codes.normal;
   }
   codes.beep = Cap("bel");
@@ -156,9 +289,40 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
   return true;
 }
 
-std::string CursorTo(const PaintCodes& codes, int col, int row) {
-  const char* s = tiparm(codes.cup.c_str(), row, col);
-  return s ? std::string(s) : std::string();
+std::string CursorTo(const PaintCodes& codes, int col, int row) { return Param2(codes.cup, row, col); }
+
+std::string PenChange(const PaintCodes& codes, int from, int to) {
+  const TermPen& want = codes.pens[to];
+  TermPen have = from >= 0 ? codes.pens[from] : TermPen();
+  std::string out;
+  const std::string* parts[6];
+  int n = 0;
+  bool off = from == -1 || (have.bold && !want.bold) || (have.blink && !want.blink) || (have.rev && !want.rev);
+  // From a known pen, all off is SGR 0 where the pen codes are plain SGR; the
+  // whole reset (which may also put back a character set) only after someone
+  // else had the terminal.
+  static const std::string kZero = "\x1b[0m";
+  if (off) {
+    if (from >= 0 && codes.sgrMerge) parts[n++] = &kZero;
+    else out = codes.reset;
+    have = TermPen();
+  }
+  if (want.fg >= 0 && want.fg != have.fg) parts[n++] = &codes.fgCode[want.fg];
+  if (want.bg >= 0 && want.bg != have.bg) parts[n++] = &codes.bgCode[want.bg];
+  if (want.bold && !have.bold) parts[n++] = &codes.boldCode;
+  if (want.blink && !have.blink) parts[n++] = &codes.blinkCode;
+  if (want.rev && !have.rev) parts[n++] = &codes.revCode;
+  if (codes.sgrMerge && n > 1) {
+    out += "\x1b[";
+    for (int i = 0; i < n; ++i) {
+      if (i > 0) out += ';';
+      out.append(*parts[i], 2, parts[i]->size() - 3);
+    }
+    out += 'm';
+  } else {
+    for (int i = 0; i < n; ++i) out += *parts[i];
+  }
+  return out;
 }
 
 void ForgetTerminal(PaintState& state, bool redraw) {
@@ -183,27 +347,70 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
     int shown = state.shape;
     bool block = state.blockStyle;
     ForgetTerminal(state, false);
+    state.pen = kPenReset;
     state.shape = shown;  // neither code touches the cursor's look
     state.blockStyle = block;
-    state.col = state.row = 0;  // clearing homes the cursor
+    state.col = 0;  // clearing homes the cursor
+    state.row = state.top;
   }
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int col = 0; col < kScreenCols; ++col) {
-      uint16_t cell = screen.cells[row * kScreenCols + col];
-      if (!all && state.cells[row * kScreenCols + col] == cell) continue;
-      MoveTo(codes, state, screen, col, row, out);
-      PutCell(codes, state, cell, out);
+  bool corner = codes.cornerScrolls && state.lastIsCorner;
+  for (int row = state.top; row < kScreenRows; ++row) {
+    const uint16_t* want = screen.cells + row * kScreenCols;
+    uint16_t* shown = state.cells + row * kScreenCols;
+    int end = corner && row == kScreenRows - 1 ? kScreenCols - 1 : kScreenCols;
+    auto changed = [&](int c) { return all || !LooksSame(codes, shown[c], want[c]); };
+    for (int col = 0; col < end;) {
+      if (!changed(col)) {
+        ++col;
+        continue;
+      }
+      // The run of cells that look like this one, up to the last that needs writing.
+      int run = 1;
+      while (col + run < end && LooksSame(codes, want[col + run], want[col])) ++run;
+      while (run > 1 && !changed(col + run - 1)) --run;
+      MoveTo(codes, state, screen, !all, col, row, out);
+      SetPen(codes, state, want[col], out);
+      size_t plain = size_t(run) * GlyphBytes(codes, uint8_t(want[col]));
+      std::string rep = Repeat(codes, uint8_t(want[col]), run);
+      std::string ech;
+      size_t echCost = kNever;
+      if (run > 1 && IsBlank(uint8_t(want[col])) && !codes.ech.empty()) {
+        ech = Param(codes.ech, run);
+        // Erasing leaves the cursor where it was: what follows on the row
+        // may need a longer step to its place.
+        int next = col + run;
+        while (next < end && !changed(next)) ++next;
+        echCost = ech.size();
+        if (next < end) {
+          PaintState past = state;
+          past.col = col + run;
+          size_t fromHere = Motion(codes, state, screen, false, next, row).size();
+          size_t fromPast = Motion(codes, past, screen, false, next, row).size();
+          if (fromHere > fromPast) echCost += fromHere - fromPast;
+        }
+      }
+      if (echCost < plain && (rep.empty() || echCost <= rep.size())) {
+        out += ech;
+        for (int c = col; c < col + run; ++c) shown[c] = want[c];
+      } else if (!rep.empty() && rep.size() < plain) {
+        out += rep;
+        for (int c = col; c < col + run; ++c) shown[c] = want[c];
+        state.col = col + run;
+        if (state.col >= kScreenCols) state.col = state.row = -1;
+      } else {
+        PutGlyph(codes, state, want[col], out);
+        run = 1;
+      }
+      col += run;
     }
+    if (end < kScreenCols && changed(end)) PaintCorner(codes, state, screen, !all, row, out);
   }
   state.known = true;
   if (screen.shape == CursorShape::Hidden) return;
   int cx = screen.curX < kScreenCols ? screen.curX : kScreenCols - 1;
   int cy = screen.curY < kScreenRows ? screen.curY : kScreenRows - 1;
-  if (state.col != cx || state.row != cy) {
-    out += CursorTo(codes, cx, cy);
-    state.col = cx;
-    state.row = cy;
-  }
+  if (cy < state.top) cy = state.top;
+  MoveTo(codes, state, screen, true, cx, cy, out);
   if (state.shape != shape) {
     if (screen.shape == CursorShape::Block) out += codes.block;
     else out += state.blockStyle ? codes.normalFromBlock : codes.normal;
@@ -214,10 +421,14 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
 
 void PaintOverlay(const PaintCodes& codes, PaintState& state, int col, int row,
                   std::string_view text, uint8_t attr, std::string& out) {
-  if (row < 1 || row > kScreenRows || col < 1 || col > kScreenCols || text.empty()) return;
-  out += CursorTo(codes, col - 1, row - 1);
+  if (row < 1 + state.top || row > kScreenRows || col < 1 || col > kScreenCols || text.empty()) return;
+  out += CursorTo(codes, col - 1, TermRow(state, row - 1));
   state.col = col - 1;
   state.row = row - 1;
-  for (size_t i = 0; i < text.size() && col - 1 + int(i) < kScreenCols; ++i)
-    PutCell(codes, state, uint16_t(attr << 8 | uint8_t(text[i])), out);
+  int last = codes.cornerScrolls && state.lastIsCorner && row == kScreenRows ? kScreenCols - 1 : kScreenCols;
+  for (size_t i = 0; i < text.size() && col - 1 + int(i) < last; ++i) {
+    uint16_t cell = uint16_t(attr << 8 | uint8_t(text[i]));
+    SetPen(codes, state, cell, out);
+    PutGlyph(codes, state, cell, out);
+  }
 }

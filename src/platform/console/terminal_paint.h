@@ -1,6 +1,6 @@
 // Video memory turned into terminal output: only what differs from what the
-// terminal already shows, in the codes of the terminal type. Writes into a
-// string, so the terminal console and the byte benchmark share it.
+// terminal already shows, in the fewest bytes the terminal type's codes allow.
+// Writes into a string, so the terminal console and the byte benchmark share it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -8,16 +8,37 @@
 
 #include "platform/video/video.h"
 
+// How the terminal renders one DOS attribute: colour numbers (-1 none) and
+// the attributes that have to be turned on.
+struct TermPen {
+  int8_t fg = -1, bg = -1;
+  bool bold = false, blink = false, rev = false;
+  bool operator==(const TermPen&) const = default;
+};
+
 struct PaintCodes {
-  std::string cup;              // terminfo cursor_address (row, column)
+  std::string cup;              // cursor_address (row, column)
+  std::string hpa, cuf, cub1;   // column address, right by n, left by one; empty when none
   std::string clear;            // clears the screen, cursor home
   std::string reset;            // all attributes off
-  std::string pen[256];         // DOS attribute byte -> codes that set it from any state
+  std::string ech;              // erase n cells, kept only where erasing takes the pen's colour (bce)
+  std::string rep;              // repeat a character n times
+  bool repAnyGlyph = false;     // rep writes the character, then repeats the last glyph: so
+                                // it also serves glyphs of more than one byte
+  std::string smir, rmir, ich, ich1;  // insert mode; insert blanks
+  bool cornerScrolls = false;   // writing the bottom-right cell scrolls (am without xenl)
   std::string hide, normal, block;
   std::string normalFromBlock;  // normal shape again after a block cursor
   std::string beep;
   int colours = 0;              // tigetnum("colors"), 0 when the terminal has none
   bool utf8 = true;             // glyphs as UTF-8, else ASCII look-alikes
+  // The pen of each DOS attribute, and the codes that turn its parts on.
+  TermPen pens[256];
+  std::string fgCode[16], bgCode[8], boldCode, blinkCode, revCode;
+  bool sgrMerge = false;        // every part is CSI n m: several go in one sequence
+  // Attributes that look the same: on any glyph, and on a blank cell (where
+  // the foreground does not show). The lowest attribute stands for its class.
+  uint8_t inkClass[256], blankClass[256];
 };
 
 // The codes of the terminal type loaded by setupterm. False with a one-line
@@ -28,10 +49,13 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error);
 struct PaintState {
   uint16_t cells[kScreenRows * kScreenCols] = {};
   bool known = false;       // false: the next paint clears the terminal and draws every cell
-  int pen = -1;             // attribute byte in force, -1 unknown
-  int col = -1, row = -1;   // terminal cursor (0-based), -1 unknown
+  int pen = -1;             // attribute byte in force; -1 unknown, -2 all attributes off
+  int col = -1, row = -1;   // terminal cursor in screen cells (0-based), -1 unknown
   int shape = -1;           // CursorShape shown, -1 unknown
   bool blockStyle = false;  // a block cursor style was set and not put back
+  // Set by the console for the terminal's size:
+  int top = 0;              // screen rows above the terminal's first row (1 on 24 rows)
+  bool lastIsCorner = true; // the screen's bottom-right cell is the terminal's
 };
 
 // Forgets pen, cursor and shape (after someone else wrote to the terminal
@@ -42,9 +66,11 @@ void ForgetTerminal(PaintState& state, bool redraw);
 // (cells, cursor position and shape).
 void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& screen,
                  std::string& out);
-// Appends CP437 text at a 1-based cell in attr, straight over what the
-// terminal shows, cut at column 80.
+// Appends CP437 text at a 1-based cell of the screen in attr, straight over
+// what the terminal shows, cut at column 80.
 void PaintOverlay(const PaintCodes& codes, PaintState& state, int col, int row,
                   std::string_view text, uint8_t attr, std::string& out);
-// Cursor to a 0-based cell.
+// What sets attribute to from the pen from (as PaintState::pen).
+std::string PenChange(const PaintCodes& codes, int from, int to);
+// Cursor to a 0-based cell of the terminal.
 std::string CursorTo(const PaintCodes& codes, int col, int row);

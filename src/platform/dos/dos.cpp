@@ -236,22 +236,20 @@ bool Resolve(std::string_view dosPath, std::string& hostPath, bool& found, struc
   // spelling given, so a new file is created under the launcher's name.
   size_t from = known;
   std::string host = knownHost;
-  if (spelled) {
-    struct stat dir;
-    if (stat(speltHost.c_str(), &dir) == 0 && S_ISDIR(dir.st_mode)) {
-      from = spelled;
-      host = speltHost;
-    }
+  const DirectoryNames* names = nullptr;
+  if (spelled && (names = ListDirectory(speltHost))) {
+    from = spelled;
+    host = speltHost;
   }
   found = true;
   for (size_t i = from; i < parts.size(); ++i) {
     const std::string& dos = parts[i].dos;
     std::string match;
     if (found) {
-      const DirectoryNames& names = ListDirectory(host);
-      match = PickName(NamesMatching(names, UpperCase(dos)), dos);
-      if (match.empty() && program && i + 1 == parts.size()) {
-        for (const std::string& m : NamesMatching(names, UpperCase(stem.back().dos)))
+      if (i > from || !names) names = ListDirectory(host);
+      if (names) match = PickName(NamesMatching(*names, UpperCase(dos)), dos);
+      if (names && match.empty() && program && i + 1 == parts.size()) {
+        for (const std::string& m : NamesMatching(*names, UpperCase(stem.back().dos)))
           if (IsExecutableFile(Join(host, m))) {
             match = m;
             break;

@@ -139,41 +139,41 @@ int KnownHostSpelling(std::string_view upperDos, std::string& hostRel) {
   return 0;
 }
 
-const DirectoryNames& ListDirectory(const std::string& hostDir) {
+const DirectoryNames* ListDirectory(const std::string& hostDir) {
   scratch = Listing();
   struct stat st;
-  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return scratch;
-  auto it = listings.find(std::make_pair(st.st_dev, st.st_ino));
+  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  auto key = std::make_pair(st.st_dev, st.st_ino);
+  auto it = listings.find(key);
   if (it != listings.end()) {
-    if (SameTime(it->second.mtime, st.st_mtim) && SameTime(it->second.ctime, st.st_ctim)) return it->second;
+    if (SameTime(it->second.mtime, st.st_mtim) && SameTime(it->second.ctime, st.st_ctim)) return &it->second;
     namesKept -= it->second.at.size();
     listings.erase(it);
   }
   timespec now;
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) now.tv_sec = 0;
   DIR* d = opendir(hostDir.c_str());
-  if (!d) return scratch;
+  if (!d) return &scratch;
   ++reads;
-  // The times of the directory as it is read, which may differ from the stat above.
-  bool timed = fstat(dirfd(d), &st) == 0;
+  // The times from before the read: a change made meanwhile shows as newer
+  // times at the next lookup, which then reads the directory again.
   Listing l;
   l.mtime = st.st_mtim;
   l.ctime = st.st_ctim;
   bool whole = ReadListing(d, l);
   if (closedir(d) != 0) whole = false;
-  if (!whole) return scratch;
-  bool settled = timed && now.tv_sec - st.st_ctim.tv_sec >= kSettledSeconds &&
-                 now.tv_sec - st.st_mtim.tv_sec >= kSettledSeconds;
+  if (!whole) return &scratch;
+  bool settled = now.tv_sec - st.st_ctim.tv_sec >= kSettledSeconds && now.tv_sec - st.st_mtim.tv_sec >= kSettledSeconds;
   if (!settled || l.at.size() > kMaxNames) {
     scratch = std::move(l);
-    return scratch;
+    return &scratch;
   }
   if (namesKept + l.at.size() > kMaxNames) {
     listings.clear();
     namesKept = 0;
   }
   namesKept += l.at.size();
-  return listings[std::make_pair(st.st_dev, st.st_ino)] = std::move(l);
+  return &(listings[key] = std::move(l));
 }
 
 std::vector<std::string> NamesMatching(const DirectoryNames& l, std::string_view upperName) {

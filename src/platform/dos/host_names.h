@@ -20,9 +20,9 @@ int KnownHostSpelling(std::string_view upperDos, std::string& hostRel);
 // The names of one host directory, as DOS spells them.
 struct DirectoryNames;
 // The names in hostDir: read from the host at most once while the directory
-// stays unchanged. A directory that cannot be read has none. The result is
-// good until the next call.
-const DirectoryNames& ListDirectory(const std::string& hostDir);
+// stays unchanged (one stat tells). Null when hostDir is no directory; a
+// directory that cannot be read has no names. Good until the next call.
+const DirectoryNames* ListDirectory(const std::string& hostDir);
 // The names whose DOS spelling, upper-cased, is upperName, in byte order.
 // Names code page 437 cannot spell never match.
 std::vector<std::string> NamesMatching(const DirectoryNames& names, std::string_view upperName);
