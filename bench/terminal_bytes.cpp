@@ -1,74 +1,189 @@
-// Bytes the terminal console sends: a full repaint of a list screen, and the
-// change of one 20-character line (the pick bar moving on). Fails when that
-// line costs 100 bytes or more.
-#include <curses.h>
-#include <term.h>
+// Bytes the terminal is sent by the launcher's own screens: the RUN MENU list
+// of 200 items as it first appears, a highlight move, a page, an error box
+// opening and closing, the main menu opening and a move in it. The real start
+// and main loop run on a console that paints through the terminal painter and
+// counts what each key costs. Fails when xterm-256color exceeds its budgets.
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "app/startup.h"
+#include "data/menu_file.h"
+#include "platform/console/console.h"
 #include "platform/console/terminal_paint.h"
+#include "platform/dos/dos.h"
 #include "platform/video/video.h"
-#include "screen/window.h"
+
+// Last: term.h defines macros with common names.
+#include <curses.h>
+#include <term.h>
 
 namespace {
 
-void ListScreen() {
-  ResetVideo();
-  SetWindow(1, 1, kScreenCols, kScreenRows);
-  OpenFrame(1, 1, 80, 24, kBanner, 0x4F, 0x0F, 2);
-  PaintBackdrop();
-  OpenFrame(20, 5, 61, 20, " RUN MENU ", 0x4F, 0x0F, 1);
-  for (int row = 1; row <= 14; ++row) {
-    char item[48];
-    std::snprintf(item, sizeof item, " Program number %-3d  ", row);
-    FastWriteAt(1, row, item, 0x07);
+constexpr size_t kDownBudget = 60;
+constexpr size_t kFirstScreenBudget = 2500;
+
+// Presents through the painter; each key read closes the count of the bytes
+// since the last one. With the script done it answers Esc, which ends every
+// flow.
+struct MeteredConsole final : Console {
+  PaintCodes codes;
+  PaintState state;
+  std::string pending;
+  std::deque<uint16_t> keys;
+  std::vector<size_t> bytes;  // bytes[i]: what was sent before key i was read
+
+  void Present() override { PaintScreen(codes, state, Video, pending); }
+  InputEvent ReadEvent(int) override {
+    bytes.push_back(pending.size());
+    pending.clear();
+    if (keys.empty()) return KeyEvent(Key::Esc);
+    uint16_t k = keys.front();
+    keys.pop_front();
+    return KeyEvent(k);
   }
-  FastWriteAt(1, 3, " Program number 3    ", 0x4F);
-  SetWindow(1, 1, kScreenCols, kScreenRows);
-  FastWriteAt(1, 25, "\x18\x19\x1a\x1b\xc4\xd9 = Select/Move; ESC; Alt E=Edit; Alt D=Delete; Alt S=Setup ", 0x4F);
+  bool MousePresent() override { return true; }
+  void Beep() override {}
+  void Suspend() override { ForgetTerminal(state, true); }
+  void Resume() override {}
+  void OverlayLine(int col, int row, std::string_view text, uint8_t attr) override {
+    PaintOverlay(codes, state, col, row, text, attr, pending);
+  }
+  int Colours() override { return codes.colours; }
+};
+
+bool WriteMenuFile(const std::string& path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  for (int i = 1; i <= 200 && out; ++i) {
+    MenuItemRec rec;
+    char title[16];
+    std::snprintf(title, sizeof title, "ITEM %03d", i);
+    rec.Title = title;
+    rec.ProgramName = "NOSUCH";  // not found: Enter shows the error box
+    rec.ProgramExt = "EXE";
+    PrepareMenuItem(rec);
+    out.write(reinterpret_cast<const char*>(&rec), sizeof rec);
+  }
+  out.close();
+  return bool(out);
+}
+
+struct Figures {
+  size_t first = 0, downMedian = 0, downMax = 0, page = 0, boxOpen = 0, boxClose = 0, menuOpen = 0,
+         menuMedian = 0, menuMax = 0;
+};
+
+size_t Median(std::vector<size_t> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The script: 10 Downs (moves within the visible rows), PgDn, Enter (the
+// error box), Enter (closing it), Esc (to the main menu), Right, Left and
+// four Downs in the menu, then Esc Esc to leave.
+bool Measure(const char* term, Figures& f) {
+  int err = 0;
+  if (setupterm(term, STDOUT_FILENO, &err) != OK) {
+    std::fprintf(stderr, "no terminfo entry for %s\n", term);
+    return false;
+  }
+  static MeteredConsole console;
+  std::string error;
+  if (!LoadPaintCodes(console.codes, true, error)) {
+    std::fprintf(stderr, "%s: %s\n", term, error.c_str());
+    return false;
+  }
+  for (int i = 0; i < 10; ++i) console.keys.push_back(Key::Down);
+  for (uint16_t k : {Key::PgDn, Key::Enter, Key::Enter, Key::Esc, Key::Right, Key::Left}) console.keys.push_back(k);
+  for (int i = 0; i < 4; ++i) console.keys.push_back(Key::Down);
+  SetConsole(&console);
+  StartUp({});
+  MainLoop();
+  const std::vector<size_t>& b = console.bytes;
+  if (b.size() < 22) {
+    std::fprintf(stderr, "%s: the flows read only %zu keys\n", term, b.size());
+    return false;
+  }
+  f.first = b[0];
+  std::vector<size_t> downs(b.begin() + 1, b.begin() + 11);
+  f.downMedian = Median(downs);
+  f.downMax = *std::max_element(downs.begin(), downs.end());
+  f.page = b[11];
+  f.boxOpen = b[12];
+  f.boxClose = b[13];
+  f.menuOpen = b[14];
+  std::vector<size_t> moves(b.begin() + 15, b.begin() + 21);
+  f.menuMedian = Median(moves);
+  f.menuMax = *std::max_element(moves.begin(), moves.end());
+  return true;
 }
 
 }  // namespace
 
-int main_old() {
-  int err = 0;
-  if (setupterm("xterm-256color", STDOUT_FILENO, &err) != OK) {
-    std::fprintf(stderr, "bench_terminal_bytes: no terminfo entry for xterm-256color\n");
+int main() {
+  char templ[] = "/tmp/kestravo-bench-XXXXXX";
+  if (!mkdtemp(templ)) {
+    std::perror("mkdtemp");
     return 2;
   }
-  PaintCodes codes;
-  std::string error;
-  if (!LoadPaintCodes(codes, true, error)) {
-    std::fprintf(stderr, "bench_terminal_bytes: %s\n", error.c_str());
+  std::string dir = templ;
+  if (!WriteMenuFile(dir + "/KESTRAVO.DBF") || chdir(dir.c_str()) != 0) {
+    std::fprintf(stderr, "cannot set up %s\n", dir.c_str());
     return 2;
   }
-  ListScreen();
-  PaintState state;
-  std::string full;
-  PaintScreen(codes, state, Video, full);
+  setenv("PATH", (dir + "/bin").c_str(), 1);  // nothing to find there
+  unsetenv("NO_COLOR");
 
-  // The bar moves from item 3 to item 4: two 20-character lines change, so
-  // one line is half of it.
-  for (int col = 21; col <= 40; ++col) {
-    CellAt(col - 1, 7) = uint16_t(0x0700 | (CellAt(col - 1, 7) & 0xFF));
-    CellAt(col - 1, 8) = uint16_t(0x4F00 | (CellAt(col - 1, 8) & 0xFF));
+  // xterm-256color has bce and rep; tmux-256color and screen have neither.
+  const char* const terms[] = {"xterm-256color", "tmux-256color", "screen", "linux", "vt100"};
+  std::printf("bytes sent, UTF-8    first   Down    Down  PgDn   box   box  main  menu  menu\n");
+  std::printf("                    screen median    max        open close  menu  move   max\n");
+  int status = 0;
+  for (const char* term : terms) {
+    int fds[2];
+    if (pipe(fds) != 0) return 2;
+    pid_t pid = fork();
+    if (pid < 0) return 2;
+    if (pid == 0) {
+      // Each terminal type in a process of its own: the launcher's globals start fresh.
+      close(fds[0]);
+      Figures f;
+      bool ok = Measure(term, f);
+      if (write(fds[1], &f, sizeof f) != ssize_t(sizeof f)) ok = false;
+      _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    Figures f;
+    bool got = read(fds[0], &f, sizeof f) == ssize_t(sizeof f);
+    close(fds[0]);
+    int ended = 0;
+    waitpid(pid, &ended, 0);
+    if (!got || !WIFEXITED(ended) || WEXITSTATUS(ended) != 0) {
+      std::fprintf(stderr, "FAIL: %s could not be measured\n", term);
+      status = 2;
+      continue;
+    }
+    std::printf("%-18s %7zu %6zu %6zu %5zu %5zu %5zu %5zu %5zu %5zu\n", term, f.first, f.downMedian, f.downMax,
+                f.page, f.boxOpen, f.boxClose, f.menuOpen, f.menuMedian, f.menuMax);
+    if (std::string(term) == "xterm-256color") {
+      if (f.downMax > kDownBudget) {
+        std::fprintf(stderr, "FAIL: a highlight move costs %zu bytes, more than %zu\n", f.downMax, kDownBudget);
+        status = 1;
+      }
+      if (f.first > kFirstScreenBudget) {
+        std::fprintf(stderr, "FAIL: the first screen costs %zu bytes, more than %zu\n", f.first, kFirstScreenBudget);
+        status = 1;
+      }
+    }
   }
-  std::string moved;
-  PaintScreen(codes, state, Video, moved);
-
-  // One line of new text in place.
-  for (int col = 21; col <= 40; ++col) CellAt(col - 1, 12) = uint16_t(0x0700 | ('a' + col % 26));
-  std::string line;
-  PaintScreen(codes, state, Video, line);
-
-  std::printf("full 80x25 repaint:        %6zu bytes\n", full.size());
-  std::printf("pick bar moved (2 lines):  %6zu bytes\n", moved.size());
-  std::printf("one 20-character line:     %6zu bytes\n", line.size());
-  if (line.size() >= 100 || moved.size() >= 200) {
-    std::printf("FAIL: a 20-character line must cost less than 100 bytes\n");
-    return 1;
-  }
-  return 0;
+  unlink((dir + "/KESTRAVO.DBF").c_str());
+  rmdir(dir.c_str());
+  return status;
 }

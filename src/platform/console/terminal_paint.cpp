@@ -107,6 +107,7 @@ int TermRow(const PaintState& state, int row) { return row - state.top; }
 // they are right and look right in the pen in force.
 std::string Motion(const PaintCodes& codes, const PaintState& state, const VideoState& screen, bool cellsKnown,
                    int col, int row) {
+  if (state.row == row && state.col == col) return std::string();
   std::string best = CursorTo(codes, col, TermRow(state, row));
   if (state.row != row || state.col < 0) return best;
   auto consider = [&](std::string s) {
@@ -141,10 +142,32 @@ void MoveTo(const PaintCodes& codes, PaintState& state, const VideoState& screen
   state.row = row;
 }
 
-void SetPen(const PaintCodes& codes, PaintState& state, uint16_t cell, std::string& out) {
+// Sets a pen that draws the cell right. For a blank, next is the cell written
+// after it: its pen, where it also draws the blank, saves a change.
+void SetPen(const PaintCodes& codes, PaintState& state, uint16_t cell, std::string& out, int next = -1) {
   if (PenFits(codes, state.pen, cell)) return;
-  out += PenChange(codes, state.pen, cell >> 8);
-  state.pen = cell >> 8;
+  int attr = cell >> 8;
+  if (IsBlank(uint8_t(cell)) && next >= 0 && !IsBlank(uint8_t(next)) &&
+      codes.blankClass[next >> 8] == codes.blankClass[attr]) {
+    out += PenChange(codes, state.pen, next >> 8);
+    state.pen = next >> 8;
+    return;
+  }
+  std::string change = PenChange(codes, state.pen, attr);
+  if (IsBlank(uint8_t(cell)) && state.pen >= 0) {
+    // A blank needs only its background: keeping the foreground (and blink)
+    // in force may say it in fewer bytes.
+    int keep = (state.pen & 0x8F) | (attr & 0x70);
+    if (codes.blankClass[keep] == codes.blankClass[attr]) {
+      std::string shorter = PenChange(codes, state.pen, keep);
+      if (shorter.size() < change.size()) {
+        change = shorter;
+        attr = keep;
+      }
+    }
+  }
+  out += change;
+  state.pen = attr;
 }
 
 // Writes one cell at the cursor in the pen in force; the cursor moves on, and
@@ -369,7 +392,9 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
       while (col + run < end && LooksSame(codes, want[col + run], want[col])) ++run;
       while (run > 1 && !changed(col + run - 1)) --run;
       MoveTo(codes, state, screen, !all, col, row, out);
-      SetPen(codes, state, want[col], out);
+      int next = col + run;
+      while (next < end && !changed(next)) ++next;
+      SetPen(codes, state, want[col], out, next < end ? want[next] : -1);
       size_t plain = size_t(run) * GlyphBytes(codes, uint8_t(want[col]));
       std::string rep = Repeat(codes, uint8_t(want[col]), run);
       std::string ech;
@@ -378,8 +403,6 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
         ech = Param(codes.ech, run);
         // Erasing leaves the cursor where it was: what follows on the row
         // may need a longer step to its place.
-        int next = col + run;
-        while (next < end && !changed(next)) ++next;
         echCost = ech.size();
         if (next < end) {
           PaintState past = state;
