@@ -214,7 +214,7 @@ TEST(TerminalConsole, KeysAreHeldWhileTheTerminalIsTooSmall) {
   Send(c, "x");
   Go(c);
   EXPECT_EQ(NextReport(c), "none");
-  EXPECT_NE(c.output.find("Please make the terminal at least 80x25"), std::string::npos);
+  EXPECT_NE(c.output.find("Please make the terminal at least 80x24 (it is 60x20)"), std::string::npos);
   winsize ws = {};
   ws.ws_col = 80;
   ws.ws_row = 25;
@@ -257,5 +257,6 @@ TEST(TerminalConsole, SuspendHandsBackTheModesAndAPromptReadsRawKeys) {
   EXPECT_NE(c.output.rfind("\x1b[?1006l\x1b[?1000l", overlayAt), std::string::npos);
   size_t clearAt = c.output.find("\x1b[2J", overlayAt);
   ASSERT_NE(clearAt, std::string::npos);
-  EXPECT_GE(c.output.size() - clearAt, 2000u);
+  for (int row = 2; row <= 25; ++row)
+    EXPECT_NE(c.output.find("\x1b[" + std::to_string(row) + ";1HA", clearAt), std::string::npos) << row;
 }

@@ -255,6 +255,13 @@ int DosAttr(const PtySession& s, int col, int row) {
   return (cell.attrs.blink ? 0x80 : 0) | bg << 4 | fg;
 }
 
+bool LooksLike(const PtySession& s, int col, int row, int attr) {
+  int shown = DosAttr(s, col, row);
+  if (shown < 0) return false;
+  if (CellText(s, col, row) == " ") return (shown & 0x70) == (attr & 0x70);
+  return shown == attr;
+}
+
 std::string ScreenDump(const PtySession& s) {
   int rows, cols;
   vterm_get_size(s.vt, &rows, &cols);

@@ -76,6 +76,9 @@ VTermScreenCell CellAt(const PtySession& s, int col, int row);
 // bright, blink bit 7; the terminal's default colours as light grey on
 // black); -1 for any other colour.
 int DosAttr(const PtySession& s, int col, int row);
+// Whether the cell looks like a cell of that DOS attribute: on a blank cell
+// only the background shows, so the foreground is not compared there.
+bool LooksLike(const PtySession& s, int col, int row, int attr);
 // The screen as text, for failure messages.
 std::string ScreenDump(const PtySession& s);
 

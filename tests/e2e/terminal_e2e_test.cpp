@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr char kNotice[] = "Please make the terminal at least 80x25";
+constexpr char kNotice[] = "Please make the terminal at least 80x24";
 
 // An empty directory to start in: no record files, so the first list shows
 // its box and the main menu follows.
@@ -66,7 +66,7 @@ TEST(TerminalE2E, StartsAndEndsOnAClearedYellowScreen) {
   // Leaving puts the cursor below the screen, so the 25 rows moved up by one.
   for (auto [col, row] : {std::pair{1, 1}, {40, 12}, {80, 24}}) {
     EXPECT_EQ(CellText(s, col, row), " ") << col << "," << row << "\n" << ScreenDump(s);
-    EXPECT_EQ(DosAttr(s, col, row), 0x0E) << col << "," << row;
+    EXPECT_TRUE(LooksLike(s, col, row, 0x0E)) << col << "," << row;
   }
   EXPECT_FALSE(s.altScreenUsed);
 }
@@ -88,7 +88,7 @@ TEST(TerminalE2E, TooSmallTerminalWaitsForALargerOne) {
   Start(s, o);
   ASSERT_TRUE(WaitForText(s, 1, 1, kNotice)) << ScreenDump(s);
   EXPECT_FALSE(s.exited);
-  ResizeTerminal(s, 70, 24);  // still too small: the notice is shown again
+  ResizeTerminal(s, 70, 25);  // still too small: the notice is shown again
   auto notices = [&] {
     int n = 0;
     for (size_t at = s.output.find(kNotice); at != std::string::npos; at = s.output.find(kNotice, at + 1)) ++n;
@@ -100,7 +100,7 @@ TEST(TerminalE2E, TooSmallTerminalWaitsForALargerOne) {
   Leave(s);
   ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
   EXPECT_EQ(ExitCode(s), 0);
-  EXPECT_EQ(DosAttr(s, 40, 12), 0x0E) << ScreenDump(s);
+  EXPECT_TRUE(LooksLike(s, 40, 12, 0x0E)) << ScreenDump(s);
   ExpectModesBack(s);
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 
 #include "platform/console/terminal_paint.h"
 #include "platform/keys/decoder.h"
+#include "platform/text/text.h"
 #include "platform/video/video.h"
 
 // Last: term.h defines macros with common names.
@@ -28,7 +30,8 @@
 
 namespace {
 
-constexpr char kTooSmall[] = "Please make the terminal at least 80x25";
+// A terminal of 24 rows shows the screen without its top row.
+constexpr int kMinRows = kScreenRows - 1;
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
@@ -53,8 +56,12 @@ struct TerminalState {
   UndoStep undo[4];
   volatile sig_atomic_t undoCount = 0;
   volatile sig_atomic_t active = 0;  // the signal handler has something to restore
-  char exitBytes[64];                // cursor below the 80x25 screen
+  char exitBytes[64];                // cursor below the 80x25 screen, the title back
   size_t exitLen = 0;
+  // The top row's text goes to the terminal's title while that row is not shown.
+  std::string titleStart, titleEnd, titlePush, titlePop;
+  std::string title;  // as last sent
+  bool titlePushed = false;
   int winchPipe[2] = {-1, -1};
   struct sigaction oldWinch;
   struct sigaction oldFatal[kFatalCount];
@@ -185,42 +192,99 @@ bool TakeResize() {
   }
 }
 
-// An unknown size (a pseudo-terminal nobody sized) counts as large enough.
-bool LargeEnough(int& cols, int& rows) {
+// The terminal's size; an unknown one (a pseudo-terminal nobody sized)
+// counts as 80x25.
+void TerminalSize(int& cols, int& rows) {
   winsize ws;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) {
     cols = kScreenCols;
     rows = kScreenRows;
-    return true;
+    return;
   }
   cols = ws.ws_col;
   rows = ws.ws_row;
-  return cols >= kScreenCols && rows >= kScreenRows;
 }
 
-// The notice on a cleared terminal, wrapped at blanks to its width.
-void ShowNotice(int cols) {
+bool LargeEnough(int& cols, int& rows) {
+  TerminalSize(cols, rows);
+  return cols >= kScreenCols && rows >= kMinRows;
+}
+
+// Places the screen at the top left: on 24 rows without its top row. A new
+// place draws everything anew.
+void FitScreen(int cols, int rows) {
+  int top = rows == kMinRows ? 1 : 0;
+  if (top != T.painted.top) ForgetTerminal(T.painted, true);
+  T.painted.top = top;
+  T.painted.lastIsCorner = cols == kScreenCols && rows == kScreenRows - top;
+}
+
+// The notice on a cleared terminal, wrapped at blanks to its width and cut to
+// its height; the bottom-right cell stays empty where writing it scrolls.
+void ShowNotice(int cols, int rows) {
+  char text[96];
+  std::snprintf(text, sizeof text, "Please make the terminal at least %dx%d (it is %dx%d)", kScreenCols, kMinRows,
+                cols, rows);
   std::string out = T.codes.reset + T.codes.clear;
-  std::string_view text = kTooSmall;
-  int row = 0;
-  while (!text.empty()) {
-    size_t cut = text.size();
-    if (cut > size_t(cols)) {
-      cut = text.rfind(' ', size_t(cols));
-      if (cut == std::string_view::npos || cut == 0) cut = size_t(cols);
+  std::string_view rest = text;
+  for (int row = 0; row < rows && !rest.empty(); ++row) {
+    size_t width = size_t(cols);
+    if (row == rows - 1 && T.codes.cornerScrolls) --width;
+    if (width == 0) break;
+    size_t cut = rest.size();
+    if (cut > width) {
+      cut = rest.rfind(' ', width);
+      if (cut == std::string_view::npos || cut == 0) cut = width;
     }
-    out += CursorTo(T.codes, 0, row++);
-    out += text.substr(0, cut);
-    text.remove_prefix(cut);
-    while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+    out += CursorTo(T.codes, 0, row);
+    out += rest.substr(0, cut);
+    rest.remove_prefix(cut);
+    while (!rest.empty() && rest[0] == ' ') rest.remove_prefix(1);
   }
   T.tooSmall = true;
   ForgetTerminal(T.painted, true);
   if (!WriteAll(out)) TerminalGone();
 }
 
+// The text of the screen's top row without its frame lines, for the title.
+std::string TopRowText() {
+  std::string text;
+  for (int col = 0; col < kScreenCols; ++col) {
+    uint8_t ch = uint8_t(T.shown.cells[col]);
+    bool blank = ch <= 0x20 || ch == 0xFF || (ch >= 0xB0 && ch <= 0xDF);
+    if (blank) {
+      if (!text.empty() && text.back() != ' ') text += ' ';
+    } else {
+      text += char(ch);
+    }
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return Cp437ToUtf8(text);
+}
+
+void ShowTitle(std::string& out) {
+  if (T.painted.top == 0 || T.titleStart.empty()) return;
+  std::string title = TopRowText();
+  if (title.empty() || title == T.title) return;
+  if (!T.titlePushed && !T.titlePush.empty()) {
+    // The terminal's own title comes back at the end.
+    out += T.titlePush;
+    T.titlePushed = true;
+    if (T.exitLen + T.titlePop.size() <= sizeof T.exitBytes) {
+      std::memcpy(T.exitBytes + T.exitLen, T.titlePop.data(), T.titlePop.size());
+      T.exitLen += T.titlePop.size();
+    }
+  }
+  out += T.titleStart + title + T.titleEnd;
+  T.title = title;
+}
+
 void PaintNow() {
+  int cols, rows;
+  TerminalSize(cols, rows);
+  FitScreen(cols, rows);
   std::string out;
+  ShowTitle(out);
   PaintScreen(T.codes, T.painted, T.shown, out);
   if (!WriteAll(out)) TerminalGone();
 }
@@ -229,7 +293,7 @@ void PaintNow() {
 void HandleResize() {
   int cols, rows;
   if (!LargeEnough(cols, rows)) {
-    ShowNotice(cols);
+    ShowNotice(cols, rows);
     return;
   }
   T.tooSmall = false;
@@ -254,12 +318,12 @@ void Present() {
   int cols, rows;
   if (!LargeEnough(cols, rows)) {
     // Nothing goes on until the screen fits: the notice stays up meanwhile.
-    ShowNotice(cols);
+    ShowNotice(cols, rows);
     while (true) {
       WaitForResize(-1);
       if (!TakeResize()) continue;
       if (LargeEnough(cols, rows)) break;
-      ShowNotice(cols);
+      ShowNotice(cols, rows);
     }
     T.tooSmall = false;
   }
@@ -271,13 +335,17 @@ InputEvent ReadEvent(int timeoutMs) {
   if (T.suspended) Resume();  // a prompt over a child's output reads keys raw too
   int64_t deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
   int cols, rows;
-  if (!T.tooSmall && !LargeEnough(cols, rows)) ShowNotice(cols);
+  if (!T.tooSmall && !LargeEnough(cols, rows)) ShowNotice(cols, rows);
   while (true) {
     int64_t now = NowMs();
     InputEvent e;
     if (!T.tooSmall) {
       DecoderTick(T.decoder, now);
-      if (DecoderTake(T.decoder, e)) return e;
+      if (DecoderTake(T.decoder, e)) {
+        // Row r of a 24-row terminal is row r + 1 of the screen.
+        if (e.kind == InputEvent::Mouse) e.row = uint8_t(e.row + T.painted.top);
+        return e;
+      }
     }
     if (deadline >= 0 && now >= deadline) return InputEvent{};
     int64_t wait = deadline >= 0 ? deadline - now : -1;
@@ -347,6 +415,25 @@ struct TerminalConsole final : Console {
 };
 
 TerminalConsole theTerminal;
+
+// How the terminal's title is set: its status line codes, else the xterm
+// title, kept on xterm's title stack.
+void LoadTitleCodes() {
+  T.titleStart = T.titleEnd = T.titlePush = T.titlePop = T.title = "";
+  T.titlePushed = false;
+  const char* tsl = tigetstr("tsl");
+  const char* fsl = tigetstr("fsl");
+  auto present = [](const char* s) { return s && s != reinterpret_cast<const char*>(-1) && *s; };
+  if (present(tsl) && present(fsl)) {
+    T.titleStart = tsl;
+    T.titleEnd = fsl;
+  } else if (tigetflag("XT") > 0) {
+    T.titleStart = "\x1b]2;";
+    T.titleEnd = "\a";
+    T.titlePush = "\x1b[22;2t";
+    T.titlePop = "\x1b[23;2t";
+  }
+}
 
 // TERM as it can go into a one-line message.
 std::string Printable(const char* s) {
@@ -430,6 +517,7 @@ Console* OpenTerminalConsole(std::string& error) {
   }
   std::string name = term;
   T.mouse = name.compare(0, 5, "linux") != 0 && name != "dumb";
+  LoadTitleCodes();
   std::string below = CursorTo(T.codes, 0, kScreenRows - 1) + "\r\n";
   T.exitLen = below.size() < sizeof T.exitBytes ? below.size() : 0;
   std::memcpy(T.exitBytes, below.data(), T.exitLen);
