@@ -7,8 +7,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/pty_harness.h"
 
@@ -74,8 +76,7 @@ class LauncherE2E : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  void Start(PtySession& s) {
-    PtyOptions o;
+  void Start(PtySession& s, PtyOptions o = PtyOptions()) {
     o.cwd = dir_;
     std::string error;
     ASSERT_TRUE(StartProgram(s, o, error)) << error;
@@ -215,4 +216,185 @@ TEST_F(LauncherE2E, AChildThatLeavesTheTerminalRawAndRedStillGivesAWorkingLaunch
   EXPECT_EQ(CellText(s, 2, 2), "\u2591");
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
+}
+
+namespace {
+
+// A cell as the eye sees it: the glyph, and its colours (on a blank only the
+// background), bold, blink and reverse.
+std::string Look(const PtySession& s, int col, int row) {
+  std::string text = CellText(s, col, row);
+  VTermScreenCell cell = CellAt(s, col, row);
+  int attr = DosAttr(s, col, row);
+  if (text == " ") attr &= 0x70;
+  return text + "/" + std::to_string(attr) + (cell.attrs.reverse ? "r" : "");
+}
+
+std::vector<std::string> Looks(const PtySession& s) {
+  std::vector<std::string> v;
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) v.push_back(Look(s, col, row));
+  return v;
+}
+
+::testing::AssertionResult SameScreens(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                                       bool glyphsOnly = false) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    std::string x = a[i], y = b[i];
+    if (glyphsOnly) x = x.substr(0, x.find('/')), y = y.substr(0, y.find('/'));
+    if (x != y)
+      return ::testing::AssertionFailure() << "cell " << i % 80 + 1 << "," << i / 80 + 1 << ": " << x << " vs " << y;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+// Lists, a box, a run and the main menu on each terminal type: what the
+// changes left on the screen is what a fresh drawing shows, and the same as
+// on xterm-256color.
+TEST_F(LauncherE2E, BusyScreensAreRightOnEveryTerminalType) {
+  Write("apps/hello", "#!/bin/sh\necho HELLO FROM THE CHILD\n", 0755);
+  std::string menu = MenuRecord("HELLO", "HELLO", "EXE", dos_ + "\\APPS", "Y");
+  for (int i = 1; i <= 30; ++i) menu += MenuRecord("ITEM" + std::to_string(10 + i), "SHOW", "EXE", "", "N");
+  menu += MenuRecord("MISSING", "NOSUCH", "EXE", "", "N");
+  Write("KESTRAVO.DBF", menu);
+  const struct { const char* term; const char* lang; bool sameGlyphs, sameColours; } types[] = {
+      {"xterm-256color", "C.UTF-8", true, true}, {"tmux-256color", "C.UTF-8", true, true},
+      {"screen", "C.UTF-8", true, true},         {"linux", "C.UTF-8", true, true},
+      {"vt100", "C.UTF-8", true, false},         {"linux", "C", false, true},
+  };
+  std::vector<std::string> reference;
+  for (const auto& t : types) {
+    SCOPED_TRACE(std::string(t.term) + " " + t.lang);
+    PtySession s;
+    PtyOptions o;
+    o.env = {std::string("TERM=") + t.term, std::string("LANG=") + t.lang};
+    Start(s, o);
+    ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+    for (const char* key : {TermKey::Down, TermKey::Down, TermKey::Down, "\x1b[6~", "\x1b[H", "\x1b[F"}) {
+      SendBytes(s, key);
+      WaitForQuiet(s, 50);
+    }
+    SendBytes(s, TermKey::Enter);  // the last item: its program is missing
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("Can't find NOSUCH.EXE") != std::string::npos; }))
+        << ScreenDump(s);
+    WaitForQuiet(s);
+    SendBytes(s, TermKey::Enter);
+    WaitForQuiet(s);
+    SendBytes(s, "\x1b[H");
+    WaitForQuiet(s, 50);
+    SendBytes(s, TermKey::Enter);
+    ASSERT_TRUE(RowHas(s, 25, "Press any Key")) << ScreenDump(s);
+    SendBytes(s, "x");
+    ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+    for (const char* key : {TermKey::Esc, TermKey::Right, TermKey::Down, TermKey::Down, TermKey::Left}) {
+      SendBytes(s, key);
+      WaitForQuiet(s, 50);
+    }
+    ASSERT_TRUE(RowHas(s, 8, "Kestravo Main Menu")) << ScreenDump(s);
+    std::vector<std::string> changed = Looks(s);
+    ResizeTerminal(s, 80, 25);  // the same size: everything drawn anew
+    WaitForQuiet(s);
+    EXPECT_TRUE(SameScreens(changed, Looks(s))) << ScreenDump(s);
+    if (reference.empty()) reference = changed;
+    if (t.sameGlyphs) {
+      EXPECT_TRUE(SameScreens(changed, reference, !t.sameColours));
+    }
+    if (!t.sameGlyphs) {
+      EXPECT_EQ(CellText(s, 2, 2), "#");  // the light shade
+      for (char c : s.output) ASSERT_LT(uint8_t(c), 0x80) << "not plain ASCII";
+    }
+    QuitFromMainMenu(s);
+  }
+}
+
+// On 24 rows the screen loses only its top line, whose banner goes to the
+// title; clicks land on the item shown under them; a 25th row brings the line back.
+TEST_F(LauncherE2E, TwentyFourRowTerminal) {
+  std::string menu;
+  for (int i = 1; i <= 5; ++i) menu += MenuRecord("ITEM" + std::to_string(i), "NOSUCH", "EXE", "", "N");
+  Write("KESTRAVO.DBF", menu);
+  PtySession s;
+  PtyOptions o;
+  o.rows = 24;
+  Start(s, o);
+  ASSERT_TRUE(RowHas(s, 2, "RUN MENU")) << ScreenDump(s);  // screen row 3
+  EXPECT_EQ(ScreenDump(s).find("KESTRAVO Program Launcher"), std::string::npos);
+  EXPECT_EQ(s.title, "KESTRAVO Program Launcher");
+  EXPECT_EQ(CellText(s, 2, 1), "\u2591");
+  EXPECT_NE(RowText(s, 3).find("ITEM1"), std::string::npos);
+  EXPECT_NE(RowText(s, 23).find("Free Memory"), std::string::npos);
+  EXPECT_NE(RowText(s, 24).find("Select/Move"), std::string::npos);
+  // A click on terminal row 5 is on screen row 6: the third item.
+  int col = 1;
+  while (col < 80 && CellText(s, col, 5) != "I") ++col;
+  ASSERT_EQ(CellText(s, col + 4, 5), "3") << ScreenDump(s);
+  SendBytes(s, "\x1b[<0;" + std::to_string(col) + ";5M\x1b[<0;" + std::to_string(col) + ";5m");
+  ASSERT_TRUE(WaitUntil(s, [&] { return LooksLike(s, col, 5, 0x4F); })) << ScreenDump(s);
+  EXPECT_TRUE(LooksLike(s, col, 3, 0x07));
+  SendBytes(s, TermKey::Enter);  // the error box: screen rows 10-17
+  ASSERT_TRUE(RowHas(s, 11, "Can't find NOSUCH.EXE")) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 9).find(" ERROR "), std::string::npos) << ScreenDump(s);
+  EXPECT_EQ(CellText(s, 40, 14), "O");
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(RowHas(s, 2, "RUN MENU")) << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  ASSERT_TRUE(RowHas(s, 7, "Kestravo Main Menu")) << ScreenDump(s);
+  ResizeTerminal(s, 80, 25);
+  ASSERT_TRUE(RowHas(s, 1, "KESTRAVO Program Launcher")) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 8).find("Kestravo Main Menu"), std::string::npos) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 25).find("= Move"), std::string::npos) << ScreenDump(s);
+  QuitFromMainMenu(s);
+}
+
+// On a larger terminal the screen stays at the top left, and a child's output
+// beyond it is gone when the screen comes back.
+TEST_F(LauncherE2E, LargerTerminalKeepsNothingBesideTheScreen) {
+  Write("apps/fill", "#!/bin/sh\ni=0\nwhile [ $i -lt 40 ]; do printf '%0100d\\n' 7; i=$((i+1)); done\n", 0755);
+  Write("KESTRAVO.DBF", MenuRecord("FILL", "FILL", "EXE", dos_ + "\\APPS", "Y"));
+  PtySession s;
+  PtyOptions o;
+  o.cols = 100;
+  o.rows = 30;
+  Start(s, o);
+  ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 1).find("KESTRAVO Program Launcher"), std::string::npos);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(RowHas(s, 25, "Press any Key")) << ScreenDump(s);
+  ASSERT_EQ(CellText(s, 100, 28), "7") << ScreenDump(s);
+  SendBytes(s, "x");
+  ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+  for (int row = 1; row <= 30; ++row)
+    for (int col = row > 25 ? 1 : 81; col <= 100; ++col)
+      ASSERT_EQ(CellText(s, col, row), " ") << col << "," << row << "\n" << ScreenDump(s);
+  EXPECT_EQ(CellText(s, 80, 1), "\u2510");
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
+
+// The notice fits any terminal, down to one cell, and never writes below it.
+TEST_F(LauncherE2E, TooSmallNoticeFitsEverySize) {
+  const struct { int cols, rows; std::vector<std::string> lines; } cases[] = {
+      {1, 1, {"P"}},
+      {20, 2, {"Please make the", "terminal at least"}},
+      {6, 3, {"Please", "make", "the"}},
+      {79, 40, {"Please make the terminal at least 80x24 (it is 79x40)"}},
+      {120, 23, {"Please make the terminal at least 80x24 (it is 120x23)"}},
+  };
+  for (const auto& c : cases) {
+    PtySession s;
+    PtyOptions o;
+    o.cols = c.cols;
+    o.rows = c.rows;
+    Start(s, o);
+    ASSERT_TRUE(WaitForText(s, 1, 1, c.lines[0])) << c.cols << "x" << c.rows << "\n" << ScreenDump(s);
+    WaitForQuiet(s);
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      std::string row = RowText(s, int(i) + 1);
+      EXPECT_EQ(row.substr(0, row.find_last_not_of(' ') + 1), c.lines[i]) << c.cols << "x" << c.rows;
+    }
+    ASSERT_EQ(kill(s.pid, SIGTERM), 0);
+    ASSERT_TRUE(WaitForExit(s));
+  }
 }

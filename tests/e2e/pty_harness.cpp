@@ -21,6 +21,7 @@ int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) s.cursorVisible = val->boolean;
   if (prop == VTERM_PROP_MOUSE) s.mouseMode = val->number;
   if (prop == VTERM_PROP_ALTSCREEN && val->boolean) s.altScreenUsed = true;
+  if (prop == VTERM_PROP_TITLE && val->string) s.title = val->string;
   return 1;
 }
 

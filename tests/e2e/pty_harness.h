@@ -34,6 +34,7 @@ struct PtySession {
   bool cursorVisible = true;
   int mouseMode = 0;          // VTERM_PROP_MOUSE_*
   bool altScreenUsed = false;
+  std::string title;          // the window title as last set
 
   PtySession() = default;
   PtySession(const PtySession&) = delete;

@@ -391,6 +391,9 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
       int run = 1;
       while (col + run < end && LooksSame(codes, want[col + run], want[col])) ++run;
       while (run > 1 && !changed(col + run - 1)) --run;
+      // libvterm (and the terminals built on it) misplaces the cursor after
+      // a repeat that ends next to the last column: such a run stops short.
+      if (run > 2 && col + run == kScreenCols - 1 && !codes.rep.empty()) --run;
       MoveTo(codes, state, screen, !all, col, row, out);
       int next = col + run;
       while (next < end && !changed(next)) ++next;
