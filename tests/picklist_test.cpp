@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "platform/kits/pick_kit.h"

@@ -12,6 +12,8 @@
 #include "platform/keys/keys.h"
 #include "platform/kits/pick_kit.h"
 
+PickEntry PickEntries[kMaxPickEntries + 1];
+
 namespace {
 
 constexpr uint8_t kCmdDelete = 14;
