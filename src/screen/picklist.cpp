@@ -58,13 +58,13 @@ void LoadEntries(std::string_view fileName, size_t recordSize,
 Text<24> MenuItemText(const uint8_t* record) {
   MenuItemRec r;
   std::memcpy(&r, record, sizeof r);
-  return "  " + r.Title.str();
+  return MenuPickText(r);
 }
 
 Text<24> LinkText(const uint8_t* record) {
   LinkRec r;
   std::memcpy(&r, record, sizeof r);
-  return "  " + Trim(r.DocumentName.view());
+  return LinkPickText(r);
 }
 
 // Byte by byte by code; a prefix is smaller than the longer text.
@@ -118,6 +118,10 @@ int16_t RunList(ListWindow w, uint8_t& storedLeft, std::string_view header, cons
 }
 
 }  // namespace
+
+Text<24> MenuPickText(const MenuItemRec& r) { return "  " + r.Title.str(); }
+
+Text<24> LinkPickText(const LinkRec& r) { return "  " + Trim(r.DocumentName.view()); }
 
 void LoadMenuItems(std::string_view fileName) { LoadEntries(fileName, kMenuRecordSize, MenuItemText); }
 
