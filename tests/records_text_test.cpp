@@ -9,7 +9,7 @@
 #include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
-#include "records/record_text.h"
+#include "companions/records/record_text.h"
 
 namespace {
 

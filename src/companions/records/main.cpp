@@ -9,8 +9,8 @@
 
 #include "data/link_file.h"
 #include "data/menu_file.h"
-#include "records/record_store.h"
-#include "records/record_text.h"
+#include "companions/records/record_store.h"
+#include "companions/records/record_text.h"
 #include "screen/picklist.h"
 
 #ifndef KESTRAVO_VERSION

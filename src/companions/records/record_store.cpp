@@ -1,4 +1,4 @@
-#include "records/record_store.h"
+#include "companions/records/record_store.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "records/record_text.h"
+#include "companions/records/record_text.h"
 
 #include <cstddef>
 #include <cstdio>
