@@ -13,6 +13,7 @@
 #include "app/startup.h"
 #include "platform/keys/keys.h"
 #include "platform/video/video.h"
+#include "screen/window.h"
 #include "test_support.h"
 
 inline const std::string kHint = "   *** Alt S or F2 = SAVE/FINISH; ESC = ABANDON *** ";
