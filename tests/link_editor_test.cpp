@@ -41,13 +41,6 @@ std::vector<std::string> Fields(const char* doc, const char* dir, const char* pr
 
 class LinkEditor : public EditorTest {
  protected:
-  // As the RUN LINK and DELETE LINK lists call it.
-  void CreateFromList() {
-    uint16_t depth = FrameDepth;
-    OpenLinkUtilityWindow();
-    CreateLinkItem(true);
-    if (FrameDepth > depth) CloseFrame();
-  }
   LinkRec Stored(uint16_t n) {
     LinkRec r{};
     EXPECT_TRUE(ReadLink("PALUDINE.DBF", n, r));
@@ -72,7 +65,7 @@ TEST_F(LinkEditor, ANewLinkGoesIntoTheFirstFreeSlotOrAtTheEnd) {
     WriteFile("PALUDINE.DBF", c.before);
     FillForm(Fields("jan.txt", "c:\\letters", "wp.exe", "c:\\wp51", "/D Mode", "y", " Pw"));
     console.Keys({Key::F2});
-    CreateFromList();
+    CreateLinkFromList();
     LinkRec expected{};
     expected.DocumentName = "JAN.TXT";
     expected.ProgramName = "WP.EXE";
@@ -106,7 +99,7 @@ TEST_F(LinkEditor, TheProgramFileIsTheOneFoundOrBuiltFromThePath) {
   for (const Case& c : cases) {
     FillForm(Fields("A.TXT", "", c.program, c.path));
     console.Keys({Key::F2});
-    CreateFromList();
+    CreateLinkFromList();
     EXPECT_EQ(Stored(++n).ProgramFile, c.file) << c.program << " " << c.path;
   }
 }
@@ -282,7 +275,7 @@ TEST_F(LinkEditor, FilesThatCannotBeWritten) {
   console.Keys({Key::F2, Key::Enter});
   {
     FileSizeLimit full(233);
-    CreateFromList();
+    CreateLinkFromList();
   }
   EXPECT_TRUE(Shown(" Error Encountered Writing to Disk! The link was not saved. "));
   EXPECT_FALSE(ListDone);

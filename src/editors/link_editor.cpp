@@ -112,6 +112,14 @@ void CreateLinkItem(bool fromList) {
   ListDone = answer != 'Y';
 }
 
+void CreateLinkFromList() {
+  uint16_t depth = FrameDepth;
+  OpenLinkUtilityWindow();
+  CreateLinkItem(true);
+  // A save closes the window itself.
+  if (FrameDepth > depth) CloseFrame();
+}
+
 void EditLinkItem(uint16_t recordNo) {
   EnteredPassword = "";
   SetTextColor(14);
@@ -145,10 +153,7 @@ void EditLinkItem(uint16_t recordNo) {
   }
   // Alt-S here creates a new link, as it does in every other list.
   if (PickCommand == "SETUP") {
-    uint16_t depth = FrameDepth;
-    OpenLinkUtilityWindow();
-    CreateLinkItem(true);
-    if (FrameDepth > depth) CloseFrame();
+    CreateLinkFromList();
     ListDone = false;
     return;
   }
@@ -177,9 +182,7 @@ void EditLinkItem(uint16_t recordNo) {
     read.Password = Trim(read.Password.view());
   }
   PaintBackdrop();
-  OpenFrame(8, 6, 75, 20, " LINK UTILITY ", TitleAttr, 0x07, 2);
-  SetTextColor(14);
-  ClearWindow();
+  OpenLinkUtilityWindow();
   WriteFormHint();
 
   LinkRec rec = read;

@@ -10,5 +10,8 @@ void OpenLinkUtilityWindow();
 // fromList: called by a list's SETUP key; a save then closes the caller's
 // window and asks no " Success! " question.
 void CreateLinkItem(bool fromList);
+// A list's SETUP key: CreateLinkItem in its own LINK UTILITY window, which is
+// gone again afterwards however the form ended.
+void CreateLinkFromList();
 // recordNo 0 shows the EDIT LINK list; any other number is taken as chosen.
 void EditLinkItem(uint16_t recordNo);

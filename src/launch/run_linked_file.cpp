@@ -44,11 +44,7 @@ std::string ChooseLinkedFile() {
     return std::string();
   }
   if (PickCommand == "SETUP") {
-    uint16_t depth = FrameDepth;
-    OpenLinkUtilityWindow();
-    CreateLinkItem(true);
-    // A save closes the window itself.
-    if (FrameDepth > depth) CloseFrame();
+    CreateLinkFromList();
     ListDone = false;
     return std::string();
   }
