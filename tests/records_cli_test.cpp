@@ -175,7 +175,7 @@ TEST_F(RecordsCliTest, AddPutsTheRecordWhereTheLauncherWould) {
     rec.Password = "pw";
     PrepareMenuItem(rec);
     uint16_t number = 0;
-    ASSERT_EQ(AddMenuItem("C:\\" + theirs + "\\KESTRAVO.DBF", rec, number), 0) << c.what;
+    ASSERT_EQ(AddMenuItem("C:\\" + theirs + "\\KESTRAVO.DBF", rec, number), WriteResult::Ok) << c.what;
 
     Ran r = Run({"add", Host(mine + "/KESTRAVO.DBF"), "Title=NEW", "ProgramName=VIM", "ProgramExt=EXE",
                  "Password= pw"});

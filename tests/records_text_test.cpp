@@ -242,7 +242,7 @@ TEST(RecordText, WithoutAProgramFileColumnTheLauncherOneIsBuilt) {
 
 TEST(RecordText, AssignmentsMakeARecordAsTheEditorSavesOne) {
   const KindSpec& menu = SpecOf(RecordKind::Menu);
-  Record r;
+  RecordBytes r;
   std::string usage;
   std::vector<std::string> errors;
   ASSERT_TRUE(ParseAssignments(menu, {"title=EDITOR", "ProgramName=VIM", "ProgramExt=EXE", "Password=  pw  "},

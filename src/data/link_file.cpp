@@ -37,3 +37,10 @@ WriteResult AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& rec
 WriteResult RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec) {
   return RewriteRecord(fileName, sizeof rec, n, &rec);
 }
+
+void BuildLinkProgramFile(LinkRec& rec) {
+  std::string path = rec.ProgramPath.str(), name = rec.ProgramName.str();
+  if (path.empty()) rec.ProgramFile = name;
+  else if ((path.size() == 3 && path[2] == '\\') || path == "\\") rec.ProgramFile = path + name;
+  else rec.ProgramFile = path + "\\" + name;
+}

@@ -115,10 +115,10 @@ int ParseOptions(int argc, char** argv, Options& o) {
 
 // The records in the order of the launcher's pick list: its first 200, sorted
 // by the list's own text and code.
-std::vector<size_t> PickOrder(const KindSpec& spec, const std::vector<Record>& records) {
+std::vector<size_t> PickOrder(const KindSpec& spec, const std::vector<RecordBytes>& records) {
   int count = records.size() < size_t(kMaxPickEntries) ? int(records.size()) : kMaxPickEntries;
   for (int i = 1; i <= count; ++i) {
-    const Record& r = records[size_t(i - 1)];
+    const RecordBytes& r = records[size_t(i - 1)];
     if (spec.kind == RecordKind::Menu) {
       MenuItemRec m;
       std::memcpy(&m, r.data(), sizeof m);
@@ -139,10 +139,10 @@ std::vector<size_t> PickOrder(const KindSpec& spec, const std::vector<Record>& r
 int List(const KindSpec& spec, const std::string& file, bool sorted) {
   std::string bytes, why;
   if (!ReadHostFile(file, bytes, why)) return Failure(file, why);
-  std::vector<Record> records = WholeRecords(spec, bytes);
+  std::vector<RecordBytes> records = WholeRecords(spec, bytes);
   std::string out;
   if (spec.kind == RecordKind::Layout) {
-    for (const Record& r : records)
+    for (const RecordBytes& r : records)
       for (const FieldSpec& f : spec.fields) out += std::string(f.name) + "\t" + FieldValue(f, r) + "\n";
   } else {
     std::vector<size_t> order;
@@ -158,7 +158,7 @@ int Export(const KindSpec& spec, const std::string& file, bool withPasswords) {
   std::string bytes, why;
   if (!ReadHostFile(file, bytes, why)) return Failure(file, why);
   std::string out = ExportHeader(spec);
-  for (const Record& r : WholeRecords(spec, bytes)) out += ExportLine(spec, r, withPasswords);
+  for (const RecordBytes& r : WholeRecords(spec, bytes)) out += ExportLine(spec, r, withPasswords);
   if (!Print(out)) return Failure("standard output", std::strerror(errno));
   return Finish();
 }
@@ -192,7 +192,7 @@ int Import(const KindSpec& spec, const std::string& file, bool withPasswords) {
   FileChange change;
   if (!BeginChange(file, change, bytes, why)) return Failure(file, why);
   std::string content;
-  for (const Record& r : in.records) content += r;
+  for (const RecordBytes& r : in.records) content += r;
   if (!CommitChange(change, content, why)) return Failure(file, why);
   NoteUnlisted(file, in.records.size());
   return kOk;
@@ -201,7 +201,7 @@ int Import(const KindSpec& spec, const std::string& file, bool withPasswords) {
 int Add(const KindSpec& spec, const std::string& file, const std::vector<std::string>& assignments) {
   if (spec.kind == RecordKind::Layout) return Usage("a layout file holds one record: change it with import");
   if (assignments.empty()) return Usage("add needs FIELD=VALUE arguments");
-  Record record;
+  RecordBytes record;
   std::string usage;
   std::vector<std::string> errors;
   if (!ParseAssignments(spec, assignments, record, usage, errors)) {
@@ -212,7 +212,7 @@ int Add(const KindSpec& spec, const std::string& file, const std::vector<std::st
   std::string bytes, why;
   FileChange change;
   if (!BeginChange(file, change, bytes, why)) return Failure(file, why);
-  std::vector<Record> records = WholeRecords(spec, bytes);
+  std::vector<RecordBytes> records = WholeRecords(spec, bytes);
   size_t slot = records.size() + 1;
   for (size_t n = 1; n <= records.size() && slot > records.size(); ++n)
     if (IsFreeSlot(spec, records[n - 1])) slot = n;

@@ -63,19 +63,19 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   }
 }
 
-Record BlankRecord(const KindSpec& spec) {
-  Record r(spec.recordSize, '\0');
+RecordBytes BlankRecord(const KindSpec& spec) {
+  RecordBytes r(spec.recordSize, '\0');
   if (spec.kind == RecordKind::Layout) std::memcpy(r.data(), &kDefaultLayout, sizeof kDefaultLayout);
   return r;
 }
 
-void SetText(const FieldSpec& f, Record& r, std::string_view cp437) {
+void SetText(const FieldSpec& f, RecordBytes& r, std::string_view cp437) {
   r[f.offset] = char(uint8_t(cp437.size()));
   std::memcpy(&r[f.offset + 1], cp437.data(), cp437.size());
 }
 
 // One field's text into the record; false with why when it does not fit.
-bool StoreField(const FieldSpec& f, std::string_view utf8, Record& r, std::string& why) {
+bool StoreField(const FieldSpec& f, std::string_view utf8, RecordBytes& r, std::string& why) {
   if (f.capacity == 0) {
     unsigned v = 0;
     bool ok = !utf8.empty() && utf8.size() <= 3;
@@ -100,26 +100,24 @@ bool StoreField(const FieldSpec& f, std::string_view utf8, Record& r, std::strin
   return true;
 }
 
-std::string TextOf(const Record& r, const KindSpec& spec, const char* name) {
+std::string TextOf(const RecordBytes& r, const KindSpec& spec, const char* name) {
   return FieldValue(spec.fields[size_t(FieldIndex(spec, name))], r);
 }
 
-// The program file as the launcher's editors build it: a menu item's name and
-// extension; a link's program path and name (a drive root or a lone
-// backslash takes the name directly). The editor's search along the path at
-// save time is left out: the launcher searches again when it runs the link.
-void DeriveProgramFile(const KindSpec& spec, Record& r) {
-  std::string file;
-  if (spec.kind == RecordKind::Menu) {
-    file = TextOf(r, spec, "ProgramName") + "." + TextOf(r, spec, "ProgramExt");
-  } else {
-    std::string path = TextOf(r, spec, "ProgramPath");
-    std::string name = TextOf(r, spec, "ProgramName");
-    bool root = path == "\\" || (path.size() == 3 && path[2] == '\\');
-    file = path.empty() || root ? path + name : path + "\\" + name;
-  }
-  const FieldSpec& f = spec.fields[size_t(FieldIndex(spec, "ProgramFile"))];
-  SetText(f, r, std::string_view(file).substr(0, f.capacity));
+// The program file as the launcher's editors build it. The link editor's
+// search along the path at save time is left out: the launcher searches for
+// the program again when it runs the link.
+template <typename Rec>
+void Build(RecordBytes& r, void (*build)(Rec&)) {
+  Rec rec;
+  std::memcpy(&rec, r.data(), sizeof rec);
+  build(rec);
+  std::memcpy(r.data(), &rec, sizeof rec);
+}
+
+void DeriveProgramFile(const KindSpec& spec, RecordBytes& r) {
+  if (spec.kind == RecordKind::Menu) Build<MenuItemRec>(r, BuildMenuProgramFile);
+  else Build<LinkRec>(r, BuildLinkProgramFile);
 }
 
 std::string Where(int line, int column, const FieldSpec* f) {
@@ -158,20 +156,20 @@ bool KindFromFileName(std::string_view path, RecordKind& kind) {
   return true;
 }
 
-std::vector<Record> WholeRecords(const KindSpec& spec, std::string_view bytes) {
-  std::vector<Record> records;
+std::vector<RecordBytes> WholeRecords(const KindSpec& spec, std::string_view bytes) {
+  std::vector<RecordBytes> records;
   for (size_t at = 0; at + spec.recordSize <= bytes.size(); at += spec.recordSize)
     records.emplace_back(bytes.substr(at, spec.recordSize));
   return records;
 }
 
-std::string FieldValue(const FieldSpec& f, const Record& r) {
+std::string FieldValue(const FieldSpec& f, const RecordBytes& r) {
   uint8_t b = uint8_t(r[f.offset]);
   if (f.capacity == 0) return std::to_string(b);
   return r.substr(f.offset + 1, b < f.capacity ? b : f.capacity);
 }
 
-std::string ListText(const KindSpec& spec, const Record& r) {
+std::string ListText(const KindSpec& spec, const RecordBytes& r) {
   if (spec.kind == RecordKind::Link) return Trim(TextOf(r, spec, "DocumentName"));
   return TextOf(r, spec, "Title");
 }
@@ -215,7 +213,7 @@ std::string ExportHeader(const KindSpec& spec) {
   return line + "\n";
 }
 
-std::string ExportLine(const KindSpec& spec, const Record& r, bool withPasswords) {
+std::string ExportLine(const KindSpec& spec, const RecordBytes& r, bool withPasswords) {
   std::string line;
   for (size_t i = 0; i < spec.fields.size(); ++i) {
     const FieldSpec& f = spec.fields[i];
@@ -277,7 +275,7 @@ ImportOutcome ParseImport(const KindSpec& spec, std::string_view text, bool with
                            (more ? " (a tab inside a field?)" : " (a newline inside a field?)"));
       continue;
     }
-    Record r = BlankRecord(spec);
+    RecordBytes r = BlankRecord(spec);
     bool ok = true;
     for (size_t c = 0; c < values.size(); ++c) {
       const FieldSpec& f = spec.fields[size_t(columns[c])];
@@ -302,7 +300,7 @@ ImportOutcome ParseImport(const KindSpec& spec, std::string_view text, bool with
   return out;
 }
 
-bool ParseAssignments(const KindSpec& spec, const std::vector<std::string>& args, Record& record,
+bool ParseAssignments(const KindSpec& spec, const std::vector<std::string>& args, RecordBytes& record,
                       std::string& usage, std::vector<std::string>& errors) {
   record = BlankRecord(spec);
   std::vector<bool> given(spec.fields.size(), false);
@@ -344,7 +342,7 @@ bool ParseAssignments(const KindSpec& spec, const std::vector<std::string>& args
   return true;
 }
 
-bool IsFreeSlot(const KindSpec& spec, const Record& r) {
+bool IsFreeSlot(const KindSpec& spec, const RecordBytes& r) {
   if (spec.kind == RecordKind::Layout) return false;
   const char* key = spec.kind == RecordKind::Menu ? "Title" : "DocumentName";
   return TextOf(r, spec, key).empty() || TextOf(r, spec, "ProgramName").empty();

@@ -30,17 +30,17 @@ bool KindFromName(std::string_view name, RecordKind& kind);
 // items, PALUDINE.DBF links, and any *.CFG a layout (letter case aside).
 bool KindFromFileName(std::string_view path, RecordKind& kind);
 
-using Record = std::string;  // recordSize bytes
+using RecordBytes = std::string;  // recordSize bytes
 
 // A file's bytes cut into whole records; trailing bytes that fill no record
 // are no record, as the launcher reads the files.
-std::vector<Record> WholeRecords(const KindSpec& spec, std::string_view bytes);
+std::vector<RecordBytes> WholeRecords(const KindSpec& spec, std::string_view bytes);
 
 // The code page 437 characters of a text field (its length capped at the
 // capacity), or a number byte in decimal.
-std::string FieldValue(const FieldSpec& field, const Record& record);
+std::string FieldValue(const FieldSpec& field, const RecordBytes& record);
 // What the pick lists show for a record.
-std::string ListText(const KindSpec& spec, const Record& record);
+std::string ListText(const KindSpec& spec, const RecordBytes& record);
 
 // Code page 437 to UTF-8 and back for one field: every code has its own
 // character (the glyphs of codes 1-31 and 127 included, and U+2400 for 0), so
@@ -52,7 +52,7 @@ bool FieldFromUtf8(std::string_view utf8, std::string& cp437, std::string& why);
 std::string ExportHeader(const KindSpec& spec);
 // One line with its newline. A password is "*" unless withPasswords (empty
 // stays empty, so it shows which records are protected).
-std::string ExportLine(const KindSpec& spec, const Record& record, bool withPasswords);
+std::string ExportLine(const KindSpec& spec, const RecordBytes& record, bool withPasswords);
 
 // The text of an export (a header naming some or all fields, in any order,
 // then one record a line) as records built from zero bytes (a layout from the
@@ -61,7 +61,7 @@ std::string ExportLine(const KindSpec& spec, const Record& record, bool withPass
 // shows in place of one. A menu item or link without a ProgramFile column
 // gets the one the launcher would derive.
 struct ImportOutcome {
-  std::vector<Record> records;
+  std::vector<RecordBytes> records;
   std::vector<std::string> errors;
 };
 ImportOutcome ParseImport(const KindSpec& spec, std::string_view text, bool withPasswords);
@@ -71,8 +71,8 @@ ImportOutcome ParseImport(const KindSpec& spec, std::string_view text, bool with
 // trailing blanks, the fields a record needs to be in use, ProgramFile
 // derived unless given. usage gets a malformed, unknown or repeated field
 // (exit 2), errors the faults of the values (exit 1).
-bool ParseAssignments(const KindSpec& spec, const std::vector<std::string>& args, Record& record,
+bool ParseAssignments(const KindSpec& spec, const std::vector<std::string>& args, RecordBytes& record,
                       std::string& usage, std::vector<std::string>& errors);
 
 // Whether the launcher reuses this record's place for a new one.
-bool IsFreeSlot(const KindSpec& spec, const Record& record);
+bool IsFreeSlot(const KindSpec& spec, const RecordBytes& record);
