@@ -79,10 +79,10 @@ TEST(RecordText, ExportThenImportGivesTheSameRecordsWithZerosPastEachField) {
   b.Password = "";
   std::vector<MenuItemRec> file = {a, freeSlot, b};
 
-  const KindSpec& spec = SpecOf(RecordKind::Menu);
-  std::string text = ExportHeader(spec);
-  for (const MenuItemRec& r : file) text += ExportLine(spec, Bytes(r), true);
-  ImportOutcome in = ParseImport(spec, text, false);
+  const FileLayout& layout = LayoutOf(RecordKind::Menu);
+  std::string text = ExportHeader(layout);
+  for (const MenuItemRec& r : file) text += ExportLine(layout, Bytes(r), true);
+  ImportOutcome in = ParseImport(layout, text, false);
   ASSERT_TRUE(in.errors.empty()) << in.errors.front();
   ASSERT_EQ(in.records.size(), file.size());
   for (size_t i = 0; i < file.size(); ++i) {
@@ -111,7 +111,7 @@ TEST(RecordText, LinkAndLayoutComeBackTheSame) {
   l.Password = "pw";
   l.ProgramFile = "C:\\USR\\BIN\\VI.EXE";
   l.SpaceAfterParameter = "Y";
-  const KindSpec& links = SpecOf(RecordKind::Link);
+  const FileLayout& links = LayoutOf(RecordKind::Link);
   ImportOutcome in = ParseImport(links, ExportHeader(links) + ExportLine(links, Bytes(l), true), false);
   ASSERT_EQ(in.records.size(), 1u);
   LinkRec back = As<LinkRec>(in.records[0]);
@@ -122,7 +122,7 @@ TEST(RecordText, LinkAndLayoutComeBackTheSame) {
   EXPECT_EQ(back.ProgramPath.str(), "");
   EXPECT_EQ(back.ProgramPath.ch[0], 0);
 
-  const KindSpec& layout = SpecOf(RecordKind::Layout);
+  const FileLayout& layout = LayoutOf(RecordKind::Layout);
   std::string stored = {2, 20, 3, 35, 3, 5};
   std::string text = ExportHeader(layout) + ExportLine(layout, stored, false);
   EXPECT_EQ(text, "MenuLeftMargin\tMenuTopMargin\tMenuColumns\tLinkLeftMargin\tLinkTopMargin\tLinkColumns\n"
@@ -141,12 +141,12 @@ TEST(RecordText, PasswordsShowAsAStarUnlessAsked) {
   r.ProgramPath = "";
   r.Parameters = "";
   r.PauseOnReturn = "";
-  const KindSpec& spec = SpecOf(RecordKind::Menu);
+  const FileLayout& layout = LayoutOf(RecordKind::Menu);
   r.Password = "open sesame";
-  EXPECT_EQ(ExportLine(spec, Bytes(r), false), "T\tP\tP.X\tX\t\t\t*\t\n");
-  EXPECT_EQ(ExportLine(spec, Bytes(r), true), "T\tP\tP.X\tX\t\t\topen sesame\t\n");
+  EXPECT_EQ(ExportLine(layout, Bytes(r), false), "T\tP\tP.X\tX\t\t\t*\t\n");
+  EXPECT_EQ(ExportLine(layout, Bytes(r), true), "T\tP\tP.X\tX\t\t\topen sesame\t\n");
   r.Password = "";
-  EXPECT_EQ(ExportLine(spec, Bytes(r), false), "T\tP\tP.X\tX\t\t\t\t\n");
+  EXPECT_EQ(ExportLine(layout, Bytes(r), false), "T\tP\tP.X\tX\t\t\t\t\n");
 }
 
 TEST(RecordText, BadTextIsRefusedWithItsLineAndColumnAndNothingIsKept) {
@@ -179,7 +179,7 @@ TEST(RecordText, BadTextIsRefusedWithItsLineAndColumnAndNothingIsKept) {
       {RecordKind::Layout, "MenuColumns\n1\n2\n", "line 3: a layout file holds one record"},
   };
   for (const Case& c : cases) {
-    ImportOutcome in = ParseImport(SpecOf(c.kind), c.text, false);
+    ImportOutcome in = ParseImport(LayoutOf(c.kind), c.text, false);
     ASSERT_FALSE(in.errors.empty()) << c.text;
     EXPECT_EQ(in.errors[0].substr(0, c.error.size()), c.error) << in.errors[0];
     EXPECT_TRUE(in.records.empty()) << c.text;
@@ -187,7 +187,7 @@ TEST(RecordText, BadTextIsRefusedWithItsLineAndColumnAndNothingIsKept) {
 }
 
 TEST(RecordText, EveryBadLineIsReportedNotOnlyTheFirst) {
-  ImportOutcome in = ParseImport(SpecOf(RecordKind::Menu),
+  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Menu),
                                  Joined({"Title\tProgramExt", "A\tLONG", "B\tEXE", "C\u20AC\tCOM"}), false);
   ASSERT_EQ(in.errors.size(), 2u);
   EXPECT_EQ(in.errors[0].substr(0, 7), "line 2,");
@@ -197,13 +197,13 @@ TEST(RecordText, EveryBadLineIsReportedNotOnlyTheFirst) {
 TEST(RecordText, LengthCountsCodePageCharactersNotUtf8Bytes) {
   std::string title;
   for (int i = 0; i < 21; ++i) title += "\u00FC";  // ü: two bytes of UTF-8, one character
-  ImportOutcome in = ParseImport(SpecOf(RecordKind::Menu), "Title\n" + title + "\n", false);
+  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Menu), "Title\n" + title + "\n", false);
   ASSERT_TRUE(in.errors.empty()) << in.errors.front();
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).Title.str(), std::string(21, '\x81'));
 }
 
 TEST(RecordText, WhatTheTextLeavesOutIsEmptyOrTheLayoutDefault) {
-  ImportOutcome in = ParseImport(SpecOf(RecordKind::Layout), "LinkColumns\n5\n", false);
+  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Layout), "LinkColumns\n5\n", false);
   ASSERT_EQ(in.records.size(), 1u);
   LayoutConfig got;
   std::memcpy(&got, in.records[0].data(), sizeof got);
@@ -211,16 +211,16 @@ TEST(RecordText, WhatTheTextLeavesOutIsEmptyOrTheLayoutDefault) {
   EXPECT_EQ(got.MenuLeftMargin, kDefaultLayout.MenuLeftMargin);
   EXPECT_EQ(got.LinkTopMargin, kDefaultLayout.LinkTopMargin);
 
-  in = ParseImport(SpecOf(RecordKind::Menu), "Title\n", false);  // a header only: no records
+  in = ParseImport(LayoutOf(RecordKind::Menu), "Title\n", false);  // a header only: no records
   EXPECT_TRUE(in.errors.empty());
   EXPECT_TRUE(in.records.empty());
-  in = ParseImport(SpecOf(RecordKind::Menu), "Password\n*\n", true);  // "*" itself, when asked
+  in = ParseImport(LayoutOf(RecordKind::Menu), "Password\n*\n", true);  // "*" itself, when asked
   ASSERT_EQ(in.records.size(), 1u);
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).Password.str(), "*");
 }
 
 TEST(RecordText, WithoutAProgramFileColumnTheLauncherOneIsBuilt) {
-  ImportOutcome in = ParseImport(SpecOf(RecordKind::Menu),
+  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Menu),
                                  Joined({"ProgramExt\tTitle\tProgramName", "COM\tED\tED", "COM\t\t"}), false);
   ASSERT_EQ(in.records.size(), 2u);
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).ProgramFile.str(), "ED.COM");
@@ -230,18 +230,18 @@ TEST(RecordText, WithoutAProgramFileColumnTheLauncherOneIsBuilt) {
       {"", "VI.EXE"}, {"C:\\", "C:\\VI.EXE"}, {"\\", "\\VI.EXE"}, {"C:\\USR\\BIN", "C:\\USR\\BIN\\VI.EXE"},
   };
   for (const Case& c : cases) {
-    in = ParseImport(SpecOf(RecordKind::Link),
+    in = ParseImport(LayoutOf(RecordKind::Link),
                      Joined({"DocumentName\tProgramName\tProgramPath", std::string("A.TXT\tVI.EXE\t") + c.path}), false);
     ASSERT_EQ(in.records.size(), 1u) << c.path;
     EXPECT_EQ(As<LinkRec>(in.records[0]).ProgramFile.str(), c.file) << c.path;
   }
   // A ProgramFile column, even an empty one, is taken as it is.
-  in = ParseImport(SpecOf(RecordKind::Menu), Joined({"Title\tProgramName\tProgramFile", "ED\tED\t"}), false);
+  in = ParseImport(LayoutOf(RecordKind::Menu), Joined({"Title\tProgramName\tProgramFile", "ED\tED\t"}), false);
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).ProgramFile.str(), "");
 }
 
 TEST(RecordText, AssignmentsMakeARecordAsTheEditorSavesOne) {
-  const KindSpec& menu = SpecOf(RecordKind::Menu);
+  const FileLayout& menu = LayoutOf(RecordKind::Menu);
   RecordBytes r;
   std::string usage;
   std::vector<std::string> errors;
@@ -270,7 +270,7 @@ TEST(RecordText, AssignmentsMakeARecordAsTheEditorSavesOne) {
   for (const Case& c : cases) {
     usage.clear();
     errors.clear();
-    EXPECT_FALSE(ParseAssignments(SpecOf(c.kind), c.args, r, usage, errors)) << c.message;
+    EXPECT_FALSE(ParseAssignments(LayoutOf(c.kind), c.args, r, usage, errors)) << c.message;
     EXPECT_EQ(c.usageFault ? usage : errors.empty() ? std::string() : errors[0], c.message);
   }
 }

@@ -115,11 +115,11 @@ int ParseOptions(int argc, char** argv, Options& o) {
 
 // The records in the order of the launcher's pick list: its first 200, sorted
 // by the list's own text and code.
-std::vector<size_t> PickOrder(const KindSpec& spec, const std::vector<RecordBytes>& records) {
+std::vector<size_t> PickOrder(const FileLayout& layout, const std::vector<RecordBytes>& records) {
   int count = records.size() < size_t(kMaxPickEntries) ? int(records.size()) : kMaxPickEntries;
   for (int i = 1; i <= count; ++i) {
     const RecordBytes& r = records[size_t(i - 1)];
-    if (spec.kind == RecordKind::Menu) {
+    if (layout.kind == RecordKind::Menu) {
       MenuItemRec m;
       std::memcpy(&m, r.data(), sizeof m);
       PickEntries[i].text = MenuPickText(m);
@@ -136,29 +136,29 @@ std::vector<size_t> PickOrder(const KindSpec& spec, const std::vector<RecordByte
   return order;
 }
 
-int List(const KindSpec& spec, const std::string& file, bool sorted) {
+int List(const FileLayout& layout, const std::string& file, bool sorted) {
   std::string bytes, why;
   if (!ReadHostFile(file, bytes, why)) return Failure(file, why);
-  std::vector<RecordBytes> records = WholeRecords(spec, bytes);
+  std::vector<RecordBytes> records = WholeRecords(layout, bytes);
   std::string out;
-  if (spec.kind == RecordKind::Layout) {
+  if (layout.kind == RecordKind::Layout) {
     for (const RecordBytes& r : records)
-      for (const FieldSpec& f : spec.fields) out += std::string(f.name) + "\t" + FieldValue(f, r) + "\n";
+      for (const FieldLayout& f : layout.fields) out += std::string(f.name) + "\t" + FieldValue(f, r) + "\n";
   } else {
     std::vector<size_t> order;
-    if (sorted) order = PickOrder(spec, records);
+    if (sorted) order = PickOrder(layout, records);
     else for (size_t n = 1; n <= records.size(); ++n) order.push_back(n);
-    for (size_t n : order) out += std::to_string(n) + "\t" + FieldToUtf8(ListText(spec, records[n - 1])) + "\n";
+    for (size_t n : order) out += std::to_string(n) + "\t" + FieldToUtf8(ListText(layout, records[n - 1])) + "\n";
   }
   if (!Print(out)) return Failure("standard output", std::strerror(errno));
   return Finish();
 }
 
-int Export(const KindSpec& spec, const std::string& file, bool withPasswords) {
+int Export(const FileLayout& layout, const std::string& file, bool withPasswords) {
   std::string bytes, why;
   if (!ReadHostFile(file, bytes, why)) return Failure(file, why);
-  std::string out = ExportHeader(spec);
-  for (const RecordBytes& r : WholeRecords(spec, bytes)) out += ExportLine(spec, r, withPasswords);
+  std::string out = ExportHeader(layout);
+  for (const RecordBytes& r : WholeRecords(layout, bytes)) out += ExportLine(layout, r, withPasswords);
   if (!Print(out)) return Failure("standard output", std::strerror(errno));
   return Finish();
 }
@@ -180,10 +180,10 @@ void NoteUnlisted(const std::string& file, size_t count) {
                  file.c_str(), kMaxPickEntries, count);
 }
 
-int Import(const KindSpec& spec, const std::string& file, bool withPasswords) {
+int Import(const FileLayout& layout, const std::string& file, bool withPasswords) {
   std::string text;
   if (!ReadStdin(text)) return Failure("standard input", std::strerror(errno));
-  ImportOutcome in = ParseImport(spec, text, withPasswords);
+  ImportOutcome in = ParseImport(layout, text, withPasswords);
   if (!in.errors.empty()) {
     for (const std::string& e : in.errors) std::fprintf(stderr, "kestravo-records: %s\n", e.c_str());
     return Failure(file, "nothing written");
@@ -198,13 +198,13 @@ int Import(const KindSpec& spec, const std::string& file, bool withPasswords) {
   return kOk;
 }
 
-int Add(const KindSpec& spec, const std::string& file, const std::vector<std::string>& assignments) {
-  if (spec.kind == RecordKind::Layout) return Usage("a layout file holds one record: change it with import");
+int Add(const FileLayout& layout, const std::string& file, const std::vector<std::string>& assignments) {
+  if (layout.kind == RecordKind::Layout) return Usage("a layout file holds one record: change it with import");
   if (assignments.empty()) return Usage("add needs FIELD=VALUE arguments");
   RecordBytes record;
   std::string usage;
   std::vector<std::string> errors;
-  if (!ParseAssignments(spec, assignments, record, usage, errors)) {
+  if (!ParseAssignments(layout, assignments, record, usage, errors)) {
     if (!usage.empty()) return Usage(usage);
     for (const std::string& e : errors) std::fprintf(stderr, "kestravo-records: %s\n", e.c_str());
     return Failure(file, "nothing written");
@@ -212,19 +212,19 @@ int Add(const KindSpec& spec, const std::string& file, const std::vector<std::st
   std::string bytes, why;
   FileChange change;
   if (!BeginChange(file, change, bytes, why)) return Failure(file, why);
-  std::vector<RecordBytes> records = WholeRecords(spec, bytes);
+  std::vector<RecordBytes> records = WholeRecords(layout, bytes);
   size_t slot = records.size() + 1;
   for (size_t n = 1; n <= records.size() && slot > records.size(); ++n)
-    if (IsFreeSlot(spec, records[n - 1])) slot = n;
+    if (IsFreeSlot(layout, records[n - 1])) slot = n;
   if (slot > 0xFFFF) {
     AbandonChange(change);
     return Failure(file, "holds 65535 records, the most a record number can reach");
   }
   // As the launcher adds: the free place is overwritten and every other byte
   // stays; at the end the record goes over what fills no whole record.
-  size_t at = (slot - 1) * spec.recordSize;
+  size_t at = (slot - 1) * layout.recordSize;
   std::string content = bytes.substr(0, at) + record;
-  if (slot <= records.size()) content += bytes.substr(at + spec.recordSize);
+  if (slot <= records.size()) content += bytes.substr(at + layout.recordSize);
   if (!CommitChange(change, content, why)) return Failure(file, why);
   NoteUnlisted(file, slot);
   std::printf("%zu\n", slot);
@@ -249,11 +249,11 @@ int main(int argc, char** argv) {
     return Usage("--with-passwords is for export and import");
   if (!o.kindGiven && !KindFromFileName(file, o.kind))
     return Usage("cannot tell what " + file + " holds from its name: give --kind menu, link or layout");
-  const KindSpec& spec = SpecOf(o.kind);
-  if (o.sorted && spec.kind == RecordKind::Layout) return Usage("a layout file has no pick list to sort by");
+  const FileLayout& layout = LayoutOf(o.kind);
+  if (o.sorted && layout.kind == RecordKind::Layout) return Usage("a layout file has no pick list to sort by");
 
-  if (command == "list") return List(spec, file, o.sorted);
-  if (command == "export") return Export(spec, file, o.withPasswords);
-  if (command == "import") return Import(spec, file, o.withPasswords);
-  return Add(spec, file, rest);
+  if (command == "list") return List(layout, file, o.sorted);
+  if (command == "export") return Export(layout, file, o.withPasswords);
+  if (command == "import") return Import(layout, file, o.withPasswords);
+  return Add(layout, file, rest);
 }

@@ -12,21 +12,21 @@
 namespace {
 
 #define TEXT_FIELD(Rec, Field) \
-  FieldSpec { #Field, offsetof(Rec, Field), uint8_t(decltype(Rec::Field)::capacity) }
+  FieldLayout { #Field, offsetof(Rec, Field), uint8_t(decltype(Rec::Field)::capacity) }
 #define NUMBER_FIELD(Field) \
-  FieldSpec { #Field, offsetof(LayoutConfig, Field), 0 }
+  FieldLayout { #Field, offsetof(LayoutConfig, Field), 0 }
 
-const KindSpec kMenu{RecordKind::Menu, "menu", sizeof(MenuItemRec),
+const FileLayout kMenuFile{RecordKind::Menu, "menu", sizeof(MenuItemRec),
                      {TEXT_FIELD(MenuItemRec, Title), TEXT_FIELD(MenuItemRec, ProgramName),
                       TEXT_FIELD(MenuItemRec, ProgramFile), TEXT_FIELD(MenuItemRec, ProgramExt),
                       TEXT_FIELD(MenuItemRec, ProgramPath), TEXT_FIELD(MenuItemRec, Parameters),
                       TEXT_FIELD(MenuItemRec, Password), TEXT_FIELD(MenuItemRec, PauseOnReturn)}};
-const KindSpec kLink{RecordKind::Link, "link", sizeof(LinkRec),
+const FileLayout kLinkFile{RecordKind::Link, "link", sizeof(LinkRec),
                      {TEXT_FIELD(LinkRec, DocumentName), TEXT_FIELD(LinkRec, ProgramName),
                       TEXT_FIELD(LinkRec, DocumentDir), TEXT_FIELD(LinkRec, ProgramPath),
                       TEXT_FIELD(LinkRec, ProgramParameters), TEXT_FIELD(LinkRec, Password),
                       TEXT_FIELD(LinkRec, ProgramFile), TEXT_FIELD(LinkRec, SpaceAfterParameter)}};
-const KindSpec kLayout{RecordKind::Layout, "layout", sizeof(LayoutConfig),
+const FileLayout kLayoutFile{RecordKind::Layout, "layout", sizeof(LayoutConfig),
                        {NUMBER_FIELD(MenuLeftMargin), NUMBER_FIELD(MenuTopMargin),
                         NUMBER_FIELD(MenuColumns), NUMBER_FIELD(LinkLeftMargin),
                         NUMBER_FIELD(LinkTopMargin), NUMBER_FIELD(LinkColumns)}};
@@ -41,13 +41,13 @@ bool SameName(std::string_view a, std::string_view b) {
   return UpperCase(a) == UpperCase(b);
 }
 
-int FieldIndex(const KindSpec& spec, std::string_view name) {
-  for (size_t i = 0; i < spec.fields.size(); ++i)
-    if (SameName(spec.fields[i].name, name)) return int(i);
+int FieldIndex(const FileLayout& layout, std::string_view name) {
+  for (size_t i = 0; i < layout.fields.size(); ++i)
+    if (SameName(layout.fields[i].name, name)) return int(i);
   return -1;
 }
 
-bool IsPassword(const FieldSpec& f) { return std::strcmp(f.name, "Password") == 0; }
+bool IsPassword(const FieldLayout& f) { return std::strcmp(f.name, "Password") == 0; }
 
 std::vector<std::string_view> Split(std::string_view s, char sep) {
   std::vector<std::string_view> parts;
@@ -63,19 +63,19 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   }
 }
 
-RecordBytes BlankRecord(const KindSpec& spec) {
-  RecordBytes r(spec.recordSize, '\0');
-  if (spec.kind == RecordKind::Layout) std::memcpy(r.data(), &kDefaultLayout, sizeof kDefaultLayout);
+RecordBytes BlankRecord(const FileLayout& layout) {
+  RecordBytes r(layout.recordSize, '\0');
+  if (layout.kind == RecordKind::Layout) std::memcpy(r.data(), &kDefaultLayout, sizeof kDefaultLayout);
   return r;
 }
 
-void SetText(const FieldSpec& f, RecordBytes& r, std::string_view cp437) {
+void SetText(const FieldLayout& f, RecordBytes& r, std::string_view cp437) {
   r[f.offset] = char(uint8_t(cp437.size()));
   std::memcpy(&r[f.offset + 1], cp437.data(), cp437.size());
 }
 
 // One field's text into the record; false with why when it does not fit.
-bool StoreField(const FieldSpec& f, std::string_view utf8, RecordBytes& r, std::string& why) {
+bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std::string& why) {
   if (f.capacity == 0) {
     unsigned v = 0;
     bool ok = !utf8.empty() && utf8.size() <= 3;
@@ -100,8 +100,8 @@ bool StoreField(const FieldSpec& f, std::string_view utf8, RecordBytes& r, std::
   return true;
 }
 
-std::string TextOf(const RecordBytes& r, const KindSpec& spec, const char* name) {
-  return FieldValue(spec.fields[size_t(FieldIndex(spec, name))], r);
+std::string TextOf(const RecordBytes& r, const FileLayout& layout, const char* name) {
+  return FieldValue(layout.fields[size_t(FieldIndex(layout, name))], r);
 }
 
 // The program file as the launcher's editors build it. The link editor's
@@ -115,12 +115,12 @@ void Build(RecordBytes& r, void (*build)(Rec&)) {
   std::memcpy(r.data(), &rec, sizeof rec);
 }
 
-void DeriveProgramFile(const KindSpec& spec, RecordBytes& r) {
-  if (spec.kind == RecordKind::Menu) Build<MenuItemRec>(r, BuildMenuProgramFile);
+void DeriveProgramFile(const FileLayout& layout, RecordBytes& r) {
+  if (layout.kind == RecordKind::Menu) Build<MenuItemRec>(r, BuildMenuProgramFile);
   else Build<LinkRec>(r, BuildLinkProgramFile);
 }
 
-std::string Where(int line, int column, const FieldSpec* f) {
+std::string Where(int line, int column, const FieldLayout* f) {
   std::string s = "line " + std::to_string(line) + ", column " + std::to_string(column);
   if (f) s += std::string(" (") + f->name + ")";
   return s + ": ";
@@ -128,17 +128,17 @@ std::string Where(int line, int column, const FieldSpec* f) {
 
 }  // namespace
 
-const KindSpec& SpecOf(RecordKind kind) {
+const FileLayout& LayoutOf(RecordKind kind) {
   switch (kind) {
-    case RecordKind::Menu: return kMenu;
-    case RecordKind::Link: return kLink;
-    default: return kLayout;
+    case RecordKind::Menu: return kMenuFile;
+    case RecordKind::Link: return kLinkFile;
+    default: return kLayoutFile;
   }
 }
 
 bool KindFromName(std::string_view name, RecordKind& kind) {
   for (RecordKind k : {RecordKind::Menu, RecordKind::Link, RecordKind::Layout}) {
-    if (name == SpecOf(k).name) {
+    if (name == LayoutOf(k).name) {
       kind = k;
       return true;
     }
@@ -156,22 +156,22 @@ bool KindFromFileName(std::string_view path, RecordKind& kind) {
   return true;
 }
 
-std::vector<RecordBytes> WholeRecords(const KindSpec& spec, std::string_view bytes) {
+std::vector<RecordBytes> WholeRecords(const FileLayout& layout, std::string_view bytes) {
   std::vector<RecordBytes> records;
-  for (size_t at = 0; at + spec.recordSize <= bytes.size(); at += spec.recordSize)
-    records.emplace_back(bytes.substr(at, spec.recordSize));
+  for (size_t at = 0; at + layout.recordSize <= bytes.size(); at += layout.recordSize)
+    records.emplace_back(bytes.substr(at, layout.recordSize));
   return records;
 }
 
-std::string FieldValue(const FieldSpec& f, const RecordBytes& r) {
+std::string FieldValue(const FieldLayout& f, const RecordBytes& r) {
   uint8_t b = uint8_t(r[f.offset]);
   if (f.capacity == 0) return std::to_string(b);
   return r.substr(f.offset + 1, b < f.capacity ? b : f.capacity);
 }
 
-std::string ListText(const KindSpec& spec, const RecordBytes& r) {
-  if (spec.kind == RecordKind::Link) return Trim(TextOf(r, spec, "DocumentName"));
-  return TextOf(r, spec, "Title");
+std::string ListText(const FileLayout& layout, const RecordBytes& r) {
+  if (layout.kind == RecordKind::Link) return Trim(TextOf(r, layout, "DocumentName"));
+  return TextOf(r, layout, "Title");
 }
 
 std::string FieldToUtf8(std::string_view cp437) {
@@ -207,16 +207,16 @@ bool FieldFromUtf8(std::string_view utf8, std::string& cp437, std::string& why) 
   return true;
 }
 
-std::string ExportHeader(const KindSpec& spec) {
+std::string ExportHeader(const FileLayout& layout) {
   std::string line;
-  for (const FieldSpec& f : spec.fields) line += (line.empty() ? "" : "\t") + std::string(f.name);
+  for (const FieldLayout& f : layout.fields) line += (line.empty() ? "" : "\t") + std::string(f.name);
   return line + "\n";
 }
 
-std::string ExportLine(const KindSpec& spec, const RecordBytes& r, bool withPasswords) {
+std::string ExportLine(const FileLayout& layout, const RecordBytes& r, bool withPasswords) {
   std::string line;
-  for (size_t i = 0; i < spec.fields.size(); ++i) {
-    const FieldSpec& f = spec.fields[i];
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const FieldLayout& f = layout.fields[i];
     if (i) line += '\t';
     std::string value = FieldValue(f, r);
     if (IsPassword(f) && !withPasswords && !value.empty()) line += '*';
@@ -225,7 +225,7 @@ std::string ExportLine(const KindSpec& spec, const RecordBytes& r, bool withPass
   return line + "\n";
 }
 
-ImportOutcome ParseImport(const KindSpec& spec, std::string_view text, bool withPasswords) {
+ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords) {
   ImportOutcome out;
   std::vector<std::string_view> lines = Split(text, '\n');
   if (!text.empty() && text.back() == '\n') lines.pop_back();  // the last line's end
@@ -242,14 +242,14 @@ ImportOutcome ParseImport(const KindSpec& spec, std::string_view text, bool with
       out.errors.push_back(Where(1, int(c + 1), nullptr) + "a carriage return in the header (DOS or Windows line ends?)");
       continue;
     }
-    int field = FieldIndex(spec, name);
+    int field = FieldIndex(layout, name);
     bool twice = false;
     for (int seen : columns) twice = twice || (field >= 0 && seen == field);
     if (field < 0) {
       std::string known;
-      for (const FieldSpec& f : spec.fields) known += std::string(known.empty() ? "" : " ") + f.name;
+      for (const FieldLayout& f : layout.fields) known += std::string(known.empty() ? "" : " ") + f.name;
       out.errors.push_back(Where(1, int(c + 1), nullptr) + "unknown column \"" + name + "\" (a " +
-                           spec.name + " file has " + known + ")");
+                           layout.name + " file has " + known + ")");
     } else if (twice) {
       out.errors.push_back(Where(1, int(c + 1), nullptr) + "column \"" + name + "\" given twice");
     }
@@ -258,9 +258,9 @@ ImportOutcome ParseImport(const KindSpec& spec, std::string_view text, bool with
   if (!out.errors.empty()) return out;
 
   bool derive = false;  // no ProgramFile column: the launcher's own is built
-  if (spec.kind != RecordKind::Layout) {
+  if (layout.kind != RecordKind::Layout) {
     derive = true;
-    for (int field : columns) derive = derive && std::strcmp(spec.fields[size_t(field)].name, "ProgramFile") != 0;
+    for (int field : columns) derive = derive && std::strcmp(layout.fields[size_t(field)].name, "ProgramFile") != 0;
   }
 
   for (size_t l = 1; l < lines.size(); ++l) {
@@ -275,10 +275,10 @@ ImportOutcome ParseImport(const KindSpec& spec, std::string_view text, bool with
                            (more ? " (a tab inside a field?)" : " (a newline inside a field?)"));
       continue;
     }
-    RecordBytes r = BlankRecord(spec);
+    RecordBytes r = BlankRecord(layout);
     bool ok = true;
     for (size_t c = 0; c < values.size(); ++c) {
-      const FieldSpec& f = spec.fields[size_t(columns[c])];
+      const FieldLayout& f = layout.fields[size_t(columns[c])];
       std::string why;
       if (IsPassword(f) && !withPasswords && values[c] == "*") {
         why = "\"*\" is what an export shows for a password; export with --with-passwords, "
@@ -290,38 +290,38 @@ ImportOutcome ParseImport(const KindSpec& spec, std::string_view text, bool with
       ok = false;
     }
     if (!ok) continue;
-    if (derive && !TextOf(r, spec, "ProgramName").empty()) DeriveProgramFile(spec, r);
+    if (derive && !TextOf(r, layout, "ProgramName").empty()) DeriveProgramFile(layout, r);
     out.records.push_back(r);
   }
-  if (spec.kind == RecordKind::Layout && lines.size() > 2)
+  if (layout.kind == RecordKind::Layout && lines.size() > 2)
     out.errors.push_back("line 3: a layout file holds one record, this text has " +
                          std::to_string(lines.size() - 1));
   if (!out.errors.empty()) out.records.clear();
   return out;
 }
 
-bool ParseAssignments(const KindSpec& spec, const std::vector<std::string>& args, RecordBytes& record,
+bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& args, RecordBytes& record,
                       std::string& usage, std::vector<std::string>& errors) {
-  record = BlankRecord(spec);
-  std::vector<bool> given(spec.fields.size(), false);
+  record = BlankRecord(layout);
+  std::vector<bool> given(layout.fields.size(), false);
   for (size_t a = 0; a < args.size(); ++a) {
     const std::string& arg = args[a];
     size_t eq = arg.find('=');
-    int field = eq == std::string::npos ? -1 : FieldIndex(spec, std::string_view(arg).substr(0, eq));
+    int field = eq == std::string::npos ? -1 : FieldIndex(layout, std::string_view(arg).substr(0, eq));
     if (eq == std::string::npos) {
       usage = "\"" + arg + "\" is not FIELD=VALUE";
       return false;
     }
     if (field < 0) {
-      usage = "a " + std::string(spec.name) + " record has no field \"" + arg.substr(0, eq) + "\"";
+      usage = "a " + std::string(layout.name) + " record has no field \"" + arg.substr(0, eq) + "\"";
       return false;
     }
     if (given[size_t(field)]) {
-      usage = "field " + std::string(spec.fields[size_t(field)].name) + " given twice";
+      usage = "field " + std::string(layout.fields[size_t(field)].name) + " given twice";
       return false;
     }
     given[size_t(field)] = true;
-    const FieldSpec& f = spec.fields[size_t(field)];
+    const FieldLayout& f = layout.fields[size_t(field)];
     std::string value = arg.substr(eq + 1);
     // The editors store a password without the blanks around it.
     if (IsPassword(f)) value = Trim(value);
@@ -332,18 +332,18 @@ bool ParseAssignments(const KindSpec& spec, const std::vector<std::string>& args
 
   const char* needed[2][3] = {{"Title", "ProgramName", "ProgramExt"}, {"DocumentName", "ProgramName", nullptr}};
   std::string missing;
-  for (const char* name : needed[spec.kind == RecordKind::Menu ? 0 : 1])
-    if (name && TextOf(record, spec, name).empty()) missing += std::string(missing.empty() ? "" : ", ") + name;
+  for (const char* name : needed[layout.kind == RecordKind::Menu ? 0 : 1])
+    if (name && TextOf(record, layout, name).empty()) missing += std::string(missing.empty() ? "" : ", ") + name;
   if (!missing.empty()) {
-    errors.push_back("a " + std::string(spec.name) + " record in use needs " + missing);
+    errors.push_back("a " + std::string(layout.name) + " record in use needs " + missing);
     return false;
   }
-  if (!given[size_t(FieldIndex(spec, "ProgramFile"))]) DeriveProgramFile(spec, record);
+  if (!given[size_t(FieldIndex(layout, "ProgramFile"))]) DeriveProgramFile(layout, record);
   return true;
 }
 
-bool IsFreeSlot(const KindSpec& spec, const RecordBytes& r) {
-  if (spec.kind == RecordKind::Layout) return false;
-  const char* key = spec.kind == RecordKind::Menu ? "Title" : "DocumentName";
-  return TextOf(r, spec, key).empty() || TextOf(r, spec, "ProgramName").empty();
+bool IsFreeSlot(const FileLayout& layout, const RecordBytes& r) {
+  if (layout.kind == RecordKind::Layout) return false;
+  const char* key = layout.kind == RecordKind::Menu ? "Title" : "DocumentName";
+  return TextOf(r, layout, key).empty() || TextOf(r, layout, "ProgramName").empty();
 }

@@ -10,20 +10,20 @@
 
 enum class RecordKind { Menu, Link, Layout };
 
-struct FieldSpec {
+struct FieldLayout {
   const char* name;
   size_t offset;     // a text's length byte, or a layout's number byte
   uint8_t capacity;  // characters of a text; 0 for a number byte
 };
 
-struct KindSpec {
+struct FileLayout {
   RecordKind kind;
   const char* name;  // as --kind takes it
   size_t recordSize;
-  std::vector<FieldSpec> fields;  // in record order
+  std::vector<FieldLayout> fields;  // in record order
 };
 
-const KindSpec& SpecOf(RecordKind kind);
+const FileLayout& LayoutOf(RecordKind kind);
 // "menu", "link" or "layout".
 bool KindFromName(std::string_view name, RecordKind& kind);
 // By the file's name, as the launcher names its files: KESTRAVO.DBF holds menu
@@ -34,13 +34,13 @@ using RecordBytes = std::string;  // recordSize bytes
 
 // A file's bytes cut into whole records; trailing bytes that fill no record
 // are no record, as the launcher reads the files.
-std::vector<RecordBytes> WholeRecords(const KindSpec& spec, std::string_view bytes);
+std::vector<RecordBytes> WholeRecords(const FileLayout& layout, std::string_view bytes);
 
 // The code page 437 characters of a text field (its length capped at the
 // capacity), or a number byte in decimal.
-std::string FieldValue(const FieldSpec& field, const RecordBytes& record);
+std::string FieldValue(const FieldLayout& field, const RecordBytes& record);
 // What the pick lists show for a record.
-std::string ListText(const KindSpec& spec, const RecordBytes& record);
+std::string ListText(const FileLayout& layout, const RecordBytes& record);
 
 // Code page 437 to UTF-8 and back for one field: every code has its own
 // character (the glyphs of codes 1-31 and 127 included, and U+2400 for 0), so
@@ -49,10 +49,10 @@ std::string ListText(const KindSpec& spec, const RecordBytes& record);
 std::string FieldToUtf8(std::string_view cp437);
 bool FieldFromUtf8(std::string_view utf8, std::string& cp437, std::string& why);
 
-std::string ExportHeader(const KindSpec& spec);
+std::string ExportHeader(const FileLayout& layout);
 // One line with its newline. A password is "*" unless withPasswords (empty
 // stays empty, so it shows which records are protected).
-std::string ExportLine(const KindSpec& spec, const RecordBytes& record, bool withPasswords);
+std::string ExportLine(const FileLayout& layout, const RecordBytes& record, bool withPasswords);
 
 // The text of an export (a header naming some or all fields, in any order,
 // then one record a line) as records built from zero bytes (a layout from the
@@ -64,15 +64,15 @@ struct ImportOutcome {
   std::vector<RecordBytes> records;
   std::vector<std::string> errors;
 };
-ImportOutcome ParseImport(const KindSpec& spec, std::string_view text, bool withPasswords);
+ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords);
 
 // FIELD=VALUE arguments as one new record, checked as a line of import is and
 // then as the launcher's editors save one: the password without leading and
 // trailing blanks, the fields a record needs to be in use, ProgramFile
 // derived unless given. usage gets a malformed, unknown or repeated field
 // (exit 2), errors the faults of the values (exit 1).
-bool ParseAssignments(const KindSpec& spec, const std::vector<std::string>& args, RecordBytes& record,
+bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& args, RecordBytes& record,
                       std::string& usage, std::vector<std::string>& errors);
 
 // Whether the launcher reuses this record's place for a new one.
-bool IsFreeSlot(const KindSpec& spec, const RecordBytes& record);
+bool IsFreeSlot(const FileLayout& layout, const RecordBytes& record);
