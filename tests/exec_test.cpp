@@ -219,6 +219,7 @@ TEST_F(Exec, StartFailuresGiveDosErrors) {
       {"C:\\BIN\\MISSING.EXE", false, DosError::FileNotFound, false},
       {"C:\\BIN\\MISSING.EXE", true, DosError::FileNotFound, false},
       {"C:\\NODIR\\PROG.EXE", false, DosError::FileNotFound, false},
+      {"C:\\BIN\\PLAIN\\PROG.EXE", false, DosError::PathNotFound, false},  // as a file open says
       {"C:\\BIN\\MISSING.BAT", true, DosError::FileNotFound, false},
       {"C:\\BIN\\PLAIN", false, DosError::AccessDenied, false},
       {"C:\\BIN\\PLAIN", true, DosError::AccessDenied, false},

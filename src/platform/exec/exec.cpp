@@ -71,27 +71,7 @@ std::string TranslateWord(const std::string& word) {
   return Cp437ToUtf8(word);
 }
 
-// The DOS error for an errno of a failed start.
-int16_t DosErrorOf(int e) {
-  switch (e) {
-    case ENOENT:
-    case ENOTDIR:
-      return DosError::FileNotFound;
-    case EACCES:
-    case EPERM:
-      return DosError::AccessDenied;
-    case ENOEXEC:
-    case ELIBBAD:
-    case EINVAL:
-      return DosError::BadFormat;
-    case ENOMEM:
-    case E2BIG:
-    case EAGAIN:
-      return DosError::NotEnoughMemory;
-    default:
-      return DosError::AccessDenied;
-  }
-}
+int16_t DosErrorOf(int e) { return int16_t(DosErrorFromErrno(e)); }
 
 HostCommand Translate(const CommandLine& line) {
   HostCommand cmd;
