@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/dos/dos.h"
 #include "test_support.h"
@@ -165,7 +166,7 @@ TEST_F(Exec, TheCommandProcessor) {
   MakeRecorder("bin/shell", "shell.txt");
   MakeRecorder("bin/record");
   const std::string comspec = r + "/bin/comspec", shell = r + "/bin/shell";
-  const std::string quoted = "['" + r + "/bin/record' 'A;B']";
+  const std::string quoted = "[exec '" + r + "/bin/record' 'A;B']";
   struct Case { CommandLine line; bool withComspec, withShell; std::string comspecArgs, shellArgs, recorded; } cases[] = {
       {Line("C:\\BIN\\RECORD", {"A;B"}), true, true, r + "/WORK\n[-c]\n" + quoted + "\n", "", ""},
       {Line("C:\\BIN\\RECORD", {"A;B"}), false, true, "", "", r + "/WORK\n[A;B]\n"},  // /bin/sh, not SHELL
@@ -243,11 +244,32 @@ TEST_F(Exec, StartFailuresGiveDosErrors) {
 }
 
 namespace {
+
 volatile sig_atomic_t caught[NSIG];
 void Count(int s) { caught[s] = caught[s] + 1; }
+
+// Ctrl-C and Ctrl-\ as a terminal would send them at the edges of the
+// hand-over: as the modes go back to normal (ISIG on) and as they come back.
+struct KeyboardSignalsAtHandOver : ScriptedConsole {
+  void Suspend() override {
+    Hit();
+    ScriptedConsole::Suspend();
+    Hit();
+  }
+  void Resume() override {
+    Hit();
+    ScriptedConsole::Resume();
+    Hit();
+  }
+  static void Hit() {
+    raise(SIGINT);
+    raise(SIGQUIT);
+  }
+};
+
 }  // namespace
 
-TEST_F(Exec, TheLauncherIgnoresCtrlCWhileTheChildRunsAndTheChildDoesNot) {
+TEST_F(Exec, TheLauncherIgnoresCtrlCThroughoutTheHandOverAndTheChildDoesNot) {
   struct sigaction count = {}, before[2];
   count.sa_handler = Count;
   sigemptyset(&count.sa_mask);
@@ -255,12 +277,17 @@ TEST_F(Exec, TheLauncherIgnoresCtrlCWhileTheChildRunsAndTheChildDoesNot) {
   for (int i = 0; i < 2; ++i) ASSERT_EQ(sigaction(signals[i], &count, &before[i]), 0);
   caught[SIGINT] = 0;
   caught[SIGQUIT] = 0;
+  KeyboardSignalsAtHandOver edges;
+  SetConsole(&edges);
 
   MakeScript("bin/hit", "kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo survived > '" + Host("out.txt") + "'\n");
   EXPECT_EQ(RunDirect(Line("C:\\BIN\\HIT"), false), 0);  // ended by a signal: still a run
   EXPECT_FALSE(Exists("out.txt"));
   EXPECT_EQ(caught[SIGINT], 0);
   EXPECT_EQ(caught[SIGQUIT], 0);
+  EXPECT_EQ(edges.suspends, 1);
+  EXPECT_EQ(edges.resumes, 1);
+  SetConsole(&console);
 
   for (int i = 0; i < 2; ++i) {
     struct sigaction now;
@@ -270,6 +297,34 @@ TEST_F(Exec, TheLauncherIgnoresCtrlCWhileTheChildRunsAndTheChildDoesNot) {
   raise(SIGINT);
   EXPECT_EQ(caught[SIGINT], 1);
   for (int i = 0; i < 2; ++i) ASSERT_EQ(sigaction(signals[i], &before[i], nullptr), 0);
+}
+
+// Under nohup or trap '' INT the launcher and its children keep ignoring.
+TEST_F(Exec, SignalsIgnoredAtTheStartStayIgnoredForTheChild) {
+  MakeScript("bin/self", "kill -$1 $$; echo survived > '" + Host("out.txt") + "'\n");
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    struct sigaction ignore = {}, before;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(sig, &ignore, &before), 0);
+    WriteFile("out.txt", "");
+    EXPECT_EQ(RunDirect(Line("C:\\BIN\\SELF", {std::to_string(sig)}), false), 0);
+    EXPECT_EQ(ReadFile("out.txt"), "survived\n");
+    struct sigaction now;
+    ASSERT_EQ(sigaction(sig, &before, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+  }
+}
+
+// Nothing else would continue it: the launcher would wait for ever.
+TEST_F(Exec, AChildThatStopsItselfIsContinued) {
+  MakeScript("bin/stop", "kill -STOP $$; kill -TSTP $$; echo back > '" + Host("out.txt") + "'\n");
+  for (bool viaProcessor : {false, true}) {
+    WriteFile("out.txt", "");
+    EXPECT_EQ(RunDirect(Line("C:\\BIN\\STOP"), viaProcessor), 0);
+    EXPECT_EQ(ReadFile("out.txt"), "back\n") << viaProcessor;
+  }
 }
 
 TEST_F(Exec, AChildKilledBySignalIsARun) {

@@ -44,12 +44,21 @@ std::vector<std::string> SplitWords(std::string_view text);
 // at); otherwise the DOS error of the start (2 not found, 3 path not found,
 // 5 access denied, 11 bad format, 8 out of memory, 15 another drive), and
 // nothing ran. Directly, the program runs with the translated words; through
-// the command processor as COMSPEC (else /bin/sh) -c with every word quoted,
-// so the shell runs the named program and nothing else (COMSPEC must be a
-// POSIX shell). An empty program through the command processor starts it for
-// interactive use (COMSPEC, else SHELL, else /bin/sh).
-// The screen is presented and the terminal handed to the child; the launcher
-// ignores Ctrl-C and Ctrl-\ while it waits.
+// the command processor as COMSPEC (else /bin/sh) -c "exec 'program' 'word'..."
+// with every word quoted, so the shell runs the named program and nothing
+// else (COMSPEC must be a POSIX shell). An empty program through the command
+// processor starts it for interactive use (COMSPEC, else SHELL, else /bin/sh).
+//
+// Hand-over: the screen is presented and the terminal put in its normal
+// modes; the child runs in a process group of its own, which holds the
+// terminal's foreground while it runs. The launcher ignores Ctrl-C and
+// Ctrl-\ from before the modes change until it has the terminal back. A
+// child that stops is continued at once. Should SIGTERM or SIGHUP reach the
+// launcher meanwhile, the child's group gets it (and SIGKILL after a grace
+// period), the terminal's modes are put back and the launcher ends by that
+// signal: these calls then do not return. Of SIGINT, SIGQUIT, SIGTERM and
+// SIGHUP, those the launcher was started with ignored (nohup) stay ignored,
+// for it and for the child.
 int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view swapFile);
 int16_t RunDirect(const CommandLine& line, bool viaProcessor);
 // The command window's line, given to the command processor as typed, in the
