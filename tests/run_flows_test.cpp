@@ -291,11 +291,17 @@ class WholeWords : public RunFlows {
   std::string Recorder(const std::string& log) {
     return "{ printf '%s\\n' \"$0\" \"$PWD\"; for a; do printf '[%s]\\n' \"$a\"; done; } >> '" + Host(log) + "'\n";
   }
-  // What the log of one run should read.
-  std::string Expected(const std::string& program, const std::string& dir, const Words& args) {
-    std::string out = Host(program) + "\n" + (dir.empty() ? root_ : Host(dir)) + "\n";
-    for (const std::string& a : args) out += "[" + a + "]\n";
-    return out;
+  // The program ran in dir with args, nothing else ran (no decoy, no shell
+  // command from a name), and the launcher is back home with every key used.
+  void ExpectRan(const std::string& program, const std::string& dir, const Words& args) {
+    std::string expected = Host(program) + "\n" + Host(dir) + "\n";
+    for (const std::string& a : args) expected += "[" + a + "]\n";
+    EXPECT_EQ(LastRunResult, 0);
+    EXPECT_EQ(Ran(), expected);
+    EXPECT_FALSE(Exists("decoy.log")) << ReadFile("decoy.log");
+    EXPECT_FALSE(Exists("X") || Exists("a;b$(x)/X"));
+    EXPECT_EQ(CurrentDosDir(), "C:\\");
+    EXPECT_TRUE(console.queue.empty()) << shown_;
   }
   void Forget() {
     for (const char* f : {"run.log", "decoy.log"}) unlink(Host(f).c_str());
@@ -328,12 +334,7 @@ TEST_F(WholeWords, MenuItemsRunTheProgramFoundWithTheirParameterWords) {
       Menu({c.item});
       console.Keys({Key::Enter});
       RunMenuItem();
-      EXPECT_EQ(LastRunResult, 0);
-      EXPECT_EQ(Ran(), Expected(c.program, c.dir, c.args));
-      EXPECT_FALSE(Exists("decoy.log")) << ReadFile("decoy.log");
-      EXPECT_FALSE(Exists("X") || Exists("a;b$(x)/X"));
-      EXPECT_EQ(CurrentDosDir(), "C:\\");
-      EXPECT_TRUE(console.queue.empty()) << shown_;
+      ExpectRan(c.program, c.dir, c.args);
     }
   }
 }
@@ -369,12 +370,7 @@ TEST_F(WholeWords, LinksGiveTheDocumentAsOneWord) {
     if (c.cd) Cd(c.cd);
     console.Keys({Key::Enter});
     RunLinkedFile();
-    EXPECT_EQ(LastRunResult, 0);
-    EXPECT_EQ(Ran(), Expected(c.program, c.dir, c.args));
-    EXPECT_FALSE(Exists("decoy.log")) << ReadFile("decoy.log");
-    EXPECT_FALSE(Exists("X") || Exists("a;b$(x)/X"));
-    EXPECT_EQ(CurrentDosDir(), "C:\\");
-    EXPECT_TRUE(console.queue.empty()) << shown_;
+    ExpectRan(c.program, c.dir, c.args);
   }
 }
 
