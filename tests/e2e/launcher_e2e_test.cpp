@@ -280,20 +280,27 @@ TEST_F(LauncherE2E, AnEndingSignalWhileAChildRunsEndsItsGroupAndRestoresTheTermi
 }
 
 // The terminal is the child's while it runs: Ctrl-C ends the child, not the
-// launcher, and a child that stops itself is continued; both come back to the
-// pause prompt and the list.
-TEST_F(LauncherE2E, CtrlCReachesTheChildAndAChildThatStopsItselfComesBack) {
+// launcher; a child that stops itself is continued; a job-control shell that
+// took the terminal for a group of its own and was killed holding it does
+// not stop the launcher. Each comes back to the pause prompt and the list.
+TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
+  // The shell's job holds the terminal as it kills the shell.
+  Write("apps/dies", "#!/bin/sh\nexec bash --norc -ic 'sh -c \"echo SHELL DIES; kill -9 \\$PPID; sleep 0.2\"; echo NEVER'\n",
+        0755);
   Write("apps/sleeper", "#!/bin/sh\necho SLEEPING\nsleep 30\necho NOT INTERRUPTED\n", 0755);
   Write("apps/stopper", "#!/bin/sh\nkill -STOP $$\necho BACK AGAIN\n", 0755);
-  Write("KESTRAVO.DBF", MenuRecord("SLEEPER", "SLEEPER", "EXE", dos_ + "\\APPS", "Y") +
+  Write("KESTRAVO.DBF", MenuRecord("A SHELL THAT DIES", "DIES", "EXE", dos_ + "\\APPS", "Y") +
+                            MenuRecord("SLEEPER", "SLEEPER", "EXE", dos_ + "\\APPS", "Y") +
                             MenuRecord("STOPPER", "STOPPER", "EXE", dos_ + "\\APPS", "Y"));
   PtySession s;
   Start(s);
-  const struct { const char* keys; const char* shown; const char* waitFor; const char* send; } cases[] = {
-      {TermKey::Enter, "NOT INTERRUPTED", "SLEEPING", "\x03"},
-      {"\x1b[B\r", "BACK AGAIN", nullptr, nullptr},
+  const struct { const char* keys; const char* waitFor; const char* send; const char* shown; bool shows; } cases[] = {
+      {TermKey::Enter, nullptr, nullptr, "SHELL DIES", true},
+      {"\x1b[B\r", "SLEEPING", "\x03", "NOT INTERRUPTED", false},
+      {"\x1b[B\x1b[B\r", nullptr, nullptr, "BACK AGAIN", true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
     ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
     SendBytes(s, c.keys);
     if (c.waitFor) {
@@ -301,7 +308,7 @@ TEST_F(LauncherE2E, CtrlCReachesTheChildAndAChildThatStopsItselfComesBack) {
       SendBytes(s, c.send);
     }
     ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
-    EXPECT_EQ(ScreenDump(s).find(c.shown) != std::string::npos, c.waitFor == nullptr) << ScreenDump(s);
+    EXPECT_EQ(ScreenDump(s).find(c.shown) != std::string::npos, c.shows) << ScreenDump(s);
     SendBytes(s, "x");
   }
   ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
