@@ -103,6 +103,7 @@ void TakeSignals(RunSignals& r) {
   // waitpid's back when the launcher was started with it ignored.
   SetDuringRun(r.chld, OnChildSignal);
   sigset_t block;
+  sigemptyset(&r.before);  // what the wait lets through should the mask not be had
   r.masked = sigemptyset(&block) == 0 && sigaddset(&block, SIGCHLD) == 0 && sigaddset(&block, SIGTERM) == 0 &&
              sigaddset(&block, SIGHUP) == 0 && sigaddset(&block, SIGTTOU) == 0 &&
              sigprocmask(SIG_BLOCK, &block, &r.before) == 0;
@@ -203,10 +204,13 @@ bool WaitForChild(pid_t child, int terminal, const RunSignals& signals, int& err
     pollfd p = {errorPipe, POLLIN, 0};
     // Sleeps until SIGCHLD or an ending signal; the mask is let go only here,
     // so none can slip in between the checks above and the sleep.
-    if (ppoll(&p, errorPipe >= 0 ? 1 : 0, nullptr, &signals.wait) > 0 && p.revents) {
+    int n = ppoll(&p, errorPipe >= 0 ? 1 : 0, nullptr, &signals.wait);
+    if (n > 0 && p.revents) {
       startErrno = ChildErrno(errorPipe);
       close(errorPipe);  // a read end: nothing to lose
       errorPipe = -1;
+    } else if (n < 0 && errno != EINTR) {
+      SleepMs(10);  // out of memory for the wait itself: look again soon rather than spin
     }
   }
 }
