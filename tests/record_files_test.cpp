@@ -307,9 +307,10 @@ TEST_F(RecordFiles, AnythingButARegularFileReadsAsMissingAndIsNeverWritten) {
     EXPECT_EQ(PickCount, 0);
     MenuItemRec read;
     EXPECT_FALSE(ReadMenuItem(name, 1, read));
-    EXPECT_FALSE(RewriteMenuItem(name, 1, rec));
+    EXPECT_NE(RewriteMenuItem(name, 1, rec), WriteResult::Ok);
     uint16_t n = 0;
-    EXPECT_EQ(AddMenuItem(name, rec, n), 1);  // refused, not created over
+    EXPECT_EQ(AddMenuItem(name, rec, n), WriteResult::CannotOpen);  // refused, not created over
+    EXPECT_FALSE(EnsureRecordFile(name));
     DosFile f;
     EXPECT_NE(CreateDosFile(name, f), 0);
     EXPECT_EQ(f.fd, -1);

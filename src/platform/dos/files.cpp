@@ -115,7 +115,7 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
 
   std::string tmp = host + ".XXXXXX";  // the same directory, so the rename is one step
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno);
+  if (fd < 0) return DosErrorFromErrno(errno);
   int error = 0;
   auto check = [&error](bool ok) {
     if (!ok && error == 0) error = errno ? errno : EIO;
@@ -133,7 +133,7 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
   if (error == 0) check(rename(tmp.c_str(), host.c_str()) == 0);
   if (error != 0) {
     if (unlink(tmp.c_str()) != 0) errno = 0;  // gone already, or the directory went
-    return FromErrno(error);
+    return DosErrorFromErrno(error);
   }
   // The new name on the disk too. The content is in place either way, so a
   // directory that cannot be flushed is not a failure of the write.
