@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "data/record_file.h"
-#include "screen/status.h"
+#include "platform/dos/dos.h"
 
 static_assert(std::is_trivially_copyable_v<LinkRec>, "records are read and written as bytes");
 
@@ -19,7 +19,7 @@ bool IsFreeLinkSlot(const void* record) {
 
 std::string LocateLinkFile() {
   std::string name;
-  FindOnPath(LinkFileName.view(), name);
+  SearchDosPath(LinkFileName.view(), name);
   return name;
 }
 
@@ -30,10 +30,17 @@ bool ReadLink(std::string_view fileName, uint16_t n, LinkRec& rec) {
   return true;
 }
 
-int AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo) {
+WriteResult AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo) {
   return AddRecord(fileName, sizeof rec, &rec, IsFreeLinkSlot, recordNo);
 }
 
-bool RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec) {
+WriteResult RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec) {
   return RewriteRecord(fileName, sizeof rec, n, &rec);
+}
+
+void BuildLinkProgramFile(LinkRec& rec) {
+  std::string path = rec.ProgramPath.str(), name = rec.ProgramName.str();
+  if (path.empty()) rec.ProgramFile = name;
+  else if ((path.size() == 3 && path[2] == '\\') || path == "\\") rec.ProgramFile = path + name;
+  else rec.ProgramFile = path + "\\" + name;
 }

@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "data/record_file.h"
-#include "screen/status.h"
+#include "platform/dos/dos.h"
 
 static_assert(std::is_trivially_copyable_v<MenuItemRec>, "records are read and written as bytes");
 
@@ -19,7 +19,7 @@ bool IsFreeMenuSlot(const void* record) {
 
 std::string LocateMenuFile() {
   std::string name;
-  FindOnPath(MenuFileName.view(), name);
+  SearchDosPath(MenuFileName.view(), name);
   return name;
 }
 
@@ -32,13 +32,15 @@ bool ReadMenuItem(std::string_view fileName, uint16_t n, MenuItemRec& rec) {
 
 void PrepareMenuItem(MenuItemRec& rec) {
   rec.Password = Trim(rec.Password.view());
-  rec.ProgramFile = rec.ProgramName.str() + "." + rec.ProgramExt.str();
+  BuildMenuProgramFile(rec);
 }
 
-int AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo) {
+void BuildMenuProgramFile(MenuItemRec& rec) { rec.ProgramFile = rec.ProgramName.str() + "." + rec.ProgramExt.str(); }
+
+WriteResult AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo) {
   return AddRecord(fileName, sizeof rec, &rec, IsFreeMenuSlot, recordNo);
 }
 
-bool RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec) {
+WriteResult RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec) {
   return RewriteRecord(fileName, sizeof rec, n, &rec);
 }

@@ -10,11 +10,16 @@ namespace DosError {
 constexpr int None = 0;
 constexpr int FileNotFound = 2;
 constexpr int PathNotFound = 3;
+constexpr int TooManyOpenFiles = 4;
 constexpr int AccessDenied = 5;
 constexpr int NotEnoughMemory = 8;
 constexpr int BadFormat = 11;
 constexpr int DriveNotReady = 15;
 }  // namespace DosError
+
+// The DOS error for the errno of a failed host call; access denied for
+// anything DOS has no word for.
+int DosErrorFromErrno(int e);
 
 // Drive C: is the host directory given (the host root unless a test mounts it elsewhere).
 void MountDriveC(const std::string& hostDir);
@@ -47,6 +52,12 @@ std::string DosEnv(const char* name);
 // The directory of the running launcher in DOS form; a test may set another.
 std::string LauncherDir();
 void SetLauncherDir(const std::string& dosDir);
+
+// The file search of DOS programs: the name as given, then in the launcher's
+// directory, then in each PATH directory in order (empty pieces skipped).
+// fullName gets the name it was found under, else the name unchanged; only
+// plain files count. Nothing is opened and the current directory stays.
+bool SearchDosPath(std::string_view name, std::string& fullName);
 
 struct DosDate {
   int dayOfWeek;  // 0 = Sunday
