@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/dos/host_names.h"
 #include "test_support.h"
 
 TEST(Status, DateText) {
@@ -63,4 +64,32 @@ TEST_F(FindOnPathTest, SearchOrder) {
   ASSERT_EQ(unsetenv("PATH"), 0);
   EXPECT_FALSE(FindOnPath("TOOL.EXE", full));
   EXPECT_EQ(full, "TOOL.EXE");
+}
+
+// The name as given is matched without regard to case; in the places searched
+// it counts only as given or in lower case, so no directory there is read.
+TEST_F(FindOnPathTest, PlacesSearchedMatchTheNameAsGivenOrInLowerCase) {
+  MakeDir("work");
+  WriteFile("work/Mixed.Txt", "x");
+  MakeDir("bin");
+  WriteFile("bin/Mixed.Txt", "x");
+  WriteFile("bin/lower.txt", "x");
+  MakeScript("bin/Tool", "exit 0\n");
+  Cd("work");
+  ASSERT_EQ(setenv("PATH", Host("bin").c_str(), 1), 0);
+  struct Case { const char* name; bool found; const char* fullName; } cases[] = {
+      {"MIXED.TXT", true, "MIXED.TXT"},            // the current directory: any case
+      {"LOWER.TXT", true, "C:\\BIN\\LOWER.TXT"},   // on PATH: lower case
+      {"..\\BIN\\TOOL.EXE", true, "..\\BIN\\TOOL.EXE"},
+      {"TOOL.EXE", false, "TOOL.EXE"},             // on PATH only as Tool
+  };
+  for (const Case& c : cases) {
+    std::string full;
+    uint64_t reads = DirectoryReads();
+    EXPECT_EQ(FindOnPath(c.name, full), c.found) << c.name;
+    EXPECT_EQ(full, c.fullName) << c.name;
+    if (std::string(c.name) == "LOWER.TXT") {
+      EXPECT_EQ(DirectoryReads() - reads, 1u) << "only the current directory";
+    }
+  }
 }

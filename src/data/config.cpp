@@ -11,7 +11,7 @@ LayoutConfig LiveLayout = kDefaultLayout;
 
 void ReadConfiguration() {
   std::string name;
-  SearchDosPath(kConfigFileName, name);  // not found: the bare name, in the current directory
+  if (!SearchDosPath(kConfigFileName, name)) return;  // only a plain file is found
   DosFile f;
   // Anything but a regular file (a FIFO, a device) reads as missing.
   if (OpenDosFile(name, false, f) != 0) return;

@@ -280,20 +280,21 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
     }
     p.blink = (a & 0x80) && !codes.blinkCode.empty();
   }
+  // The lowest attribute of each look stands for it: on any glyph, and on a
+  // blank cell, where only what colours the background shows.
+  auto lookOf = [](TermPen p) { return ((p.fg + 1) * 9 + p.bg + 1) * 8 + p.bold * 4 + p.blink * 2 + p.rev; };
+  int16_t firstInk[17 * 9 * 8], firstBlank[17 * 9 * 8];
+  for (int16_t& f : firstInk) f = -1;
+  for (int16_t& f : firstBlank) f = -1;
   for (int a = 0; a < 256; ++a) {
-    // On a blank cell only what colours its background shows.
-    auto blank = [&](int x) {
-      TermPen p = codes.pens[x];
-      if (!p.rev) p.fg = -1, p.bold = p.blink = false;
-      return p;
-    };
-    int ink = a, bare = a;
-    for (int b = 0; b < a; ++b)
-      if (codes.pens[b] == codes.pens[a]) { ink = b; break; }
-    for (int b = 0; b < a; ++b)
-      if (blank(b) == blank(a)) { bare = b; break; }
+    TermPen p = codes.pens[a];
+    int16_t& ink = firstInk[lookOf(p)];
+    if (ink < 0) ink = int16_t(a);
+    if (!p.rev) p.fg = -1, p.bold = p.blink = false;
+    int16_t& blank = firstBlank[lookOf(p)];
+    if (blank < 0) blank = int16_t(a);
     codes.inkClass[a] = uint8_t(ink);
-    codes.blankClass[a] = uint8_t(bare);
+    codes.blankClass[a] = uint8_t(blank);
   }
 
   codes.hide = Cap("civis");

@@ -139,15 +139,60 @@ std::string HostPrefix(const std::vector<PathPart>& parts, size_t count) {
 }
 
 // The name's host file, picked from the names that match it in DOS spelling:
-// the spelling given, else lower case, else the first in byte order.
-std::string PickName(const std::vector<std::string>& matches, const std::string& dosName) {
-  if (matches.empty()) return std::string();
+// the spelling given, else lower case, else (blind) the first in byte order.
+const HostName* PickName(const std::vector<HostName>& matches, const std::string& dosName, bool blind) {
+  if (matches.empty()) return nullptr;
   std::string given = Cp437ToUtf8(dosName), lower = Cp437ToUtf8(LowerAscii(dosName));
-  for (const std::string& m : matches)
-    if (m == given) return m;
-  for (const std::string& m : matches)
-    if (m == lower) return m;
-  return matches.front();
+  for (const HostName& m : matches)
+    if (m.name == given) return &m;
+  for (const HostName& m : matches)
+    if (m.name == lower) return &m;
+  return blind ? &matches.front() : nullptr;
+}
+
+// What a lookup found: the host path, and the type of what is there (S_IFREG,
+// S_IFDIR, S_IFLNK... as lstat says; 0 when nothing is).
+struct Resolved {
+  std::string host;
+  mode_t type = 0;
+};
+
+mode_t TypeOfName(const HostName& n) {
+  switch (n.type) {
+    case DT_REG: return S_IFREG;
+    case DT_DIR: return S_IFDIR;
+    case DT_LNK: return S_IFLNK;
+    default: return 0;  // asked of the file itself
+  }
+}
+
+mode_t LstatType(const std::string& host) {
+  struct stat st;
+  return lstat(host.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// In a directory's names: the name, else (for a program) an executable file
+// of its stem.
+bool PickInDirectory(const DirectoryNames& names, const std::string& dir, const std::string& dos,
+                     const std::string* stem, bool blind, Resolved& r) {
+  std::vector<HostName> matches = NamesMatching(names, UpperCase(dos));
+  const HostName* m = PickName(matches, dos, blind);
+  if (m) {
+    r.host = Join(dir, m->name);
+    r.type = TypeOfName(*m);
+    if (r.type == 0) r.type = LstatType(r.host);
+    return true;
+  }
+  if (!stem) return false;
+  std::vector<HostName> programs = NamesMatching(names, UpperCase(*stem));
+  std::vector<HostName> executable;
+  for (const HostName& p : programs)
+    if (IsExecutableFile(Join(dir, p.name))) executable.push_back(p);
+  m = PickName(executable, *stem, blind);
+  if (!m) return false;
+  r.host = Join(dir, m->name);
+  r.type = S_IFREG;
+  return true;
 }
 
 // The DOS path split into components from the root of the drive, "." and
@@ -194,104 +239,121 @@ bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& 
   return true;
 }
 
-// Resolves a DOS path; found tells whether the host path exists (lstat in st).
-// First the host paths that cost one stat each: the spelling given, the host
-// spelling of the part that came from the host, lower case. Only when none
-// exists, each component is looked up in its directory without regard to case.
-bool Resolve(std::string_view dosPath, std::string& hostPath, bool& found, struct stat& st) {
+// Resolves a DOS path. Where the part that came from the host is known,
+// it counts as spelled the host's way. Then, where that directory's names
+// were read before and it is unchanged, they answer for the last name (one
+// stat); else the host paths that cost one stat each: the name as given, in
+// lower case. Only when neither exists, and blind, each component is looked
+// up in its directory without regard to case.
+bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
   std::vector<PathPart> parts;
   bool trailing = false;
   if (!SplitDosPath(dosPath, parts, trailing)) return false;
-  size_t known = 0;
-  while (known < parts.size() && !parts[known].host.empty()) ++known;
-  std::string knownHost = HostPrefix(parts, known);
-
-  std::string upperDos;
-  for (size_t i = 0; i < parts.size(); ++i) upperDos += (i ? "\\" : "") + UpperCase(parts[i].dos);
-  std::string spelt;
-  size_t spelled = size_t(KnownHostSpelling(upperDos, spelt));
-  std::string speltHost = spelled > known ? Join(mountRoot, spelt) : std::string();
-  if (spelled <= known) spelled = 0;
-
-  // A trailing slash, except on the root, which has one.
-  auto slash = [&](const std::string& h) { return trailing && h.back() != '/' ? h + "/" : h; };
-  auto given = [](const std::string& d) { return Cp437ToUtf8(d); };
-  auto lower = [](const std::string& d) { return Cp437ToUtf8(LowerAscii(d)); };
-  auto candidates = [&](const std::vector<PathPart>& ps) {
-    std::vector<std::string> c;
-    c.push_back(HostPathOf(knownHost, ps, known, given));
-    if (spelled) c.push_back(HostPathOf(speltHost, ps, spelled, given));
-    if (spelled) c.push_back(HostPathOf(speltHost, ps, spelled, lower));
-    c.push_back(HostPathOf(knownHost, ps, known, lower));
-    return c;
-  };
-  std::vector<std::string> tried;
-  for (const std::string& c : candidates(parts)) {
-    if (std::find(tried.begin(), tried.end(), c) != tried.end()) continue;
-    tried.push_back(c);
-    if (lstat(slash(c).c_str(), &st) == 0) {
-      hostPath = slash(c);
-      found = true;
-      return true;
+  size_t from = 0;
+  while (from < parts.size() && !parts[from].host.empty()) ++from;
+  std::string base = HostPrefix(parts, from);
+  std::string knownBase = base;
+  size_t knownFrom = from;
+  if (from < parts.size()) {
+    std::string upperDos, spelt;
+    for (size_t i = 0; i < parts.size(); ++i) upperDos += (i ? "\\" : "") + UpperCase(parts[i].dos);
+    size_t spelled = size_t(KnownHostSpelling(upperDos, spelt));
+    if (spelled > from) {
+      from = spelled;
+      base = Join(mountRoot, spelt);
     }
   }
+  // A trailing slash, except on the root, which has one.
+  auto slash = [&](std::string h) { return trailing && h.back() != '/' ? h + "/" : h; };
+  auto finish = [&](std::string host, mode_t type) {
+    r.host = slash(host);
+    // "DIR\" names a directory: a plain file named that way is not there.
+    r.type = trailing && type != S_IFDIR ? LstatType(r.host) : type;
+    return true;
+  };
   // A program named with .EXE or .COM: an executable file without it.
-  bool program = !parts.empty() && !trailing && parts.size() > known &&
-                 EndsWithProgramExt(UpperCase(parts.back().dos));
-  std::vector<PathPart> stem = parts;
-  if (program) {
-    stem.back().dos.resize(stem.back().dos.size() - 4);
-    tried.clear();
-    for (const std::string& c : candidates(stem)) {
-      if (std::find(tried.begin(), tried.end(), c) != tried.end()) continue;
-      tried.push_back(c);
-      if (IsExecutableFile(c) && lstat(c.c_str(), &st) == 0) {
-        hostPath = c;
-        found = true;
-        return true;
-      }
+  bool program = !trailing && parts.size() > from && EndsWithProgramExt(UpperCase(parts.back().dos));
+  std::string stem = program ? parts.back().dos.substr(0, parts.back().dos.size() - 4) : std::string();
+  const std::string* stemOf = program ? &stem : nullptr;
+
+  if (parts.size() == from) return finish(base, LstatType(base));
+  if (parts.size() == from + 1) {
+    if (const DirectoryNames* names = KnownDirectory(base)) {
+      Resolved found;
+      if (PickInDirectory(*names, base, parts.back().dos, stemOf, blind, found)) return finish(found.host, found.type);
+      return finish(Join(base, Cp437ToUtf8(parts.back().dos)), 0);
     }
+  }
+  auto given = [](const std::string& d) { return Cp437ToUtf8(d); };
+  auto lower = [](const std::string& d) { return Cp437ToUtf8(LowerAscii(d)); };
+  std::string asGiven = HostPathOf(base, parts, from, given), inLower = HostPathOf(base, parts, from, lower);
+  if (mode_t t = LstatType(slash(asGiven))) return finish(asGiven, t);
+  if (inLower != asGiven)
+    if (mode_t t = LstatType(slash(inLower))) return finish(inLower, t);
+  if (program) {
+    std::vector<PathPart> stemmed = parts;
+    stemmed.back().dos = stem;
+    std::string a = HostPathOf(base, stemmed, from, given), b = HostPathOf(base, stemmed, from, lower);
+    if (IsExecutableFile(a)) return finish(a, S_IFREG);
+    if (b != a && IsExecutableFile(b)) return finish(b, S_IFREG);
   }
 
   // Component by component, from the deepest directory whose host spelling is
-  // known; each directory is read once. What does not exist keeps the
-  // spelling given, so a new file is created under the launcher's name.
-  size_t from = known;
-  std::string host = knownHost;
-  const DirectoryNames* names = nullptr;
-  if (spelled && (names = ListDirectory(speltHost))) {
-    from = spelled;
-    host = speltHost;
+  // known. Blind, each directory is read once and its names matched without
+  // regard to case; else each name counts as given or in lower case only.
+  // What does not exist keeps the spelling given, so a new file is created
+  // under the launcher's name.
+  if (!blind && parts.size() == from + 1) return finish(asGiven, 0);  // nothing else to try
+  DirectoryNames spare;
+  const DirectoryNames* names = blind ? ListDirectory(base, spare) : nullptr;
+  if (blind && !names && base != knownBase) {
+    base = knownBase;  // a spelling that no longer holds
+    from = knownFrom;
+    names = ListDirectory(base, spare);
   }
-  found = true;
+  std::string host = base;
+  mode_t type = S_IFDIR;
   for (size_t i = from; i < parts.size(); ++i) {
     const std::string& dos = parts[i].dos;
-    std::string match;
-    if (found) {
-      if (i > from || !names) names = ListDirectory(host);
-      if (names) match = PickName(NamesMatching(*names, UpperCase(dos)), dos);
-      if (names && match.empty() && program && i + 1 == parts.size()) {
-        for (const std::string& m : NamesMatching(*names, UpperCase(stem.back().dos)))
-          if (IsExecutableFile(Join(host, m))) {
-            match = m;
-            break;
-          }
+    bool last = i + 1 == parts.size();
+    Resolved found;
+    bool match = false;
+    if (type != 0 && blind) {
+      match = names && PickInDirectory(*names, host, dos, last ? stemOf : nullptr, true, found);
+    } else if (type != 0) {
+      for (const std::string& name : {given(dos), lower(dos)}) {
+        if (match) break;
+        found.host = Join(host, name);
+        found.type = LstatType(found.host);
+        match = found.type != 0;
       }
-      found = !match.empty();
+      if (!match && last && program)
+        for (const std::string& name : {given(stem), lower(stem)}) {
+          if (match) break;
+          found.host = Join(host, name);
+          found.type = S_IFREG;
+          match = IsExecutableFile(found.host);
+        }
     }
-    host = Join(host, found ? match : Cp437ToUtf8(dos));
+    if (match) {
+      host = found.host;
+      type = found.type;
+    } else {
+      host = Join(host, Cp437ToUtf8(dos));
+      type = 0;
+    }
+    if (!last && blind) names = type != 0 ? ListDirectory(host, spare) : nullptr;
   }
-  hostPath = slash(host);
-  if (found) found = lstat(hostPath.c_str(), &st) == 0;
-  return true;
+  return finish(host, type);
 }
 
 }  // namespace
 
 bool DosToHost(std::string_view dosPath, std::string& hostPath) {
-  bool found;
-  struct stat st;
-  return Resolve(dosPath, hostPath, found, st);
+  Resolved r;
+  if (!Resolve(dosPath, r)) return false;
+  hostPath = r.host;
+  return true;
 }
 
 std::string HostToDos(const std::string& hostPath) {
@@ -324,29 +386,38 @@ int ChangeDosDir(std::string_view dosPath) {
 namespace {
 
 // The type of what a DOS path names, through symbolic links; 0 when nothing.
-mode_t TypeOf(std::string_view dosPath) {
-  std::string host;
-  bool found = false;
+mode_t TypeOf(std::string_view dosPath, bool blind) {
+  Resolved r;
+  if (!Resolve(dosPath, r, blind) || r.type == 0) return 0;
+  if (r.type != S_IFLNK) return r.type;
   struct stat st;
-  if (!Resolve(dosPath, host, found, st) || !found) return 0;
-  if (S_ISLNK(st.st_mode) && stat(host.c_str(), &st) != 0) return 0;
-  return st.st_mode & S_IFMT;
+  return stat(r.host.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
 }
 
 }  // namespace
 
-bool IsPlainFile(std::string_view dosPath) { return TypeOf(dosPath) == S_IFREG; }
+bool IsPlainFile(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFREG; }
 
-bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath) == S_IFDIR; }
+bool IsPlainFileAsSpelled(std::string_view dosPath) { return TypeOf(dosPath, false) == S_IFREG; }
+
+bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFDIR; }
 
 std::string DosEnv(const char* name) {
   const char* v = std::getenv(name);
   if (!v) return std::string();
   if (std::string_view(name) != "PATH") return Utf8ToCp437(v);
-  std::string out, piece;
+  // Asked for at every file search: the last answer holds while PATH, the
+  // current directory (for relative entries) and the spellings stay.
+  static std::string lastValue, lastCwd, lastOut;
+  static uint64_t lastGeneration = ~uint64_t(0);
   std::string value = v;
-  value += ':';
-  for (char c : value) {
+  bool relative = false;  // an entry not starting with '/'
+  for (size_t i = 0; i < value.size() && !relative; ++i)
+    relative = (i == 0 || value[i - 1] == ':') && value[i] != '/' && value[i] != ':';
+  std::string cwd = relative ? DosCwd() : std::string();
+  if (value == lastValue && cwd == lastCwd && lastGeneration == HostSpellingGeneration()) return lastOut;
+  std::string out, piece;
+  for (char c : value + ':') {
     if (c != ':') { piece += c; continue; }
     if (!piece.empty()) {
       std::string d = HostToDos(piece[0] == '/' ? piece : Join(DosCwd(), piece));
@@ -357,6 +428,10 @@ std::string DosEnv(const char* name) {
     }
     piece.clear();
   }
+  lastValue = value;
+  lastCwd = cwd;
+  lastGeneration = HostSpellingGeneration();
+  lastOut = out;
   return out;
 }
 

@@ -44,6 +44,10 @@ int ChangeDosDir(std::string_view dosPath);
 
 // True for an existing regular file (directories never count).
 bool IsPlainFile(std::string_view dosPath);
+// The same where each name counts only as given or in lower case (for a
+// program also its stem), so no directory is read: for the places a file
+// search goes through, which cost one or two stats each.
+bool IsPlainFileAsSpelled(std::string_view dosPath);
 bool IsDirectory(std::string_view dosPath);
 
 // An environment variable in code page 437; PATH in DOS form (C:\USR\BIN;C:\BIN).
@@ -56,7 +60,10 @@ void SetLauncherDir(const std::string& dosDir);
 // The file search of DOS programs: the name as given, then in the launcher's
 // directory, then in each PATH directory in order (empty pieces skipped).
 // fullName gets the name it was found under, else the name unchanged; only
-// plain files count. Nothing is opened and the current directory stays.
+// plain files count. Nothing is opened and the current directory stays. The
+// name as given is matched without regard to case; in the places searched
+// it counts as given or in lower case, so the search costs a stat or two per
+// place and never reads a directory.
 bool SearchDosPath(std::string_view name, std::string& fullName);
 
 struct DosDate {

@@ -1,14 +1,14 @@
 #include "platform/dos/host_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <map>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/text/text.h"
@@ -24,24 +24,63 @@ constexpr size_t kMaxNames = 65536;
 // the lookup that read it and is not kept.
 constexpr time_t kSettledSeconds = 2;
 
-std::unordered_map<std::string, std::string> spellings;  // upper DOS -> host, both relative
+using DirKey = std::pair<dev_t, ino_t>;
 
-}  // namespace
-
-// "UPPER\0host\0" for each name, and their offsets sorted by (UPPER, host),
-// so that equal DOS names come out in byte order.
-struct DirectoryNames {
-  timespec mtime{}, ctime{};
-  std::string blob;
-  std::vector<uint32_t> at;
+// Sorted vectors rather than maps: few entries, and no more of the C++
+// library to load at start-up.
+struct Spelling {
+  std::string dos, host;  // upper DOS -> host, both relative to the mount
 };
-
-namespace {
-
-using Listing = DirectoryNames;
-std::map<std::pair<dev_t, ino_t>, Listing> listings;
-Listing scratch;  // a listing not kept, or none
+std::vector<Spelling> spellings;  // by dos
+uint64_t generation = 0;
+struct Kept {
+  DirKey key;
+  DirectoryNames names;
+};
+std::vector<Kept> listings;
+struct Listed {
+  std::string dir;  // a host directory read, and its listing
+  DirKey key;
+};
+std::vector<Listed> listed;  // by dir
 size_t namesKept = 0;
+
+template <typename T>
+auto Lower(std::vector<T>& v, const std::string& key, std::string T::*field) {
+  return std::lower_bound(v.begin(), v.end(), key, [&](const T& e, const std::string& k) { return e.*field < k; });
+}
+
+Spelling* FindSpelling(const std::string& dos) {
+  auto it = Lower(spellings, dos, &Spelling::dos);
+  return it != spellings.end() && it->dos == dos ? &*it : nullptr;
+}
+
+void SetSpelling(const std::string& dos, const std::string& host) {
+  auto it = Lower(spellings, dos, &Spelling::dos);
+  if (it != spellings.end() && it->dos == dos) it->host = host;
+  else spellings.insert(it, Spelling{dos, host});
+}
+
+Kept* FindKept(const DirKey& key) {
+  for (Kept& k : listings)
+    if (k.key == key) return &k;
+  return nullptr;
+}
+
+void DropKept(const DirKey& key) {
+  for (size_t i = 0; i < listings.size(); ++i)
+    if (listings[i].key == key) {
+      namesKept -= listings[i].names.at.size();
+      listings.erase(listings.begin() + long(i));
+      return;
+    }
+}
+
+void SetListed(const std::string& dir, const DirKey& key) {
+  auto it = Lower(listed, dir, &Listed::dir);
+  if (it != listed.end() && it->dir == dir) it->key = key;
+  else listed.insert(it, Listed{dir, key});
+}
 uint64_t reads = 0;
 
 std::vector<std::string_view> Split(std::string_view s, char sep) {
@@ -56,7 +95,10 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   return parts;
 }
 
-bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool SameTimes(const DirectoryNames& l, const struct stat& st) {
+  return l.mtimeSec == st.st_mtim.tv_sec && l.mtimeNsec == st.st_mtim.tv_nsec && l.ctimeSec == st.st_ctim.tv_sec &&
+         l.ctimeNsec == st.st_ctim.tv_nsec;
+}
 
 // The upper-cased DOS spelling of a host name; false when code page 437
 // cannot spell it (it would come back as '?' and match the wrong DOS name).
@@ -76,120 +118,176 @@ bool DosSpelling(const char* name, std::string& upper) {
   return true;
 }
 
-const char* UpperAt(const Listing& l, uint32_t at) { return l.blob.data() + at; }
-const char* HostAt(const Listing& l, uint32_t at) {
+const char* UpperAt(const DirectoryNames& l, uint32_t at) { return l.blob.data() + at; }
+const char* HostAt(const DirectoryNames& l, uint32_t at) {
   const char* upper = UpperAt(l, at);
   return upper + std::strlen(upper) + 1;
 }
 
-// False when the directory cannot be read to its end.
-bool ReadListing(DIR* d, Listing& l) {
+// Adds one name as read from the directory.
+void AddName(DirectoryNames& l, const char* name, uint8_t type, std::string& upper) {
+  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
+  if (!DosSpelling(name, upper)) return;
+  l.at.push_back(uint32_t(l.blob.size()));
+  l.blob += upper;
+  l.blob += '\0';
+  l.blob += name;
+  l.blob += '\0';
+  l.blob += char(type);
+}
+
+// Reads the open directory to its end; false when that fails.
+bool ReadNames(int fd, DirectoryNames& l) {
+  alignas(8) char buf[16384];
   std::string upper;
-  errno = 0;
-  while (dirent* e = readdir(d)) {
-    if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-    if (!DosSpelling(e->d_name, upper)) continue;
-    l.at.push_back(uint32_t(l.blob.size()));
-    l.blob += upper;
-    l.blob += '\0';
-    l.blob += e->d_name;
-    l.blob += '\0';
+  while (true) {
+    ssize_t n = getdents64(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const dirent64* e = reinterpret_cast<const dirent64*>(buf + at);
+      AddName(l, e->d_name, e->d_type, upper);
+      at += e->d_reclen;
+    }
   }
-  if (errno != 0) return false;
   std::sort(l.at.begin(), l.at.end(), [&](uint32_t a, uint32_t b) {
     int c = std::strcmp(UpperAt(l, a), UpperAt(l, b));
     return c != 0 ? c < 0 : std::strcmp(HostAt(l, a), HostAt(l, b)) < 0;
   });
+  l.blob.shrink_to_fit();
+  l.at.shrink_to_fit();
   return true;
+}
+
+void ForgetListings() {
+  listings.clear();
+  listed.clear();
+  namesKept = 0;
 }
 
 }  // namespace
 
 void RememberHostSpelling(std::string_view upperDos, std::string_view hostRel) {
-  std::vector<std::string_view> dos = Split(upperDos, '\\'), host = Split(hostRel, '/');
-  if (dos.size() != host.size()) return;
-  if (spellings.size() + dos.size() > kMaxSpellings) spellings.clear();
-  std::string key, value;
-  for (size_t i = 0; i < dos.size(); ++i) {
-    std::string part(host[i]);
-    // Only names that come back from DOS form unchanged: '?' stands for many.
+  if (const Spelling* had = FindSpelling(std::string(upperDos)); had && had->host == hostRel) return;
+  if (spellings.size() > kMaxSpellings) {
+    spellings.clear();
+    ++generation;
+  }
+  // Each leading part too, up to the first name '?' would stand for in DOS form.
+  std::string dos, host;
+  size_t d = 0, h = 0;
+  while (d < upperDos.size() && h < hostRel.size()) {
+    size_t dEnd = std::min(upperDos.find('\\', d), upperDos.size());
+    size_t hEnd = std::min(hostRel.find('/', h), hostRel.size());
+    std::string part(hostRel.substr(h, hEnd - h));
     if (Cp437ToUtf8(Utf8ToCp437(part)) != part) return;
-    if (i > 0) key += '\\', value += '/';
-    key += dos[i];
-    value += part;
-    spellings[key] = value;
+    if (!dos.empty()) dos += '\\', host += '/';
+    dos += upperDos.substr(d, dEnd - d);
+    host += part;
+    SetSpelling(dos, host);
+    d = dEnd + 1;
+    h = hEnd + 1;
   }
 }
 
 int KnownHostSpelling(std::string_view upperDos, std::string& hostRel) {
   if (spellings.empty()) return 0;
   std::vector<std::string_view> dos = Split(upperDos, '\\');
+  std::string key;
   for (size_t k = dos.size(); k > 0; --k) {
-    std::string key;
+    key.clear();
     for (size_t i = 0; i < k; ++i) {
       if (i > 0) key += '\\';
       key += dos[i];
     }
-    auto it = spellings.find(key);
-    if (it != spellings.end()) {
-      hostRel = it->second;
+    if (const Spelling* had = FindSpelling(key)) {
+      hostRel = had->host;
       return int(k);
     }
   }
   return 0;
 }
 
-const DirectoryNames* ListDirectory(const std::string& hostDir) {
-  scratch = Listing();
+uint64_t HostSpellingGeneration() { return generation; }
+
+const DirectoryNames* KnownDirectory(const std::string& hostDir) {
+  auto at = Lower(listed, hostDir, &Listed::dir);
+  if (at == listed.end() || at->dir != hostDir) return nullptr;
   struct stat st;
-  if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
-  auto key = std::make_pair(st.st_dev, st.st_ino);
-  auto it = listings.find(key);
-  if (it != listings.end()) {
-    if (SameTime(it->second.mtime, st.st_mtim) && SameTime(it->second.ctime, st.st_ctim)) return &it->second;
-    namesKept -= it->second.at.size();
-    listings.erase(it);
+  Kept* kept = FindKept(at->key);
+  if (stat(hostDir.c_str(), &st) != 0 || DirKey(st.st_dev, st.st_ino) != at->key || !kept ||
+      !SameTimes(kept->names, st)) {
+    listed.erase(at);
+    return nullptr;
+  }
+  return &kept->names;
+}
+
+const DirectoryNames* ListDirectory(const std::string& hostDir, DirectoryNames& spare) {
+  spare = DirectoryNames();
+  int fd = open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    // Not there or no directory: none. There but not to be read: no names.
+    struct stat st;
+    return errno == EACCES && stat(hostDir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? &spare : nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0) {
+    close(fd);
+    return &spare;
+  }
+  DirKey key(st.st_dev, st.st_ino);
+  if (Kept* kept = FindKept(key)) {
+    if (SameTimes(kept->names, st)) {
+      close(fd);
+      SetListed(hostDir, key);
+      return &kept->names;
+    }
+    DropKept(key);
   }
   timespec now;
   if (clock_gettime(CLOCK_REALTIME, &now) != 0) now.tv_sec = 0;
-  DIR* d = opendir(hostDir.c_str());
-  if (!d) return &scratch;
   ++reads;
   // The times from before the read: a change made meanwhile shows as newer
   // times at the next lookup, which then reads the directory again.
-  Listing l;
-  l.mtime = st.st_mtim;
-  l.ctime = st.st_ctim;
-  bool whole = ReadListing(d, l);
-  if (closedir(d) != 0) whole = false;
-  if (!whole) return &scratch;
+  DirectoryNames l;
+  l.mtimeSec = st.st_mtim.tv_sec;
+  l.mtimeNsec = st.st_mtim.tv_nsec;
+  l.ctimeSec = st.st_ctim.tv_sec;
+  l.ctimeNsec = st.st_ctim.tv_nsec;
+  bool whole = ReadNames(fd, l);
+  // Closing a directory read has no failure that could spoil what was read.
+  close(fd);
+  if (!whole) return &spare;
   bool settled = now.tv_sec - st.st_ctim.tv_sec >= kSettledSeconds && now.tv_sec - st.st_mtim.tv_sec >= kSettledSeconds;
   if (!settled || l.at.size() > kMaxNames) {
-    scratch = std::move(l);
-    return &scratch;
+    spare = std::move(l);
+    return &spare;
   }
-  if (namesKept + l.at.size() > kMaxNames) {
-    listings.clear();
-    namesKept = 0;
-  }
+  if (namesKept + l.at.size() > kMaxNames || listed.size() >= kMaxSpellings) ForgetListings();
   namesKept += l.at.size();
-  return &(listings[key] = std::move(l));
+  SetListed(hostDir, key);
+  listings.push_back(Kept{key, std::move(l)});
+  return &listings.back().names;
 }
 
-std::vector<std::string> NamesMatching(const DirectoryNames& l, std::string_view upperName) {
+std::vector<HostName> NamesMatching(const DirectoryNames& l, std::string_view upperName) {
   std::string want(upperName);
   auto lo = std::lower_bound(l.at.begin(), l.at.end(), want,
                              [&](uint32_t a, const std::string& w) { return std::strcmp(UpperAt(l, a), w.c_str()) < 0; });
-  std::vector<std::string> found;
-  for (auto it = lo; it != l.at.end() && want == UpperAt(l, *it); ++it) found.push_back(HostAt(l, *it));
+  std::vector<HostName> found;
+  for (auto it = lo; it != l.at.end() && want == UpperAt(l, *it); ++it) {
+    const char* host = HostAt(l, *it);
+    found.push_back(HostName{host, uint8_t(host[std::strlen(host) + 1])});
+  }
   return found;
 }
 
 void ForgetHostNames() {
-  scratch = Listing();
   spellings.clear();
-  listings.clear();
-  namesKept = 0;
+  ++generation;
+  ForgetListings();
 }
 
 uint64_t DirectoryReads() { return reads; }

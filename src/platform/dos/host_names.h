@@ -16,18 +16,33 @@ void RememberHostSpelling(std::string_view upperDos, std::string_view hostRel);
 // the number of DOS components it covers (0: none) and its host path
 // relative to the mount root.
 int KnownHostSpelling(std::string_view upperDos, std::string& hostRel);
+// Changes whenever spellings are forgotten.
+uint64_t HostSpellingGeneration();
 
 // The names of one host directory, as DOS spells them.
-struct DirectoryNames;
-// The names in hostDir: read from the host at most once while the directory
-// stays unchanged (one stat tells). Null when hostDir is no directory; a
-// directory that cannot be read has no names. Good until the next call.
-const DirectoryNames* ListDirectory(const std::string& hostDir);
+struct DirectoryNames {
+  long mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;  // the directory's, when read
+  std::string blob;       // "UPPER\0host\0" and the type byte, for each name
+  std::vector<uint32_t> at;  // offsets into blob, sorted by (UPPER, host)
+};
+// The names of hostDir if they were read before and the directory is
+// unchanged since (one stat tells; no call at all for a directory never
+// read); null otherwise.
+const DirectoryNames* KnownDirectory(const std::string& hostDir);
+// The names in hostDir, read from the host unless known; a listing not kept
+// is put in spare. Null when hostDir is no directory; a directory that cannot
+// be read has no names. Good until the next call.
+const DirectoryNames* ListDirectory(const std::string& hostDir, DirectoryNames& spare);
+
+struct HostName {
+  std::string name;
+  uint8_t type;  // DT_REG, DT_DIR, DT_LNK, ... as the directory says; DT_UNKNOWN when it does not
+};
 // The names whose DOS spelling, upper-cased, is upperName, in byte order.
 // Names code page 437 cannot spell never match.
-std::vector<std::string> NamesMatching(const DirectoryNames& names, std::string_view upperName);
+std::vector<HostName> NamesMatching(const DirectoryNames& names, std::string_view upperName);
 
-// Forgets both (the drive was mounted elsewhere).
+// Forgets all of it (the drive was mounted elsewhere).
 void ForgetHostNames();
 // How many times a directory was read from the host so far.
 uint64_t DirectoryReads();

@@ -19,7 +19,7 @@ bool SearchDosPath(std::string_view name, std::string& fullName) {
   std::string own = LauncherDir();
   if (!own.empty()) {
     std::string candidate = WithSeparator(own) + given;
-    if (IsPlainFile(candidate)) {
+    if (IsPlainFileAsSpelled(candidate)) {
       fullName = candidate;
       return true;
     }
@@ -32,7 +32,7 @@ bool SearchDosPath(std::string_view name, std::string& fullName) {
     std::string piece = path.substr(start, end - start);
     if (!piece.empty()) {
       std::string candidate = WithSeparator(piece) + given;
-      if (IsPlainFile(candidate)) {
+      if (IsPlainFileAsSpelled(candidate)) {
         fullName = candidate;
         return true;
       }

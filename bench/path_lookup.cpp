@@ -1,0 +1,130 @@
+// What the file search costs at start-up with a short and a long PATH: the
+// configuration looked for (and not found), then the menu file twice (the
+// list, then its status line), in a fresh process each time; and a program
+// at the end of PATH looked up again, as before every run of an item with no
+// path. The PATH directories lie in a directory of 20,000 entries. Prints
+// times and the directories read; there is no budget.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "data/config.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/host_names.h"
+
+namespace {
+
+constexpr int kBigEntries = 20000;
+constexpr int kPathDirs = 200;
+constexpr int kRuns = 30;
+
+bool Touch(const std::string& path, mode_t mode = 0644) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  return fd >= 0 && close(fd) == 0;
+}
+
+std::string PathDir(const std::string& big, int i) {
+  char name[16];
+  std::snprintf(name, sizeof name, "/p%03d", i);
+  return big + name;
+}
+
+struct Result {
+  double micros;
+  uint64_t reads;
+};
+
+// Median over the runs; each starts as a fresh process does, knowing nothing.
+Result Time(const std::function<void()>& run, bool cold) {
+  std::vector<double> t;
+  uint64_t reads = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    if (cold) MountDriveC("/");
+    uint64_t before = DirectoryReads();
+    auto start = std::chrono::steady_clock::now();
+    run();
+    auto end = std::chrono::steady_clock::now();
+    reads = DirectoryReads() - before;
+    t.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+  }
+  std::sort(t.begin(), t.end());
+  return {t[t.size() / 2], reads};
+}
+
+void StartUpLookups() {
+  ReadConfiguration();
+  std::string found;
+  SearchDosPath("KESTRAVO.DBF", found);
+  SearchDosPath("KESTRAVO.DBF", found);
+}
+
+}  // namespace
+
+int main() {
+  char templ[] = "/tmp/kestravo-bench-XXXXXX";
+  if (!mkdtemp(templ)) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  std::string root = templ, big = root + "/Big", work = root + "/work";
+  bool ok = mkdir(big.c_str(), 0755) == 0 && mkdir(work.c_str(), 0755) == 0;
+  for (int i = 0; ok && i < kBigEntries - kPathDirs; ++i) ok = Touch(big + "/f" + std::to_string(i));
+  for (int i = 0; ok && i < kPathDirs; ++i) {
+    ok = mkdir(PathDir(big, i).c_str(), 0755) == 0;
+    for (int k = 0; ok && k < 3; ++k) ok = Touch(PathDir(big, i) + "/tool" + std::to_string(k), 0755);
+  }
+  ok = ok && Touch(PathDir(big, kPathDirs - 1) + "/true", 0755) && chdir(work.c_str()) == 0;
+  if (!ok) {
+    std::fprintf(stderr, "cannot set up %s\n", root.c_str());
+    return 2;
+  }
+  // PATH directories are old on a real system: their names are kept once read.
+  sleep(3);
+
+  std::string shortPath = PathDir(big, 0) + ":" + PathDir(big, 1);
+  std::string longPath, samePath;
+  for (int i = 0; i < kPathDirs; ++i) {
+    longPath += (i ? ":" : "") + PathDir(big, i);
+    samePath += (i ? ":" : "") + PathDir(big, 0);
+  }
+  const struct { const char* name; const std::string& value; } paths[] = {
+      {"  2 entries", shortPath}, {"200 entries", longPath}, {"200 x one  ", samePath}};
+
+  std::printf("start-up lookups (configuration missing, menu file twice), median of %d fresh starts\n", kRuns);
+  for (bool menuHere : {true, false}) {
+    std::string menu = work + "/KESTRAVO.DBF";
+    if (menuHere ? !Touch(menu) : unlink(menu.c_str()) != 0) return 2;
+    std::printf(menuHere ? " menu file in the current directory:\n" : " no menu file anywhere:\n");
+    double first = 0;
+    for (const auto& p : paths) {
+      setenv("PATH", p.value.c_str(), 1);
+      Result r = Time(StartUpLookups, true);
+      if (first == 0) first = r.micros;
+      std::printf("  PATH of %s  %9.1f us  (%.2fx)  %3llu directories read\n", p.name, r.micros,
+                  r.micros / first, static_cast<unsigned long long>(r.reads));
+    }
+  }
+
+  std::printf("a program at the end of a 200-entry PATH, looked up again before each run\n");
+  setenv("PATH", longPath.c_str(), 1);
+  Result first = Time([] { std::string f; SearchDosPath("TRUE.EXE", f); }, true);
+  MountDriveC("/");
+  std::string warmUp;
+  SearchDosPath("TRUE.EXE", warmUp);
+  Result again = Time([] { std::string f; SearchDosPath("TRUE.EXE", f); }, false);
+  std::printf("  first lookup  %9.1f us  %3llu directories read\n", first.micros,
+              static_cast<unsigned long long>(first.reads));
+  std::printf("  next lookups  %9.1f us  %3llu directories read\n", again.micros,
+              static_cast<unsigned long long>(again.reads));
+
+  std::string cleanup = "/bin/rm -rf '" + root + "'";
+  return std::system(cleanup.c_str()) == 0 ? 0 : 2;
+}
