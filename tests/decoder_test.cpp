@@ -80,6 +80,16 @@ TEST(Decoder, BytesToKeys) {
       {"truncated UTF-8 at the end dropped", "\xe2\x96", {}},
       {"overlong CSI dropped whole", "\x1b[" + std::string(200, '1') + "~a", {0x1E61}},
       {"focus and paste markers dropped", "\x1b[I\x1b[O\x1b[200~\x1b[201~", {}},
+      {"OSC colour reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07" "a", {0x1E61}},
+      {"OSC ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\" "a", {0x1E61}},
+      {"DCS reply", "\x1bP1$r0;1m\x1b\\" "a", {0x1E61}},
+      {"APC reply", "\x1b_Gi=31;OK\x1b\\" "a", {0x1E61}},
+      {"OSC longer than any key sequence", "\x1b]52;c;" + std::string(300, 'Q') + "\x07" "a", {0x1E61}},
+      {"string cut off by a key", "\x1b]0;title\x1b[A", {Key::Up}},
+      {"string cancelled by CAN", "\x1bPzz\x18" "a", {0x1E61}},
+      {"unterminated string at the end dropped", "\x1b]52;c;aGk=", {}},
+      {"Alt-Shift-P alone", "\x1bP", {AltKey('P')}},
+      {"Alt-Shift-P then Esc", "\x1bP\x1b", {AltKey('P'), Key::Esc}},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(Keys(c.bytes), c.keys) << c.what;
 }
@@ -108,6 +118,27 @@ TEST(Decoder, SequenceSplitAcrossReadsInTimeIsOneKey) {
   ASSERT_TRUE(DecoderTake(d, e));
   EXPECT_EQ(e.key, 0x7400);  // Ctrl-Right
   EXPECT_FALSE(DecoderTake(d, e));
+}
+
+TEST(Decoder, StringSplitAcrossReadsIsSkippedWhole) {
+  KeyDecoder d;
+  InputEvent e;
+  for (const char* piece : {"\x1b]11;rgb:", "1a1a/1a1a", "/1a1a\x1b", "\\q"}) DecoderFeed(d, piece, 100);
+  ASSERT_TRUE(DecoderTake(d, e));
+  EXPECT_EQ(e.key, 0x1071);
+  EXPECT_FALSE(DecoderTake(d, e));
+}
+
+TEST(Decoder, RemoteTimeOutWaitsLongerForTheRestOfAKey) {
+  KeyDecoder d;
+  d.escTimeoutMs = kRemoteEscTimeoutMs;
+  InputEvent e;
+  DecoderFeed(d, "\x1b", 0);
+  DecoderTick(d, kEscTimeoutMs + 10);
+  EXPECT_FALSE(DecoderTake(d, e));
+  DecoderFeed(d, "[A", kEscTimeoutMs + 20);
+  ASSERT_TRUE(DecoderTake(d, e));
+  EXPECT_EQ(e.key, Key::Up);
 }
 
 TEST(Decoder, EscFollowedLateByALetterIsTwoKeys) {

@@ -252,11 +252,38 @@ size_t ScanSs3(KeyDecoder& d, std::string_view s) {
   return i + 1;
 }
 
+// Inside a control string: everything up to its end goes, the end included.
+// It ends at BEL or ST (ESC \\); CAN and SUB cancel it; any other ESC cuts it
+// off and starts a sequence of its own. Returns the bytes used.
+size_t SkipString(KeyDecoder& d, std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint8_t b = uint8_t(s[i]);
+    if (b == 0x07 || b == 0x18 || b == 0x1A) {
+      d.inString = false;
+      return i + 1;
+    }
+    if (b == 0x1B) {
+      if (i + 1 == s.size()) return i;  // may be the start of ST
+      d.inString = false;
+      return s[i + 1] == '\\' ? i + 2 : i;
+    }
+  }
+  return s.size();
+}
+
 size_t ScanEscape(KeyDecoder& d, std::string_view s) {
   if (s.size() < 2) return 0;
   uint8_t c = uint8_t(s[1]);
   if (c == '[') return ScanCsi(d, s);
   if (c == 'O') return ScanSs3(d, s);
+  // Terminal replies and reports (colours, titles, clipboard, capabilities)
+  // come as control strings; their text is no typing. ESC P alone, or before
+  // another ESC, is Alt-Shift-P: only text following in time makes it DCS.
+  if (c == 'P' && s.size() == 2) return 0;
+  if (c == ']' || c == '_' || c == '^' || (c == 'P' && s[2] != 0x1B)) {
+    d.inString = true;
+    return 2;
+  }
   if (c == 0x1B) {  // Esc pressed twice: the first stands alone
     Push(d, Key::Esc);
     return 1;
@@ -315,6 +342,11 @@ bool Process(KeyDecoder& d) {
   std::string_view p = d.pending;
   size_t pos = 0;
   while (pos < p.size()) {
+    if (d.inString) {
+      pos += SkipString(d, p.substr(pos));
+      if (d.inString) break;
+      continue;
+    }
     if (d.skipping) {
       uint8_t b = uint8_t(p[pos]);
       if (IsParam(b) || IsIntermediate(b)) {
@@ -339,7 +371,7 @@ bool Process(KeyDecoder& d) {
   return pos > 0;
 }
 
-bool Waiting(const KeyDecoder& d) { return d.skipping || !d.pending.empty(); }
+bool Waiting(const KeyDecoder& d) { return d.skipping || d.inString || !d.pending.empty(); }
 
 }  // namespace
 
@@ -354,15 +386,20 @@ void DecoderFeed(KeyDecoder& d, std::string_view bytes, int64_t nowMs) {
 }
 
 void DecoderTick(KeyDecoder& d, int64_t nowMs) {
-  if (!Waiting(d) || nowMs < d.pendingSince + kEscTimeoutMs) return;
-  if (d.pending == "\x1b") Push(d, Key::Esc);
-  else if (d.pending == "\x1bO") Push(d, AltKey('O'));  // Alt-Shift-O, not the start of a key
+  if (!Waiting(d) || nowMs < d.pendingSince + d.escTimeoutMs) return;
+  if (!d.inString) {
+    // Alt-Shift-O and Alt-Shift-P, not the start of a key or a string
+    if (d.pending == "\x1b") Push(d, Key::Esc);
+    else if (d.pending == "\x1bO") Push(d, AltKey('O'));
+    else if (d.pending == "\x1bP") Push(d, AltKey('P'));
+  }
   d.pending.clear();
   d.skipping = false;
+  d.inString = false;
 }
 
 int64_t DecoderDeadline(const KeyDecoder& d) {
-  return Waiting(d) ? d.pendingSince + kEscTimeoutMs : -1;
+  return Waiting(d) ? d.pendingSince + d.escTimeoutMs : -1;
 }
 
 bool DecoderTake(KeyDecoder& d, InputEvent& event) {
