@@ -79,6 +79,7 @@ TEST(Decoder, BytesToKeys) {
       {"invalid UTF-8 dropped", "\xc3" "a\x80\xff\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80" "b", {0x1E61, 0x3062}},
       {"truncated UTF-8 at the end dropped", "\xe2\x96", {}},
       {"overlong CSI dropped whole", "\x1b[" + std::string(200, '1') + "~a", {0x1E61}},
+      {"overlong sequence is no key even in one read", "\x1b[" + std::string(70, ':') + "P" "\x1bO" + std::string(70, '1') + "Pa", {0x1E61}},
       {"focus and paste markers dropped", "\x1b[I\x1b[O\x1b[200~\x1b[201~", {}},
       {"OSC colour reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07" "a", {0x1E61}},
       {"OSC ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\" "a", {0x1E61}},

@@ -186,7 +186,8 @@ size_t ScanCsi(KeyDecoder& d, std::string_view s) {
   uint8_t final = uint8_t(s[i]);
   if (!IsFinal(final)) return i;  // broken off: drop it, the intruder starts anew
   size_t used = i + 1;
-  if (!wellFormed) return used;
+  // Past the longest key the sequence is garbage, however it was cut into reads.
+  if (!wellFormed || used > kMaxSequence) return used;
   size_t paramEnd = paramStart;
   while (paramEnd < i && IsParam(uint8_t(s[paramEnd]))) ++paramEnd;
   bool intermediates = paramEnd != i;
@@ -230,7 +231,7 @@ size_t ScanSs3(KeyDecoder& d, std::string_view s) {
   if (!IsFinal(final)) return i;
   int p[1];
   int count = 0;
-  if (!wellFormed || !ParseParams(s.substr(2, i - 2), p, 1, count)) return i + 1;
+  if (!wellFormed || i + 1 > kMaxSequence || !ParseParams(s.substr(2, i - 2), p, 1, count)) return i + 1;
   int mod = count == 1 && p[0] != kMissing ? p[0] : 1;
   if (mod < 1 || mod > 16) return i + 1;
   int name = -1;
