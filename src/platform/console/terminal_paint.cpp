@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include "platform/console/wide_glyphs.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -44,8 +45,12 @@ std::string Param(const std::string& cap, int a) {
   return s ? std::string(s) : std::string();
 }
 
+bool AsUtf8(const PaintCodes& codes, uint8_t ch) {
+  return codes.utf8 && !(codes.wideAmbiguous && AmbiguousWidth(ch));
+}
+
 void AppendGlyph(const PaintCodes& codes, uint8_t ch, std::string& out) {
-  if (codes.utf8) {
+  if (AsUtf8(codes, ch)) {
     AppendUtf8(out, Cp437ToUnicode(ch));
     return;
   }
@@ -56,7 +61,7 @@ void AppendGlyph(const PaintCodes& codes, uint8_t ch, std::string& out) {
 }
 
 size_t GlyphBytes(const PaintCodes& codes, uint8_t ch) {
-  if (!codes.utf8) return 1;
+  if (!AsUtf8(codes, ch)) return 1;
   char32_t u = Cp437ToUnicode(ch);
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
@@ -156,6 +161,8 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
   return true;
 }
 
+std::string TerminfoString(const char* name) { return Cap(name); }
+
 std::string CursorTo(const PaintCodes& codes, int col, int row) {
   const char* s = tiparm(codes.cup.c_str(), row, col);
   return s ? std::string(s) : std::string();
@@ -196,7 +203,16 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
     }
   }
   state.known = true;
-  if (screen.shape == CursorShape::Hidden) return;
+  if (screen.shape == CursorShape::Hidden) {
+    // A terminal that cannot hide the cursor gets it parked in the last cell,
+    // away from every field and list.
+    if (codes.hide.empty() && (state.col != kScreenCols - 1 || state.row != kScreenRows - 1)) {
+      out += CursorTo(codes, kScreenCols - 1, kScreenRows - 1);
+      state.col = kScreenCols - 1;
+      state.row = kScreenRows - 1;
+    }
+    return;
+  }
   int cx = screen.curX < kScreenCols ? screen.curX : kScreenCols - 1;
   int cy = screen.curY < kScreenRows ? screen.curY : kScreenRows - 1;
   if (state.col != cx || state.row != cy) {

@@ -18,6 +18,9 @@ struct PaintCodes {
   std::string beep;
   int colours = 0;              // tigetnum("colors"), 0 when the terminal has none
   bool utf8 = true;             // glyphs as UTF-8, else ASCII look-alikes
+  // The terminal gives glyphs of ambiguous width two cells: those get their
+  // ASCII look-alikes, so that every row keeps its 80 cells.
+  bool wideAmbiguous = false;
 };
 
 // The codes of the terminal type loaded by setupterm. False with a one-line
@@ -48,3 +51,6 @@ void PaintOverlay(const PaintCodes& codes, PaintState& state, int col, int row,
                   std::string_view text, uint8_t attr, std::string& out);
 // Cursor to a 0-based cell.
 std::string CursorTo(const PaintCodes& codes, int col, int row);
+// A string capability of the terminal type loaded, without padding; empty
+// when the type has none.
+std::string TerminfoString(const char* name);
