@@ -82,6 +82,10 @@ TEST_F(RunFlows, MenuItemRunsInItsDirectoryWithTrimmedParameters) {
   EXPECT_FALSE(ListDone);
   EXPECT_EQ(console.suspends, 1);
   EXPECT_EQ(console.resumes, 1);
+  // While the child runs, the terminal shows its title on a cleared screen.
+  std::string shown = console.ShownBefore(ConsoleCall::Suspend);
+  EXPECT_NE(shown.find(" 1|                             SHOW "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("RUN MENU"), std::string::npos) << shown;
   EXPECT_TRUE(console.overlays.empty());  // no pause asked for
   console.Keys({Key::Esc});
   RunMenuItem();

@@ -49,6 +49,7 @@ struct ConsoleChild {
   int master = -1, report = -1, control = -1;
   std::string output;   // what the console wrote to the terminal
   std::string pending;  // report text not read yet
+  std::string positionReply;  // sent once when the console asks for the cursor position
   struct termios before {};
 
   ~ConsoleChild() {
@@ -62,7 +63,7 @@ struct ConsoleChild {
   }
 };
 
-void Start(ConsoleChild& c, int cols, int rows, Script script) {
+void Start(ConsoleChild& c, int cols, int rows, Script script, const char* extraEnv = nullptr) {
   int rep[2], ctl[2];
   ASSERT_EQ(pipe2(rep, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(ctl, O_CLOEXEC), 0);
@@ -78,6 +79,9 @@ void Start(ConsoleChild& c, int cols, int rows, Script script) {
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
+    unsetenv("SSH_CONNECTION");
+    unsetenv("SSH_TTY");
+    if (extraEnv) putenv(const_cast<char*>(extraEnv));
     AwaitGo(p);  // the parent records the modes first
     std::string error;
     Console* console = OpenTerminalConsole(error);
@@ -116,6 +120,10 @@ std::string NextReport(ConsoleChild& c, int timeoutMs = 10000) {
     if (fds[1].revents & POLLIN) {
       ssize_t n = read(c.master, buf, sizeof buf);
       if (n > 0) c.output.append(buf, size_t(n));
+      if (!c.positionReply.empty() && c.output.find("\x1b[6n") != std::string::npos) {
+        Send(c, c.positionReply);
+        c.positionReply.clear();
+      }
     }
     if (fds[0].revents & (POLLIN | POLLHUP)) {
       ssize_t n = read(c.report, buf, sizeof buf);
@@ -258,4 +266,50 @@ TEST(TerminalConsole, SuspendHandsBackTheModesAndAPromptReadsRawKeys) {
   size_t clearAt = c.output.find("\x1b[2J", overlayAt);
   ASSERT_NE(clearAt, std::string::npos);
   EXPECT_GE(c.output.size() - clearAt, 2000u);
+}
+
+// Where the terminal draws lines and shades two cells wide (its reply to the
+// position question says so), they are painted as ASCII look-alikes and rows
+// keep their width; a key typed before the reply is not lost.
+TEST(TerminalConsole, AmbiguousGlyphsTwoCellsWideGetSingleWidthLookAlikes) {
+  const struct { const char* reply; bool wide; } cases[] = {
+      {"x\x1b[2;3R", true},
+      {"x\x1b[2;2R", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.reply + 1);
+    ConsoleChild c;
+    c.positionReply = k.reply;
+    Start(c, 80, 25, [](Console& console, const ChildPipes& p) {
+      for (uint16_t& cell : Video.cells) cell = 0x07B0;             // light shade: one cell everywhere
+      for (int col = 0; col < 80; ++col) Video.cells[col] = 0x07C4;  // a line across row 1
+      Video.cells[80] = 0x0782;                                      // e acute: ambiguous too
+      console.Present();
+      Report(p, Describe(console.ReadEvent(-1)));
+    });
+    ASSERT_EQ(NextReport(c), "open");
+    EXPECT_EQ(NextReport(c), "key 2D78");
+    EXPECT_EQ(Finish(c), 0);
+    size_t painted = c.output.find("\x1b[2J");
+    ASSERT_NE(painted, std::string::npos);
+    std::string screen = c.output.substr(painted);
+    EXPECT_EQ(screen.find("\u2500") == std::string::npos, k.wide);
+    EXPECT_EQ(screen.find("\u00e9") == std::string::npos, k.wide);
+    EXPECT_EQ(screen.find(std::string(80, '-')) != std::string::npos, k.wide);
+    EXPECT_NE(screen.find("\u2591"), std::string::npos);
+  }
+}
+
+// Over SSH an arrow key may come in two pieces further apart than the local
+// Esc time-out; it is still the arrow.
+TEST(TerminalConsole, RemoteSessionWaitsLongerForTheRestOfAKey) {
+  ConsoleChild c;
+  Start(c, 80, 25, EchoEvents, "SSH_CONNECTION=10.0.0.1 50000 10.0.0.2 22");
+  ASSERT_EQ(NextReport(c), "open");
+  Send(c, "\x1b");
+  usleep(50 * 1000);
+  Send(c, "[Aq");
+  EXPECT_EQ(NextReport(c), "key 4800");
+  EXPECT_EQ(NextReport(c), "key 1071");
+  EXPECT_EQ(Finish(c), 0);
 }

@@ -216,3 +216,53 @@ TEST_F(LauncherE2E, AChildThatLeavesTheTerminalRawAndRedStillGivesAWorkingLaunch
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
 }
+
+// A full-screen child that ends without cleaning up: the alternate screen,
+// motion mouse reports and bracketed paste are reset before the launcher
+// draws again, and again at the end.
+TEST_F(LauncherE2E, AChildThatLeavesScreenModesOnIsCleanedUpAfter) {
+  Write("apps/fullscr", "#!/bin/sh\nprintf '\\033[?1049h\\033[?1003h\\033[?2004h\\033[5;10r\\033(0'\necho ON THE ALTERNATE SCREEN\n",
+        0755);
+  Write("KESTRAVO.DBF", MenuRecord("FULLSCR", "FULLSCR", "EXE", dos_ + "\\APPS", "N"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("FULLSCR") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.output.find("ON THE ALTERNATE SCREEN") != std::string::npos; }));
+  ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+  EXPECT_FALSE(s.altScreen);
+  // The list drawn whole on the normal screen, its letters as letters (not
+  // the line-drawing set the child chose), the frame from the top row on.
+  EXPECT_EQ(ScreenDump(s).find("ON THE ALTERNATE SCREEN"), std::string::npos) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 24).find("Free Memory"), std::string::npos) << ScreenDump(s);
+  EXPECT_EQ(CellText(s, 1, 1), "\u250C") << ScreenDump(s);
+  size_t child = s.output.find("\x1b[?2004h");
+  for (const char* reset : {"\x1b[?1049l", "\x1b[?1003l", "\x1b[?2004l", "\x1b[r", "\x1b(B"})
+    EXPECT_NE(s.output.find(reset, child), std::string::npos) << testing::PrintToString(reset);
+  EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_CLICK);
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+  EXPECT_FALSE(s.altScreen);
+}
+
+// The pause prompt stands over the child's output; a resize redraws the
+// screen and the prompt with it.
+TEST_F(LauncherE2E, PausePromptSurvivesAResize) {
+  Write("apps/hello", "#!/bin/sh\necho HELLO FROM THE CHILD\n", 0755);
+  Write("KESTRAVO.DBF", MenuRecord("HELLO", "HELLO", "EXE", dos_ + "\\APPS", "Y"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
+  size_t before = s.output.size();
+  ResizeTerminal(s, 90, 30);
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.output.find("Press any Key", before) != std::string::npos; }))
+      << ScreenDump(s);
+  ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
+  EXPECT_EQ(DosAttr(s, 16, 25), 0x1B);
+  SendBytes(s, "x");
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find("Press any Key") == std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
