@@ -137,20 +137,19 @@ std::string NextReport(ConsoleChild& c, int timeoutMs = 10000) {
   return line;
 }
 
-// Waits for the child's end; its exit code, -1 when it did not end normally.
-int Finish(ConsoleChild& c) {
+// Waits for the child's end, reading the terminal meanwhile; false when it
+// did not end in time.
+bool Reap(ConsoleChild& c, int& status) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool terminalOpen = true;
   while (std::chrono::steady_clock::now() < deadline) {
-    int status;
     if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
       c.pid = -1;
       char buf[4096];
       ssize_t n;
       pollfd p = {c.master, POLLIN, 0};
       while (poll(&p, 1, 50) > 0 && (n = read(c.master, buf, sizeof buf)) > 0) c.output.append(buf, size_t(n));
-      if (!WIFEXITED(status)) ADD_FAILURE() << "child status " << status;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return true;
     }
     pollfd p = {terminalOpen ? c.master : -1, POLLIN, 0};
     if (poll(&p, 1, 10) > 0) {
@@ -160,7 +159,23 @@ int Finish(ConsoleChild& c) {
       else terminalOpen = false;  // the child closed its side; the rest is waiting
     }
   }
-  return -1;
+  return false;
+}
+
+// Waits for the child's end; its exit code, -1 when it did not end normally.
+int Finish(ConsoleChild& c) {
+  int status = 0;
+  if (!Reap(c, status)) return -1;
+  if (!WIFEXITED(status)) ADD_FAILURE() << "child status " << status;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Deep enough to overflow any stack.
+int Deep(int n) {
+  volatile char pad[4096];
+  pad[0] = char(n);
+  if (n == -1) return 0;
+  return Deep(n + 1) + pad[0];
 }
 
 bool SameModes(const struct termios& a, const struct termios& b) {
@@ -312,4 +327,24 @@ TEST(TerminalConsole, RemoteSessionWaitsLongerForTheRestOfAKey) {
   EXPECT_EQ(NextReport(c), "key 4800");
   EXPECT_EQ(NextReport(c), "key 1071");
   EXPECT_EQ(Finish(c), 0);
+}
+
+// A stack overflow leaves no stack for a handler; the alternate one still
+// restores the terminal, and the process ends by the fault.
+TEST(TerminalConsole, StackOverflowStillRestoresTheTerminal) {
+  ConsoleChild c;
+  Start(c, 80, 25, [](Console&, const ChildPipes& p) {
+    AwaitGo(p);
+    Report(p, std::to_string(Deep(0)));
+  });
+  ASSERT_EQ(NextReport(c), "open");
+  EXPECT_TRUE(RawNow(c));
+  Go(c);
+  int status = 0;
+  ASSERT_TRUE(Reap(c, status));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+  struct termios after;
+  ASSERT_EQ(tcgetattr(c.master, &after), 0);
+  EXPECT_TRUE(SameModes(c.before, after));
+  EXPECT_NE(c.output.find("\x1b[?1006l\x1b[?1000l"), std::string::npos);
 }
