@@ -360,6 +360,7 @@ void ReapplyModes() {
 bool TakeContinue() {
   if (!T.continued) return false;
   T.continued = 0;
+  TakeResize();  // its wake-up; whoever redraws looks at the size anyway
   if (T.suspended) return false;
   ReapplyModes();
   return true;
@@ -387,7 +388,8 @@ void Present() {
     ShowNotice(cols);
     while (true) {
       WaitForResize(-1);
-      if (!TakeResize()) continue;
+      bool continued = TakeContinue();
+      if (!TakeResize() && !continued) continue;
       if (LargeEnough(cols, rows)) break;
       ShowNotice(cols);
     }
@@ -403,6 +405,7 @@ InputEvent ReadEvent(int timeoutMs) {
   int cols, rows;
   if (!T.tooSmall && !LargeEnough(cols, rows)) ShowNotice(cols);
   while (true) {
+    if (TakeContinue()) HandleResize();
     int64_t now = NowMs();
     InputEvent e;
     if (!T.tooSmall) {
@@ -422,8 +425,8 @@ InputEvent ReadEvent(int timeoutMs) {
       if (errno == EINTR) continue;
       TerminalGone();
     }
-    bool resized = (fds[1].revents & POLLIN) && TakeResize();
-    if (TakeContinue() || resized) HandleResize();
+    bool woken = (fds[1].revents & POLLIN) && TakeResize();
+    if (TakeContinue() || woken) HandleResize();
     if (fds[0].revents & POLLIN) {
       char buf[512];
       ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
@@ -557,6 +560,7 @@ void RestoreHandlers() {
   T.altStack = false;
 }
 
+// Closing a pipe has no failure that matters.
 void ClosePipe() {
   for (int& fd : T.winchPipe) {
     if (fd >= 0) close(fd);
@@ -589,7 +593,7 @@ std::string ChildLeftovers(int rows) {
   out += g0;
   std::string csr = TerminfoString("csr");
   if (ansi && csr.compare(0, 2, "\x1b[") == 0) out += "\x1b[r";  // no margins: the whole screen
-  else if (!csr.empty()) out += tiparm(csr.c_str(), 0, rows - 1);
+  else if (const char* all = csr.empty() ? nullptr : tiparm(csr.c_str(), 0, rows - 1)) out += all;
   if (ansi) out += "\x1b[?6l";
   out += TerminfoString("rmir");
   if (T.mouse) out += "\x1b[?1003l\x1b[?1002l";
