@@ -80,6 +80,15 @@ class LauncherE2E : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(StartProgram(s, o, error)) << error;
   }
+  // A menu item that prints a line and pauses, run until its prompt stands.
+  void RunToThePause(PtySession& s) {
+    Write("apps/hello", "#!/bin/sh\necho HELLO FROM THE CHILD\n", 0755);
+    Write("KESTRAVO.DBF", MenuRecord("HELLO", "HELLO", "EXE", dos_ + "\\APPS", "Y"));
+    Start(s);
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+    SendBytes(s, TermKey::Enter);
+    ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
+  }
   // The text on the row, and the screen drawn to the end.
   bool RowHas(PtySession& s, int row, const std::string& text, int timeoutMs = 10000) {
     return WaitUntil(s, [&] { return RowText(s, row).find(text) != std::string::npos; }, timeoutMs) &&
@@ -159,13 +168,8 @@ TEST_F(LauncherE2E, MultiColumnListWithScrollNote) {
 }
 
 TEST_F(LauncherE2E, MenuItemRunsPausesAndComesBack) {
-  Write("apps/hello", "#!/bin/sh\necho HELLO FROM THE CHILD\n", 0755);
-  Write("KESTRAVO.DBF", MenuRecord("HELLO", "HELLO", "EXE", dos_ + "\\APPS", "Y"));
   PtySession s;
-  Start(s);
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
-  SendBytes(s, TermKey::Enter);
-  ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
+  RunToThePause(s);
   EXPECT_NE(ScreenDump(s).find("HELLO FROM THE CHILD"), std::string::npos) << ScreenDump(s);
   EXPECT_EQ(CellText(s, 15, 25), " ");
   EXPECT_EQ(CellText(s, 16, 25), "*");
@@ -248,13 +252,8 @@ TEST_F(LauncherE2E, AChildThatLeavesScreenModesOnIsCleanedUpAfter) {
 // The pause prompt stands over the child's output; a resize redraws the
 // screen and the prompt with it.
 TEST_F(LauncherE2E, PausePromptSurvivesAResize) {
-  Write("apps/hello", "#!/bin/sh\necho HELLO FROM THE CHILD\n", 0755);
-  Write("KESTRAVO.DBF", MenuRecord("HELLO", "HELLO", "EXE", dos_ + "\\APPS", "Y"));
   PtySession s;
-  Start(s);
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
-  SendBytes(s, TermKey::Enter);
-  ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
+  RunToThePause(s);
   size_t before = s.output.size();
   ResizeTerminal(s, 90, 30);
   ASSERT_TRUE(WaitUntil(s, [&] { return s.output.find("Press any Key", before) != std::string::npos; }))
