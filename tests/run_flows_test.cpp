@@ -240,7 +240,7 @@ TEST(RunCommandNames, AbsoluteNamesAndFileParts) {
 TEST_F(RunFlows, HotKeysComeBackToTheListUntilTheEditorsExist) {
   Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS")});
   Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "", "Y")});
-  for (uint16_t key : {Key::AltS, Key::AltE, Key::AltD}) {
+  for (uint16_t key : {Key::AltS, Key::AltE}) {
     ListDone = false;
     console.Keys({key});
     RunMenuItem();

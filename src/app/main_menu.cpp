@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "app/globals.h"
+#include "editors/delete_link_item.h"
+#include "editors/delete_menu_item.h"
 #include "launch/run_linked_file.h"
 #include "launch/run_menu_item.h"
 #include "platform/console/console.h"
@@ -94,7 +96,9 @@ void MainMenuScreen() {
 
   switch (action) {
     case 2: ListDone = false; do RunMenuItem(); while (!ListDone); break;
+    case 5: DeleteDone = false; do DeleteMenuItem(MenuFileName.view(), 0); while (!DeleteDone); break;
     case 11: ListDone = false; do RunLinkedFile(); while (!ListDone); break;
+    case 14: DeleteDone = false; do DeleteLinkItem(0); while (!DeleteDone); break;
     case 0: case 9: case 19: QuitRequested = true; break;
     default: break;  // a code outside the table does nothing
   }

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/record_file.h"
 #include "platform/text/text.h"
 
 struct LinkRec {
@@ -25,3 +26,6 @@ bool ReadLink(std::string_view fileName, uint16_t n, LinkRec& rec);
 // As AddMenuItem: 0 ok (recordNo set), 1 cannot open or create, 2 later failure.
 int AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo);
 bool RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec);
+// As RewriteMenuItemIf and BeginMenuItemRemoval; a blank link has an empty DocumentName.
+WriteOutcome RewriteLinkIf(std::string_view fileName, uint16_t n, const LinkRec& read, const LinkRec& rec);
+RemoveOutcome BeginLinkRemoval(std::string_view fileName, uint16_t n, const LinkRec& read, RecordRemoval& r);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/record_file.h"
 #include "platform/text/text.h"
 
 struct MenuItemRec {
@@ -31,3 +32,12 @@ void PrepareMenuItem(MenuItemRec& rec);
 int AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo);
 // Replaces record n in place; false when it fails (the other records stay as they were).
 bool RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec);
+// Replaces record n only while it still holds `read`, the record as it was
+// read before the user changed it; Changed when another launcher has changed
+// or moved it meanwhile.
+WriteOutcome RewriteMenuItemIf(std::string_view fileName, uint16_t n, const MenuItemRec& read,
+                               const MenuItemRec& rec);
+// Starts removing record n, which must still hold `read` (RecordRemoval in
+// data/record_file.h); a blank record has an empty Title.
+RemoveOutcome BeginMenuItemRemoval(std::string_view fileName, uint16_t n, const MenuItemRec& read,
+                                   RecordRemoval& r);

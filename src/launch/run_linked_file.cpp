@@ -1,6 +1,7 @@
 #include "launch/run_linked_file.h"
 
 #include "app/globals.h"
+#include "editors/delete_link_item.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/video/video.h"
@@ -42,13 +43,16 @@ std::string ChooseLinkedFile() {
     ListDone = true;
     return std::string();
   }
-  // The link editor and the delete flow take these keys once they exist;
-  // until then the list simply comes back.
+  // The link editor takes these keys once it exists; until then the list
+  // simply comes back.
   if (PickCommand == "SETUP" || PickCommand == "EDIT") {
     ListDone = false;
     return std::string();
   }
-  if (PickCommand == "DELETE") return std::string();
+  if (PickCommand == "DELETE") {
+    DeleteLinkItem(uint8_t(ChosenRecord));
+    return std::string();
+  }
 
   CloseFrame();
   SetWindow(1, 1, 80, 25);
@@ -57,6 +61,11 @@ std::string ChooseLinkedFile() {
   if (chosen < 0 || !ReadLink(fileName.view(), ChosenRecord, link)) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
+    return std::string();
+  }
+  // Another launcher may have removed links since the list was read.
+  if (!StillListed(ChosenRecord, link)) {
+    ShowListChanged();
     return std::string();
   }
 

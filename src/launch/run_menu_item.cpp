@@ -1,6 +1,7 @@
 #include "launch/run_menu_item.h"
 
 #include "app/globals.h"
+#include "editors/delete_menu_item.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
@@ -42,19 +43,30 @@ std::string ChooseMenuItem(MenuItemRec& item) {
     ListDone = true;
     return std::string();
   }
-  // The editors and the delete flow take these keys once they exist; until
-  // then the list simply comes back.
+  // The editors take these keys once they exist; until then the list simply
+  // comes back.
   if (PickCommand == "SETUP") {
     ListDone = false;
     return std::string();
   }
-  if (PickCommand == "EDIT" || PickCommand == "DELETE") return std::string();
+  if (PickCommand == "EDIT") return std::string();
+  if (PickCommand == "DELETE") {
+    DeleteMenuItem(MenuFileName.view(), int16_t(ChosenRecord));
+    return std::string();
+  }
 
   // A list that could not be shown gives -1: nothing was chosen, so no record
   // is read (record 65535 could exist and must not run).
   if (chosen < 0 || !ReadMenuItem(fileName.view(), ChosenRecord, item)) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
+    CloseFrame();
+    return std::string();
+  }
+  // Another launcher may have removed records since the list was read: the
+  // number may now name another item, which must not run.
+  if (!StillListed(ChosenRecord, item)) {
+    ShowListChanged();
     CloseFrame();
     return std::string();
   }

@@ -11,6 +11,8 @@
 #include "platform/dos/dos.h"
 #include "platform/keys/keys.h"
 #include "platform/kits/pick_kit.h"
+#include "screen/boxes.h"
+#include "screen/window.h"
 
 namespace {
 
@@ -52,16 +54,14 @@ void LoadEntries(std::string_view fileName, size_t recordSize,
   SortPickEntries(1, int16_t(PickCount));
 }
 
-Text<24> MenuItemText(const uint8_t* record) {
-  MenuItemRec r;
-  std::memcpy(&r, record, sizeof r);
-  return "  " + r.Title.str();
-}
+Text<24> EntryOf(const MenuItemRec& r) { return "  " + r.Title.str(); }
+Text<24> EntryOf(const LinkRec& r) { return "  " + Trim(r.DocumentName.view()); }
 
-Text<24> LinkText(const uint8_t* record) {
-  LinkRec r;
+template <typename Rec>
+Text<24> EntryOfBytes(const uint8_t* record) {
+  Rec r;
   std::memcpy(&r, record, sizeof r);
-  return "  " + Trim(r.DocumentName.view());
+  return EntryOf(r);
 }
 
 // Byte by byte by code; a prefix is smaller than the longer text.
@@ -70,6 +70,12 @@ bool Less(const Text<24>& a, const Text<24>& b) {
   for (int k = 0; k < n; ++k)
     if (a[k] != b[k]) return a[k] < b[k];
   return a.size() < b.size();
+}
+
+bool ListedAs(uint16_t record, const Text<24>& text) {
+  for (int i = 1; i <= PickCount; ++i)
+    if (PickEntries[i].record == record) return PickEntries[i].text == text;
+  return false;
 }
 
 std::string EntryText(uint16_t item) {
@@ -102,9 +108,9 @@ int16_t RunList(ListWindow w, std::string_view header, const uint8_t colours[6])
 
 }  // namespace
 
-void LoadMenuItems(std::string_view fileName) { LoadEntries(fileName, kMenuRecordSize, MenuItemText); }
+void LoadMenuItems(std::string_view fileName) { LoadEntries(fileName, kMenuRecordSize, EntryOfBytes<MenuItemRec>); }
 
-void LoadLinks(std::string_view fileName) { LoadEntries(fileName, kLinkRecordSize, LinkText); }
+void LoadLinks(std::string_view fileName) { LoadEntries(fileName, kLinkRecordSize, EntryOfBytes<LinkRec>); }
 
 void SortPickEntries(int16_t lo, int16_t hi) {
   if (lo < 0 || hi > kMaxPickEntries) return;
@@ -131,6 +137,19 @@ int16_t RunMenuPickList(std::string_view header, const uint8_t colours[6]) {
 
 int16_t RunLinkPickList(std::string_view header, const uint8_t colours[6]) {
   return RunList(LinkListWindow(), header, colours);
+}
+
+bool StillListed(uint16_t record, const MenuItemRec& item) {
+  return record >= 1 && ListedAs(record, EntryOf(item));
+}
+
+bool StillListed(uint16_t record, const LinkRec& link) {
+  return record >= 1 && ListedAs(record, EntryOf(link));
+}
+
+void ShowListChanged() {
+  PaintBackdrop();
+  MessageBox(" ERROR ", " The list has changed - please choose again ");
 }
 
 void RegisterPickKeys() {
