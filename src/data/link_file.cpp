@@ -20,8 +20,14 @@ bool IsFreeLinkSlot(const void* record) {
 void BlankLink(uint8_t* record) {
   LinkRec r;
   std::memcpy(&r, record, sizeof r);
-  r.DocumentName = r.ProgramName = r.DocumentDir = r.ProgramPath = "";
-  r.ProgramParameters = r.Password = r.ProgramFile = r.SpaceAfterParameter = "";
+  r.DocumentName = "";
+  r.ProgramName = "";
+  r.DocumentDir = "";
+  r.ProgramPath = "";
+  r.ProgramParameters = "";
+  r.Password = "";
+  r.ProgramFile = "";
+  r.SpaceAfterParameter = "";
   std::memcpy(record, &r, sizeof r);
 }
 

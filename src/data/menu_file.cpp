@@ -20,8 +20,14 @@ bool IsFreeMenuSlot(const void* record) {
 void BlankMenuItem(uint8_t* record) {
   MenuItemRec r;
   std::memcpy(&r, record, sizeof r);
-  r.Title = r.ProgramName = r.ProgramFile = r.ProgramExt = "";
-  r.ProgramPath = r.Parameters = r.Password = r.PauseOnReturn = "";
+  r.Title = "";
+  r.ProgramName = "";
+  r.ProgramFile = "";
+  r.ProgramExt = "";
+  r.ProgramPath = "";
+  r.Parameters = "";
+  r.Password = "";
+  r.PauseOnReturn = "";
   std::memcpy(record, &r, sizeof r);
 }
 
