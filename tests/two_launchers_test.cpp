@@ -4,6 +4,7 @@
 // other edits, runs and deletes loses, doubles or wrongly runs nothing.
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +46,17 @@ bool HasOpen(pid_t pid, const std::string& hostPath) {
   closedir(d);
   return found;
 }
+
+// Kills and reaps a child that a failed assertion would leave stopped.
+struct ChildGuard {
+  pid_t pid = -1;
+  ~ChildGuard() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
 
 int WaitExit(pid_t pid) {
   int status = 0;
@@ -304,5 +316,58 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
     ++i;
   }
   EXPECT_EQ(i, runs.size());
+  EXPECT_FALSE(Exists("MENUFILE.$$$"));
+}
+
+// A menu item removal holds MENUFILE.$$$, written and about to be renamed,
+// when a link removal in the same directory starts: the second waits, then
+// makes a temporary file of its own instead of emptying the first one's.
+TEST_F(TwoLaunchers, TwoRemovalsInOneDirectoryTakeTurnsWithTheTemporaryFile) {
+  std::vector<MenuItemRec> items = {Item("A"), Item("B"), Item("C")};
+  std::vector<LinkRec> links = {Link("A.TXT"), Link("B.TXT")};
+  WriteFile("KESTRAVO.DBF", Bytes(items));
+  WriteFile("PALUDINE.DBF", Bytes(links));
+
+  auto removal = [](bool link, bool stopBeforeRename) {
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    FileFaults = FileFaultSeam{};
+    if (stopBeforeRename) {
+      FileFaults.op = FileOp::Rename;
+      FileFaults.at = 1;
+      FileFaults.stop = true;
+    }
+    RecordRemoval r;
+    RemoveOutcome begun;
+    if (link) {
+      LinkRec first;
+      begun = ReadLink("PALUDINE.DBF", 1, first) ? BeginLinkRemoval("PALUDINE.DBF", 1, first, r)
+                                                  : RemoveOutcome::ReadFailed;
+    } else {
+      MenuItemRec first;
+      begun = ReadMenuItem("KESTRAVO.DBF", 1, first) ? BeginMenuItemRemoval("KESTRAVO.DBF", 1, first, r)
+                                                      : RemoveOutcome::ReadFailed;
+    }
+    _exit(begun == RemoveOutcome::Ready && FinishRemoval(r) == RemoveOutcome::Removed ? 0 : 1);
+  };
+  pid_t first = removal(false, true);
+  ASSERT_GT(first, 0);
+  ChildGuard firstGuard{first};
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, WUNTRACED), first);
+  ASSERT_TRUE(WIFSTOPPED(status));
+
+  pid_t second = removal(true, false);
+  ASSERT_GT(second, 0);
+  ChildGuard secondGuard{second};
+  for (int i = 0; i < 2000 && !HasOpen(second, Host("MENUFILE.$$$")); ++i) SleepMs(1);
+  ASSERT_TRUE(HasOpen(second, Host("MENUFILE.$$$")));
+  kill(first, SIGCONT);
+
+  EXPECT_EQ(WaitExit(first), 0);
+  EXPECT_EQ(WaitExit(second), 0);
+  firstGuard.pid = secondGuard.pid = -1;
+  EXPECT_EQ(ReadFile("KESTRAVO.DBF"), Bytes(std::vector<MenuItemRec>{items[1], items[2]}));
+  EXPECT_EQ(ReadFile("PALUDINE.DBF"), Bytes(std::vector<LinkRec>{links[1]}));
   EXPECT_FALSE(Exists("MENUFILE.$$$"));
 }
