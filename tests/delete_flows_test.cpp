@@ -318,12 +318,12 @@ TEST_F(DeleteFlows, AConditionalRewriteWritesOnlyOverTheRecordThatWasRead) {
   std::vector<MenuItemRec> items = {Item("A"), Item("B")};
   WriteFile("KESTRAVO.DBF", Bytes(items));
   MenuItemRec edited = Item("B2");
-  EXPECT_EQ(RewriteMenuItemIf("KESTRAVO.DBF", 2, items[0], edited), WriteOutcome::Changed);
-  EXPECT_EQ(RewriteMenuItemIf("KESTRAVO.DBF", 3, items[1], edited), WriteOutcome::Changed);
+  EXPECT_EQ(RewriteMenuItemIf("KESTRAVO.DBF", 2, items[0], edited), WriteResult::Changed);
+  EXPECT_EQ(RewriteMenuItemIf("KESTRAVO.DBF", 3, items[1], edited), WriteResult::Changed);
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), Bytes(items));
-  EXPECT_EQ(RewriteMenuItemIf("KESTRAVO.DBF", 2, items[1], edited), WriteOutcome::Done);
+  EXPECT_EQ(RewriteMenuItemIf("KESTRAVO.DBF", 2, items[1], edited), WriteResult::Ok);
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), Bytes(std::vector<MenuItemRec>{items[0], edited}));
-  EXPECT_EQ(RewriteMenuItemIf("NOFILE.DBF", 1, items[0], edited), WriteOutcome::Failed);
+  EXPECT_EQ(RewriteMenuItemIf("NOFILE.DBF", 1, items[0], edited), WriteResult::CannotOpen);
 }
 
 // Every write, flush, close, rename and directory flush the deletion makes

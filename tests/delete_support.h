@@ -10,6 +10,7 @@
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "platform/dos/files.h"
+#include "screen/window.h"
 #include "test_support.h"
 
 // Length-byte offsets of the eight fields of each layout.

@@ -11,6 +11,7 @@
 #include "launch/run_menu_item.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
+#include "screen/window.h"
 #include "test_support.h"
 
 namespace {
@@ -237,19 +238,3 @@ TEST(RunCommandNames, AbsoluteNamesAndFileParts) {
   EXPECT_EQ(FilePart("WP.EXE"), "WP.EXE");
 }
 
-TEST_F(RunFlows, HotKeysComeBackToTheListUntilTheEditorsExist) {
-  Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS")});
-  Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "", "Y")});
-  for (uint16_t key : {Key::AltS, Key::AltE}) {
-    ListDone = false;
-    console.Keys({key});
-    RunMenuItem();
-    EXPECT_FALSE(ListDone) << key;
-    EXPECT_EQ(ChosenRecord, 1) << key;
-    console.Keys({key});
-    RunLinkedFile();
-    EXPECT_FALSE(ListDone) << key;
-    EXPECT_EQ(FrameDepth, 0);
-  }
-  EXPECT_EQ(Ran(), "");
-}

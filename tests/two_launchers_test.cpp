@@ -75,7 +75,7 @@ TEST_F(TwoLaunchers, AddsInTwoProcessesLoseNoRecord) {
     if (pids[p] == 0) {
       for (int i = 0; i < kEach; ++i) {
         uint16_t n = 0;
-        if (AddMenuItem("KESTRAVO.DBF", Item("P" + std::to_string(p) + "-" + std::to_string(i)), n) != 0) _exit(1);
+        if (AddMenuItem("KESTRAVO.DBF", Item("P" + std::to_string(p) + "-" + std::to_string(i)), n) != WriteResult::Ok) _exit(1);
       }
       _exit(0);
     }
@@ -137,12 +137,8 @@ TEST_F(TwoLaunchers, AWriterThatWaitedForARemovalWritesIntoTheNewFile) {
     // The lock stays with the parent's descriptor.
     if (close(held) != 0 || write(closed[1], "x", 1) != 1) _exit(4);
     // C, which the compacted file holds as record 2.
-    switch (RewriteMenuItemIf("KESTRAVO.DBF", 2, items[2], edited)) {
-      case WriteOutcome::Done: _exit(0);
-      case WriteOutcome::Changed: _exit(1);
-      case WriteOutcome::Failed: _exit(2);
-    }
-    _exit(3);
+    WriteResult result = RewriteMenuItemIf("KESTRAVO.DBF", 2, items[2], edited);
+    _exit(result == WriteResult::Ok ? 0 : result == WriteResult::Changed ? 1 : 2);
   }
   ASSERT_GT(pid, 0);
   char c;
@@ -231,7 +227,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
         params >> t >> count;
         MenuItemRec edited = read;
         edited.Parameters = t + " " + std::to_string(count + 1);
-        if (RewriteMenuItemIf("KESTRAVO.DBF", n, read, edited) == WriteOutcome::Done) journal << "E " << t << "\n";
+        if (RewriteMenuItemIf("KESTRAVO.DBF", n, read, edited) == WriteResult::Ok) journal << "E " << t << "\n";
       } else {  // run the first entry of the list
         console.Keys({Key::Enter, Key::Enter});
         ListDone = false;

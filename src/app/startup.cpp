@@ -8,6 +8,8 @@
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
+#include "platform/keys/keys.h"
+#include "platform/kits/entry_form.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/picklist.h"
@@ -44,6 +46,7 @@ std::vector<std::string> DosArguments(int argc, char** argv) {
 }
 
 void StartUp(const std::vector<std::string>& arguments) {
+  ResetGlobals();
   PickKit.mouse = TheConsole().MousePresent();
   StartVideoMode = Video.mode;
   HomeDir = CurrentDirText();
@@ -73,6 +76,9 @@ void StartUp(const std::vector<std::string>& arguments) {
       SwapDir = dir;
     }
   }
+  AddFormUserKey(Key::F2);
+  AddFormUserKey(Key::AltS);
+  FormKit.mouse = TheConsole().MousePresent();
 }
 
 void ConfigureSwapping() {

@@ -5,7 +5,7 @@
 
 #include "app/globals.h"
 #include "data/record_file.h"
-#include "screen/status.h"
+#include "platform/dos/dos.h"
 
 static_assert(std::is_trivially_copyable_v<LinkRec>, "records are read and written as bytes");
 
@@ -41,7 +41,7 @@ bool LinkDocumentEmpty(const uint8_t* record) {
 
 std::string LocateLinkFile() {
   std::string name;
-  FindOnPath(LinkFileName.view(), name);
+  SearchDosPath(LinkFileName.view(), name);
   return name;
 }
 
@@ -52,15 +52,15 @@ bool ReadLink(std::string_view fileName, uint16_t n, LinkRec& rec) {
   return true;
 }
 
-int AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo) {
+WriteResult AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo) {
   return AddRecord(fileName, sizeof rec, &rec, IsFreeLinkSlot, recordNo);
 }
 
-bool RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec) {
+WriteResult RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec) {
   return RewriteRecord(fileName, sizeof rec, n, &rec);
 }
 
-WriteOutcome RewriteLinkIf(std::string_view fileName, uint16_t n, const LinkRec& read, const LinkRec& rec) {
+WriteResult RewriteLinkIf(std::string_view fileName, uint16_t n, const LinkRec& read, const LinkRec& rec) {
   return RewriteRecordIf(fileName, sizeof rec, n, &read, &rec);
 }
 

@@ -5,7 +5,7 @@
 
 #include "app/globals.h"
 #include "data/record_file.h"
-#include "screen/status.h"
+#include "platform/dos/dos.h"
 
 static_assert(std::is_trivially_copyable_v<MenuItemRec>, "records are read and written as bytes");
 
@@ -41,7 +41,7 @@ bool MenuItemTitleEmpty(const uint8_t* record) {
 
 std::string LocateMenuFile() {
   std::string name;
-  FindOnPath(MenuFileName.view(), name);
+  SearchDosPath(MenuFileName.view(), name);
   return name;
 }
 
@@ -57,15 +57,15 @@ void PrepareMenuItem(MenuItemRec& rec) {
   rec.ProgramFile = rec.ProgramName.str() + "." + rec.ProgramExt.str();
 }
 
-int AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo) {
+WriteResult AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo) {
   return AddRecord(fileName, sizeof rec, &rec, IsFreeMenuSlot, recordNo);
 }
 
-bool RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec) {
+WriteResult RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec) {
   return RewriteRecord(fileName, sizeof rec, n, &rec);
 }
 
-WriteOutcome RewriteMenuItemIf(std::string_view fileName, uint16_t n, const MenuItemRec& read,
+WriteResult RewriteMenuItemIf(std::string_view fileName, uint16_t n, const MenuItemRec& read,
                                const MenuItemRec& rec) {
   return RewriteRecordIf(fileName, sizeof rec, n, &read, &rec);
 }

@@ -30,11 +30,11 @@ int OpenLocked(std::string_view fileName, bool forWriting, bool create, DosFile&
 }
 
 // Whether record n of the open file holds the bytes of expected.
-WriteOutcome Holds(DosFile& f, size_t recordSize, uint64_t records, uint16_t n, const void* expected) {
-  if (n < 1 || n > records) return WriteOutcome::Changed;
+WriteResult Holds(DosFile& f, size_t recordSize, uint64_t records, uint16_t n, const void* expected) {
+  if (n < 1 || n > records) return WriteResult::Changed;
   std::vector<uint8_t> now(recordSize);
-  if (!ReadDosFile(f, uint64_t(n - 1) * recordSize, now.data(), recordSize)) return WriteOutcome::Failed;
-  return std::memcmp(now.data(), expected, recordSize) == 0 ? WriteOutcome::Done : WriteOutcome::Changed;
+  if (!ReadDosFile(f, uint64_t(n - 1) * recordSize, now.data(), recordSize)) return WriteResult::ReadFailed;
+  return std::memcmp(now.data(), expected, recordSize) == 0 ? WriteResult::Ok : WriteResult::Changed;
 }
 
 // Ends a removal that failed after the temporary file was made: it goes
@@ -77,37 +77,34 @@ bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void
   return ok;
 }
 
-WriteOutcome RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n,
-                             const void* expected, const void* record) {
+WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n,
+                            const void* expected, const void* record) {
   DosFile f;
-  if (OpenLocked(fileName, true, false, f) != DosError::None) return WriteOutcome::Failed;
+  if (OpenLocked(fileName, true, false, f) != DosError::None) return WriteResult::CannotOpen;
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
-  WriteOutcome outcome = WriteOutcome::Failed;
-  if (ok) {
-    // Only a record that is there: writing past the end would leave a hole of
-    // zero records, or make a partial trailing record look whole.
-    outcome = expected ? Holds(f, recordSize, records, n, expected)
-              : n >= 1 && n <= records ? WriteOutcome::Done
-                                       : WriteOutcome::Changed;
-  }
-  if (outcome == WriteOutcome::Done &&
+  WriteResult result = WriteResult::WriteFailed;
+  // Only a record that is there: writing past the end would leave a hole of
+  // zero records, or make a partial trailing record look whole.
+  if (ok && expected) result = Holds(f, recordSize, records, n, expected);
+  else if (ok && n >= 1 && n <= records) result = WriteResult::Ok;
+  if (result == WriteResult::Ok &&
       !(WriteDosFile(f, uint64_t(n - 1) * recordSize, record, recordSize) && FlushDosFile(f)))
-    outcome = WriteOutcome::Failed;
-  if (!CloseDosFile(f) && outcome == WriteOutcome::Done) outcome = WriteOutcome::Failed;
-  return outcome;
+    result = WriteResult::WriteFailed;
+  if (!CloseDosFile(f) && result == WriteResult::Ok) result = WriteResult::WriteFailed;
+  return result;
 }
 
-bool RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record) {
-  return RewriteRecordIf(fileName, recordSize, n, nullptr, record) == WriteOutcome::Done;
+WriteResult RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record) {
+  return RewriteRecordIf(fileName, recordSize, n, nullptr, record);
 }
 
-int AddRecord(std::string_view fileName, size_t recordSize, const void* record,
-              bool (*isFreeSlot)(const void* record), uint16_t& recordNo) {
+WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* record,
+                      bool (*isFreeSlot)(const void* record), uint16_t& recordNo) {
   DosFile f;
   // Created only when missing: an existing file that refuses writing must
   // never be emptied, nor one that another launcher has just filled.
-  if (OpenLocked(fileName, true, true, f) != DosError::None) return 1;
+  if (OpenLocked(fileName, true, true, f) != DosError::None) return WriteResult::CannotOpen;
 
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
@@ -120,12 +117,27 @@ int AddRecord(std::string_view fileName, size_t recordSize, const void* record,
       break;
     }
   }
+  if (!ok) {
+    (void)CloseDosFile(f);  // nothing was written: the close cannot spoil the file
+    return WriteResult::ReadFailed;
+  }
   // Record numbers are 16-bit; a record no one could address is not written.
-  ok = ok && slot <= 0xFFFF && WriteDosFile(f, (slot - 1) * recordSize, record, recordSize) &&
+  ok = slot <= 0xFFFF && WriteDosFile(f, (slot - 1) * recordSize, record, recordSize) &&
        FlushDosFile(f);
-  if (!CloseDosFile(f) || !ok) return 2;
+  if (!CloseDosFile(f) || !ok) return WriteResult::WriteFailed;
   recordNo = uint16_t(slot);
-  return 0;
+  return WriteResult::Ok;
+}
+
+bool EnsureRecordFile(std::string_view fileName) {
+  DosFile f;
+  int err = OpenDosFile(fileName, false, f);
+  // Never emptied: another launcher may have made and filled it meanwhile.
+  if (err == DosError::FileNotFound) err = OpenOrCreateDosFile(fileName, f);
+  if (err != DosError::None) return false;
+  // Nothing was written, so a failed close leaves the file as it is.
+  (void)CloseDosFile(f);
+  return true;
 }
 
 std::string TempFileBeside(std::string_view fileName) {
@@ -148,10 +160,10 @@ RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_
   if (err != DosError::None) return RemoveOutcome::BlankFailed;
   bool ok;
   r.records = WholeRecords(r.file, recordSize, ok);
-  WriteOutcome held = ok ? Holds(r.file, recordSize, r.records, n, expected) : WriteOutcome::Failed;
-  if (held != WriteOutcome::Done) {
+  WriteResult held = ok ? Holds(r.file, recordSize, r.records, n, expected) : WriteResult::ReadFailed;
+  if (held != WriteResult::Ok) {
     (void)CloseDosFile(r.file);
-    return held == WriteOutcome::Changed ? RemoveOutcome::Changed : RemoveOutcome::ReadFailed;
+    return held == WriteResult::Changed ? RemoveOutcome::Changed : RemoveOutcome::ReadFailed;
   }
 
   // Locked before it is emptied: another removal in this directory may be

@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "data/link_file.h"
+#include "editors/link_editor.h"
 #include "editors/remove_record.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
@@ -39,9 +40,14 @@ void DeleteLinkPass(uint8_t recordNo) {
     }
   }
   ChosenRecord = uint16_t(chosen);
-  // The link editor takes these keys once it exists; until then the DELETE
-  // LINK list simply comes back.
-  if (PickCommand == "SETUP" || PickCommand == "EDIT") {
+  // DeleteDone stays as it is: the DELETE LINK list comes back afterwards.
+  if (PickCommand == "SETUP") {
+    CreateLinkFromList();
+    ListDone = false;
+    return;
+  }
+  if (PickCommand == "EDIT") {
+    EditLinkItem(ChosenRecord);
     ListDone = false;
     return;
   }

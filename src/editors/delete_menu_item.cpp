@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "data/menu_file.h"
+#include "editors/menu_item_editor.h"
 #include "editors/remove_record.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
@@ -36,9 +37,15 @@ void DeleteMenuItem(std::string_view fileName, int16_t recordNo) {
     DeleteDone = true;
     return;
   }
-  // The menu item editor takes these keys once it exists; until then the
-  // DELETE MENU list simply comes back.
-  if (PickCommand == "SETUP" || PickCommand == "EDIT") return;
+  // DeleteDone stays as it is: the DELETE MENU list comes back afterwards.
+  if (PickCommand == "SETUP") {
+    CreateMenuItem(MenuFileName.view(), true);
+    return;
+  }
+  if (PickCommand == "EDIT") {
+    EditMenuItem(MenuFileName.view(), ChosenRecord);
+    return;
+  }
 
   MenuItemRec item;
   // A list that could not be shown gives -1: nothing was chosen, so no record is read.

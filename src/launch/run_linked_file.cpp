@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "editors/delete_link_item.h"
+#include "editors/link_editor.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/video/video.h"
@@ -43,9 +44,13 @@ std::string ChooseLinkedFile() {
     ListDone = true;
     return std::string();
   }
-  // The link editor takes these keys once it exists; until then the list
-  // simply comes back.
-  if (PickCommand == "SETUP" || PickCommand == "EDIT") {
+  if (PickCommand == "SETUP") {
+    CreateLinkFromList();
+    ListDone = false;
+    return std::string();
+  }
+  if (PickCommand == "EDIT") {
+    EditLinkItem(ChosenRecord);
     ListDone = false;
     return std::string();
   }

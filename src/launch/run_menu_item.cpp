@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "editors/delete_menu_item.h"
+#include "editors/menu_item_editor.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
@@ -43,13 +44,15 @@ std::string ChooseMenuItem(MenuItemRec& item) {
     ListDone = true;
     return std::string();
   }
-  // The editors take these keys once they exist; until then the list simply
-  // comes back.
   if (PickCommand == "SETUP") {
+    CreateMenuItem(MenuFileName.view(), true);
     ListDone = false;
     return std::string();
   }
-  if (PickCommand == "EDIT") return std::string();
+  if (PickCommand == "EDIT") {
+    EditMenuItem(MenuFileName.view(), ChosenRecord);
+    return std::string();
+  }
   if (PickCommand == "DELETE") {
     DeleteMenuItem(MenuFileName.view(), int16_t(ChosenRecord));
     return std::string();
