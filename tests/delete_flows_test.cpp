@@ -221,6 +221,39 @@ TEST_F(DeleteFlows, AltDInTheRunListsDeletesAndTheRunListComesBack) {
   EXPECT_EQ(Ran(), "");
 }
 
+TEST_F(DeleteFlows, AltEAndAltSInTheDeleteListsOpenTheEditorsAndTheListComesBack) {
+  struct Case {
+    const char* what;
+    uint16_t key;
+    bool links;
+    const char* form;  // on the screen while the form waits
+  } cases[] = {
+      {"Alt-E in DELETE MENU", Key::AltE, false, " Menu Editor "},
+      {"Alt-S in DELETE MENU", Key::AltS, false, " Create MENU Item "},
+      {"Alt-E in DELETE LINK", Key::AltE, true, "B.TXT"},
+      {"Alt-S in DELETE LINK", Key::AltS, true, " LINK UTILITY "},
+  };
+  for (const Case& c : cases) {
+    std::string items = Bytes(std::vector<MenuItemRec>{Item("A"), Item("B")});
+    std::string links = Bytes(std::vector<LinkRec>{Link("A.TXT"), Link("B.TXT")});
+    WriteFile("KESTRAVO.DBF", items);
+    WriteFile("PALUDINE.DBF", links);
+    shown_.clear();
+    console.Keys({Key::Down, c.key, Key::Esc});  // the second entry; Esc abandons the form
+    DeleteDone = false;
+    if (c.links) DeleteLinkItem(0);
+    else DeleteMenuItem(MenuFileName.view(), 0);
+    EXPECT_TRUE(Shown(c.form)) << c.what;
+    EXPECT_TRUE(Shown("SAVE/FINISH")) << c.what;
+    EXPECT_FALSE(DeleteDone) << c.what;
+    EXPECT_EQ(ChosenRecord, 2) << c.what;
+    EXPECT_TRUE(console.queue.empty()) << c.what;
+    EXPECT_EQ(FrameDepth, 0) << c.what;
+    EXPECT_EQ(ReadFile("KESTRAVO.DBF"), items) << c.what;
+    EXPECT_EQ(ReadFile("PALUDINE.DBF"), links) << c.what;
+  }
+}
+
 TEST_F(DeleteFlows, TheMainMenuRepeatsEachDeleteListUntilItIsLeft) {
   struct Case {
     const char* what;
