@@ -201,6 +201,21 @@ TEST_F(DeleteFlows, AFileAlongThePathIsCompactedInItsOwnDirectoryOverAnOldTempor
   EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
+TEST_F(DeleteFlows, ALinkedFileIsCompactedWhereItLiesAndTheLinkStays) {
+  std::string before = Bytes(std::vector<MenuItemRec>{Item("A"), Item("B")});
+  WriteFile("LAUNCHER/REAL.DBF", before, 0640);
+  ASSERT_EQ(symlink(Host("LAUNCHER/REAL.DBF").c_str(), Host("KESTRAVO.DBF").c_str()), 0);
+  LoadMenuItems("KESTRAVO.DBF");
+  console.Type("Y");
+  DeleteMenuItem(MenuFileName.view(), 1);
+  struct stat st;
+  ASSERT_EQ(lstat(Host("KESTRAVO.DBF").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(ReadFile("LAUNCHER/REAL.DBF"), MenuCompacted(before, 1));
+  EXPECT_FALSE(Exists("MENUFILE.$$$"));
+  EXPECT_FALSE(Exists("LAUNCHER/MENUFILE.$$$"));
+}
+
 TEST_F(DeleteFlows, AltDInTheRunListsDeletesAndTheRunListComesBack) {
   WriteFile("KESTRAVO.DBF", Bytes(std::vector<MenuItemRec>{Item("B"), Item("A")}));
   WriteFile("PALUDINE.DBF", Bytes(std::vector<LinkRec>{Link("B.TXT"), Link("A.TXT")}));

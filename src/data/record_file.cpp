@@ -148,14 +148,14 @@ std::string TempFileBeside(std::string_view fileName) {
 
 RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_t n,
                            const void* expected, RecordRemoval& r) {
-  r.fileName = std::string(fileName);
-  r.tempName = TempFileBeside(fileName);
+  r.fileName = DosNameThroughLinks(fileName);
+  r.tempName = TempFileBeside(r.fileName);
   r.recordSize = recordSize;
   r.n = n;
   r.copied = 0;
   r.record.assign(static_cast<const uint8_t*>(expected), static_cast<const uint8_t*>(expected) + recordSize);
 
-  int err = OpenLocked(fileName, true, false, r.file);
+  int err = OpenLocked(r.fileName, true, false, r.file);
   if (err == DosError::FileNotFound) return RemoveOutcome::Changed;
   if (err != DosError::None) return RemoveOutcome::BlankFailed;
   bool ok;

@@ -16,13 +16,24 @@
 
 namespace {
 
-int FromErrno(int e) {
-  switch (e) {
-    case ENOENT: return DosError::FileNotFound;
-    case ENOTDIR: return DosError::PathNotFound;
-    case ENOMEM: return DosError::NotEnoughMemory;
-    default: return DosError::AccessDenied;
+// Opens without waiting (a FIFO would block the open, a device feed endless
+// bytes; neither becomes the controlling terminal) and keeps the descriptor
+// only for a regular file, judged on the descriptor itself so that nothing
+// can be swapped in between.
+int OpenPlain(const std::string& host, int flags, DosFile& file) {
+  int fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  struct stat st;
+  int err = DosError::None;
+  if (fstat(fd, &st) != 0) err = DosErrorFromErrno(errno);
+  else if (!S_ISREG(st.st_mode)) err = DosError::AccessDenied;
+  else if (int fl = fcntl(fd, F_GETFL); fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) err = DosErrorFromErrno(errno);
+  if (err != DosError::None) {
+    close(fd);  // never used: nothing to report
+    return err;
   }
+  file.fd = fd;
+  return DosError::None;
 }
 
 // Counts the call; true when the test seam makes this one fail.
@@ -45,23 +56,21 @@ int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file) {
   file.fd = -1;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) return FromErrno(errno);
-  if (!S_ISREG(st.st_mode)) return DosError::AccessDenied;
-  int fd = open(host.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno);
-  file.fd = fd;
-  return DosError::None;
+  return OpenPlain(host, forWriting ? O_RDWR : O_RDONLY, file);
 }
 
 int CreateDosFile(std::string_view dosName, DosFile& file) {
   file.fd = -1;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
-  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return FromErrno(errno);
-  file.fd = fd;
-  return DosError::None;
+  // Emptied only once it is known to be a regular file: O_TRUNC on the open
+  // would act on whatever the name holds.
+  int err = OpenPlain(host, O_RDWR | O_CREAT, file);
+  if (err == DosError::None && ftruncate(file.fd, 0) != 0) {
+    err = DosErrorFromErrno(errno);
+    (void)CloseDosFile(file);  // the failure above is the one to report
+  }
+  return err;
 }
 
 bool ReadDosFile(DosFile& file, uint64_t offset, void* buffer, size_t size) {
@@ -111,7 +120,7 @@ bool CloseDosFile(DosFile& file) {
 int EraseDosFile(std::string_view dosName) {
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
-  return unlink(host.c_str()) == 0 ? DosError::None : FromErrno(errno);
+  return unlink(host.c_str()) == 0 ? DosError::None : DosErrorFromErrno(errno);
 }
 
 int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
@@ -126,7 +135,7 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
 
   std::string tmp = host + ".XXXXXX";  // the same directory, so the rename is one step
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno);
+  if (fd < 0) return DosErrorFromErrno(errno);
   int error = 0;
   auto check = [&error](bool ok) {
     if (!ok && error == 0) error = errno ? errno : EIO;
@@ -144,7 +153,7 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
   if (error == 0) check(rename(tmp.c_str(), host.c_str()) == 0);
   if (error != 0) {
     if (unlink(tmp.c_str()) != 0) errno = 0;  // gone already, or the directory went
-    return FromErrno(error);
+    return DosErrorFromErrno(error);
   }
   // The new name on the disk too. The content is in place either way, so a
   // directory that cannot be flushed is not a failure of the write.
@@ -161,22 +170,14 @@ int RenameDosFile(std::string_view from, std::string_view to) {
   std::string a, b;
   if (!DosToHost(from, a) || !DosToHost(to, b)) return DosError::DriveNotReady;
   if (Faulted(FileOp::Rename)) return DosError::AccessDenied;
-  return rename(a.c_str(), b.c_str()) == 0 ? DosError::None : FromErrno(errno);
+  return rename(a.c_str(), b.c_str()) == 0 ? DosError::None : DosErrorFromErrno(errno);
 }
 
 int OpenOrCreateDosFile(std::string_view dosName, DosFile& file) {
   file.fd = -1;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
-  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) return FromErrno(errno);
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return DosError::AccessDenied;
-  }
-  file.fd = fd;
-  return DosError::None;
+  return OpenPlain(host, O_RDWR | O_CREAT, file);
 }
 
 bool TruncateDosFile(DosFile& file, uint64_t size) {
@@ -215,6 +216,17 @@ bool CopyDosFileAccess(DosFile& from, DosFile& to) {
     // Neither: the new file belongs to this user, as every file it creates.
   }
   return fchmod(to.fd, st.st_mode & 07777) == 0;
+}
+
+std::string DosNameThroughLinks(std::string_view dosName) {
+  std::string host;
+  struct stat st;
+  char real[PATH_MAX];
+  if (!DosToHost(dosName, host) || lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) ||
+      !realpath(host.c_str(), real))
+    return std::string(dosName);
+  std::string dos = HostToDos(real);
+  return dos.empty() ? std::string(dosName) : dos;
 }
 
 bool FlushDosDirOf(std::string_view dosName) {

@@ -3,15 +3,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct DosFile {
   int fd = -1;
 };
 
-// Opens an existing file; 0 or a DOS error (2 missing, 5 refused).
+// Opens an existing regular file; 0 or a DOS error (2 missing, 5 refused or
+// not a regular file: a FIFO, a device or a directory is never opened for use).
 int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file);
-// Creates (or empties) a file readable and writable by its owner only.
+// Creates (or empties) a regular file, readable and writable by its owner
+// only; anything else of that name is refused and left as it is.
 int CreateDosFile(std::string_view dosName, DosFile& file);
 // Reads exactly size bytes at offset; false on error or a short read.
 bool ReadDosFile(DosFile& file, uint64_t offset, void* buffer, size_t size);
@@ -48,6 +51,10 @@ bool DosFileStillNamed(DosFile& file, std::string_view dosName);
 // Gives `to` the permission bits of `from`, and its owner and group where
 // this process may; false when the permissions cannot be set.
 bool CopyDosFileAccess(DosFile& from, DosFile& to);
+// The DOS name of the file a symbolic link of that name leads to; the name
+// itself when it is no link or leads outside drive C:. A file replaced by a
+// rename must be the one the link names, or the link would be lost.
+std::string DosNameThroughLinks(std::string_view dosName);
 // Flushes the directory that holds dosName, so that a rename in it lasts.
 bool FlushDosDirOf(std::string_view dosName);
 
