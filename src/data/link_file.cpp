@@ -69,3 +69,10 @@ RemoveOutcome BeginLinkRemoval(std::string_view fileName, uint16_t n, const Link
   r.keyEmpty = LinkDocumentEmpty;
   return BeginRemoval(fileName, sizeof read, n, &read, r);
 }
+
+void BuildLinkProgramFile(LinkRec& rec) {
+  std::string path = rec.ProgramPath.str(), name = rec.ProgramName.str();
+  if (path.empty()) rec.ProgramFile = name;
+  else if ((path.size() == 3 && path[2] == '\\') || path == "\\") rec.ProgramFile = path + name;
+  else rec.ProgramFile = path + "\\" + name;
+}

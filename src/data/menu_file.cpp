@@ -54,8 +54,10 @@ bool ReadMenuItem(std::string_view fileName, uint16_t n, MenuItemRec& rec) {
 
 void PrepareMenuItem(MenuItemRec& rec) {
   rec.Password = Trim(rec.Password.view());
-  rec.ProgramFile = rec.ProgramName.str() + "." + rec.ProgramExt.str();
+  BuildMenuProgramFile(rec);
 }
+
+void BuildMenuProgramFile(MenuItemRec& rec) { rec.ProgramFile = rec.ProgramName.str() + "." + rec.ProgramExt.str(); }
 
 WriteResult AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo) {
   return AddRecord(fileName, sizeof rec, &rec, IsFreeMenuSlot, recordNo);

@@ -26,6 +26,8 @@ std::string LocateMenuFile();
 bool ReadMenuItem(std::string_view fileName, uint16_t n, MenuItemRec& rec);
 // Trims the password and rebuilds ProgramFile.
 void PrepareMenuItem(MenuItemRec& rec);
+// ProgramFile := ProgramName + "." + ProgramExt.
+void BuildMenuProgramFile(MenuItemRec& rec);
 // Into the first free slot or after the last whole record; recordNo gets
 // its number when the result is Ok.
 WriteResult AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo);

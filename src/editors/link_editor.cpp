@@ -43,10 +43,7 @@ void PrepareLink(LinkRec& rec) {
     rec.ProgramFile = found;
     return;
   }
-  std::string path = rec.ProgramPath.str(), name = rec.ProgramName.str();
-  if (path.empty()) rec.ProgramFile = name;
-  else if ((path.size() == 3 && path[2] == '\\') || path == "\\") rec.ProgramFile = path + name;
-  else rec.ProgramFile = path + "\\" + name;
+  BuildLinkProgramFile(rec);
 }
 
 // The link file as found along the path, or made empty under its bare name.

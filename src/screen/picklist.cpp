@@ -57,14 +57,16 @@ void LoadEntries(std::string_view fileName, size_t recordSize,
   SortPickEntries(1, int16_t(PickCount));
 }
 
-Text<24> EntryOf(const MenuItemRec& r) { return "  " + r.Title.str(); }
-Text<24> EntryOf(const LinkRec& r) { return "  " + Trim(r.DocumentName.view()); }
-
-template <typename Rec>
-Text<24> EntryOfBytes(const uint8_t* record) {
-  Rec r;
+Text<24> MenuItemText(const uint8_t* record) {
+  MenuItemRec r;
   std::memcpy(&r, record, sizeof r);
-  return EntryOf(r);
+  return MenuPickText(r);
+}
+
+Text<24> LinkText(const uint8_t* record) {
+  LinkRec r;
+  std::memcpy(&r, record, sizeof r);
+  return LinkPickText(r);
 }
 
 // Byte by byte by code; a prefix is smaller than the longer text.
@@ -125,9 +127,13 @@ int16_t RunList(ListWindow w, uint8_t& storedLeft, std::string_view header, cons
 
 }  // namespace
 
-void LoadMenuItems(std::string_view fileName) { LoadEntries(fileName, kMenuRecordSize, EntryOfBytes<MenuItemRec>); }
+Text<24> MenuPickText(const MenuItemRec& r) { return "  " + r.Title.str(); }
 
-void LoadLinks(std::string_view fileName) { LoadEntries(fileName, kLinkRecordSize, EntryOfBytes<LinkRec>); }
+Text<24> LinkPickText(const LinkRec& r) { return "  " + Trim(r.DocumentName.view()); }
+
+void LoadMenuItems(std::string_view fileName) { LoadEntries(fileName, kMenuRecordSize, MenuItemText); }
+
+void LoadLinks(std::string_view fileName) { LoadEntries(fileName, kLinkRecordSize, LinkText); }
 
 void SortPickEntries(int16_t lo, int16_t hi) {
   if (lo < 0 || hi > kMaxPickEntries) return;
@@ -157,11 +163,11 @@ int16_t RunLinkPickList(std::string_view header, const uint8_t colours[6]) {
 }
 
 bool StillListed(uint16_t record, const MenuItemRec& item) {
-  return record >= 1 && ListedAs(record, EntryOf(item));
+  return record >= 1 && ListedAs(record, MenuPickText(item));
 }
 
 bool StillListed(uint16_t record, const LinkRec& link) {
-  return record >= 1 && ListedAs(record, EntryOf(link));
+  return record >= 1 && ListedAs(record, LinkPickText(link));
 }
 
 void ShowListChanged() {

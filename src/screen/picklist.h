@@ -6,6 +6,9 @@
 
 #include "platform/text/text.h"
 
+struct MenuItemRec;
+struct LinkRec;
+
 // One pick-list entry: the display text and the record it came from.
 struct PickEntry {
   Text<24> text;
@@ -18,8 +21,10 @@ constexpr int kMaxPickEntries = 200;
 // NoItems and PickCommand are with the other globals (app/globals.h).
 extern PickEntry PickEntries[kMaxPickEntries + 1];
 
-struct MenuItemRec;
-struct LinkRec;
+// An entry's text, by which the list sorts: two blanks and the title, or two
+// blanks and the document name without the blanks around it.
+Text<24> MenuPickText(const MenuItemRec& record);
+Text<24> LinkPickText(const LinkRec& record);
 
 void LoadMenuItems(std::string_view fileName);
 void LoadLinks(std::string_view fileName);
