@@ -4,8 +4,10 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "app/globals.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
+#include "platform/dos/files.h"
 #include "screen/picklist.h"
 #include "test_support.h"
 
@@ -94,7 +97,7 @@ TEST_F(RecordFiles, MenuItemLayoutRoundTripsByteForByte) {
 
   // Shortening a field leaves the old characters and the fill behind it.
   rec.Title = "WP";
-  ASSERT_TRUE(RewriteMenuItem("KESTRAVO.DBF", 2, rec));
+  ASSERT_EQ(RewriteMenuItem("KESTRAVO.DBF", 2, rec), WriteResult::Ok);
   std::string changed = two;
   changed.replace(0, 3, "\x02WP");  // "WPRD PROCESSOR" past the length
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), one + changed + three);
@@ -118,8 +121,8 @@ TEST_F(RecordFiles, LinkLayoutRoundTripsByteForByte) {
   EXPECT_EQ(rec.SpaceAfterParameter, "Y");
 
   rec.ProgramParameters = "";
-  ASSERT_TRUE(RewriteLink("PALUDINE.DBF", 1, FromBytes<LinkRec>(one)));
-  ASSERT_TRUE(RewriteLink("PALUDINE.DBF", 2, rec));
+  ASSERT_EQ(RewriteLink("PALUDINE.DBF", 1, FromBytes<LinkRec>(one)), WriteResult::Ok);
+  ASSERT_EQ(RewriteLink("PALUDINE.DBF", 2, rec), WriteResult::Ok);
   std::string changed = two;
   changed[108] = 0;
   EXPECT_EQ(ReadFile("PALUDINE.DBF"), one + changed);
@@ -135,7 +138,7 @@ TEST_F(RecordFiles, LengthBytesBeyondTheCapacityCountAsTheCapacity) {
   EXPECT_EQ(rec.Title.str(), std::string(21, 'T'));
   EXPECT_EQ(rec.PauseOnReturn.size(), 1);
   // Written back untouched, the stored length bytes stay as they were.
-  ASSERT_TRUE(RewriteMenuItem("KESTRAVO.DBF", 1, rec));
+  ASSERT_EQ(RewriteMenuItem("KESTRAVO.DBF", 1, rec), WriteResult::Ok);
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), bytes);
 }
 
@@ -145,12 +148,12 @@ TEST_F(RecordFiles, RecordsThatAreNotThereCannotBeReadOrRewritten) {
   MenuItemRec rec = FromBytes<MenuItemRec>(MenuBytes({"KEEP"}));
   for (int n : {0, 3, 4}) {
     EXPECT_FALSE(ReadMenuItem("KESTRAVO.DBF", uint16_t(n), rec)) << n;
-    EXPECT_FALSE(RewriteMenuItem("KESTRAVO.DBF", uint16_t(n), rec)) << n;
+    EXPECT_EQ(RewriteMenuItem("KESTRAVO.DBF", uint16_t(n), rec), WriteResult::WriteFailed) << n;
   }
   EXPECT_EQ(rec.Title, "KEEP");
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), two + std::string(100, 'x'));
   EXPECT_FALSE(ReadMenuItem("MISSING.DBF", 1, rec));
-  EXPECT_FALSE(RewriteMenuItem("MISSING.DBF", 1, rec));
+  EXPECT_EQ(RewriteMenuItem("MISSING.DBF", 1, rec), WriteResult::CannotOpen);
   EXPECT_FALSE(Exists("MISSING.DBF"));
 }
 
@@ -177,7 +180,7 @@ TEST_F(RecordFiles, AddingUsesTheFirstFreeSlotOrAppends) {
   for (const Case& c : cases) {
     WriteFile("KESTRAVO.DBF", c.before);
     uint16_t n = 0;
-    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", FromBytes<MenuItemRec>(added), n), 0) << c.what;
+    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", FromBytes<MenuItemRec>(added), n), WriteResult::Ok) << c.what;
     EXPECT_EQ(n, c.recordNo) << c.what;
     EXPECT_EQ(ReadFile("KESTRAVO.DBF"), WithRecord(c.before, c.recordNo, added)) << c.what;
   }
@@ -195,7 +198,7 @@ TEST_F(RecordFiles, LinksAreAddedIntoSlotsWithoutDocumentOrProgram) {
   for (const Case& c : cases) {
     WriteFile("PALUDINE.DBF", c.before);
     uint16_t n = 0;
-    EXPECT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), 0);
+    EXPECT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::Ok);
     EXPECT_EQ(n, c.recordNo);
     EXPECT_EQ(ReadFile("PALUDINE.DBF"), WithRecord(c.before, c.recordNo, added));
   }
@@ -204,14 +207,14 @@ TEST_F(RecordFiles, LinksAreAddedIntoSlotsWithoutDocumentOrProgram) {
 TEST_F(RecordFiles, AMissingFileIsCreatedForItsOwnerOnly) {
   std::string added = LinkBytes({"NEW.TXT", "ED.COM"});
   uint16_t n = 0;
-  ASSERT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), 0);
+  ASSERT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::Ok);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(ReadFile("PALUDINE.DBF"), added);
   struct stat st;
   ASSERT_EQ(stat(Host("PALUDINE.DBF").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // A directory that does not exist cannot take the file.
-  EXPECT_EQ(AddLink("C:\\NODIR\\PALUDINE.DBF", FromBytes<LinkRec>(added), n), 1);
+  EXPECT_EQ(AddLink("C:\\NODIR\\PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::CannotOpen);
 }
 
 TEST_F(RecordFiles, AReadOnlyFileIsReadAndListedButNotWritten) {
@@ -230,8 +233,8 @@ TEST_F(RecordFiles, AReadOnlyFileIsReadAndListedButNotWritten) {
   EXPECT_EQ(PickCount, 2);
   if (refusesWriting) {
     uint16_t n = 0;
-    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", rec, n), 1);
-    EXPECT_FALSE(RewriteMenuItem("KESTRAVO.DBF", 1, rec));
+    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", rec, n), WriteResult::CannotOpen);
+    EXPECT_EQ(RewriteMenuItem("KESTRAVO.DBF", 1, rec), WriteResult::CannotOpen);
   }
   if (root && refusesWriting) {
     EXPECT_TRUE(SetImmutable(Host("KESTRAVO.DBF"), false));
@@ -253,13 +256,13 @@ TEST_F(RecordFiles, AFailedWriteLeavesTheOtherRecordsIntact) {
     sighandler_t oldSignal = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     uint16_t n = 0;
-    int result = AddMenuItem("KESTRAVO.DBF", added, n);
-    bool rewritten = RewriteMenuItem("KESTRAVO.DBF", 2, added);
+    WriteResult result = AddMenuItem("KESTRAVO.DBF", added, n);
+    WriteResult rewritten = RewriteMenuItem("KESTRAVO.DBF", 2, added);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
     signal(SIGXFSZ, oldSignal);
 
-    EXPECT_EQ(result, 2);
-    EXPECT_TRUE(rewritten);  // in place, within the file
+    EXPECT_EQ(result, WriteResult::WriteFailed);
+    EXPECT_EQ(rewritten, WriteResult::Ok);  // in place, within the file
     // Every whole record is as it was, but for the one rewritten on purpose.
     std::string after = ReadFile("KESTRAVO.DBF");
     ASSERT_EQ(after.size(), before.size());
@@ -289,4 +292,77 @@ TEST_F(RecordFiles, LocatingFindsTheFileAlongThePathOrKeepsTheBareName) {
   MenuFileName = "OTHER.DBF";
   WriteFile("OTHER.DBF", "");
   EXPECT_EQ(LocateMenuFile(), "OTHER.DBF");
+}
+
+TEST_F(RecordFiles, AnythingButARegularFileReadsAsMissingAndIsNeverWritten) {
+  MakeDir("DIR.DBF");
+  ASSERT_EQ(mkfifo(Host("FIFO.DBF").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", Host("ZERO.DBF").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", Host("NULL.DBF").c_str()), 0);
+  MenuItemRec rec = FromBytes<MenuItemRec>(MenuBytes({"NEW", "NEW", "NEW.COM", "COM"}));
+  for (const char* name : {"DIR.DBF", "FIFO.DBF", "ZERO.DBF", "NULL.DBF"}) {
+    SCOPED_TRACE(name);
+    LoadMenuItems(name);
+    EXPECT_TRUE(NoItems);
+    EXPECT_EQ(PickCount, 0);
+    MenuItemRec read;
+    EXPECT_FALSE(ReadMenuItem(name, 1, read));
+    EXPECT_NE(RewriteMenuItem(name, 1, rec), WriteResult::Ok);
+    uint16_t n = 0;
+    EXPECT_EQ(AddMenuItem(name, rec, n), WriteResult::CannotOpen);  // refused, not created over
+    EXPECT_FALSE(EnsureRecordFile(name));
+    DosFile f;
+    EXPECT_NE(CreateDosFile(name, f), 0);
+    EXPECT_EQ(f.fd, -1);
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(Host("FIFO.DBF").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(lstat(Host("ZERO.DBF").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// The name flips between a record file and a FIFO while it is opened again
+// and again: an open never waits for a writer and never hands out the FIFO.
+// The opens run in a child process so that a blocked one cannot hang the tests.
+TEST_F(RecordFiles, ANameTurningIntoAFifoDuringTheOpenNeverBlocks) {
+  const std::string name = Host("KESTRAVO.DBF"), tmp = Host("swap.tmp");
+  WriteFile("plain", MenuBytes({"A", "A", "A.EXE", "EXE"}));
+  ASSERT_EQ(mkfifo(Host("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(link(Host("plain").c_str(), name.c_str()), 0);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int regular = 0;
+    for (int i = 0; i < 20000; ++i) {
+      DosFile f;
+      if (OpenDosFile("KESTRAVO.DBF", false, f) != 0) continue;
+      struct stat st;
+      if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) _exit(2);
+      ++regular;
+      (void)CloseDosFile(f);
+    }
+    _exit(regular > 0 ? 0 : 3);
+  }
+  // Swap until the child is done; one still at it after half a minute is
+  // stuck in an open.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  bool done = false;
+  for (int i = 0; !done && std::chrono::steady_clock::now() < giveUp; ++i) {
+    const std::string from = Host(i % 2 ? "plain" : "fifo");
+    ASSERT_EQ(link(from.c_str(), tmp.c_str()), 0);
+    ASSERT_EQ(rename(tmp.c_str(), name.c_str()), 0);
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    ASSERT_GE(r, 0);
+    done = r == pid;
+  }
+  if (!done) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "an open of the swapped name blocked";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: a FIFO was handed out; 3: the file never opened";
 }

@@ -3,6 +3,12 @@
 #include <string_view>
 
 #include "app/globals.h"
+#include "data/config.h"
+#include "editors/config_editor.h"
+#include "editors/delete_link_item.h"
+#include "editors/delete_menu_item.h"
+#include "editors/link_editor.h"
+#include "editors/menu_item_editor.h"
 #include "launch/run_linked_file.h"
 #include "launch/run_menu_item.h"
 #include "platform/console/console.h"
@@ -94,7 +100,26 @@ void MainMenuScreen() {
 
   switch (action) {
     case 2: ListDone = false; do RunMenuItem(); while (!ListDone); break;
+    case 3: ListDone = false; do CreateMenuItem(MenuFileName.view(), false); while (!ListDone); break;
+    case 4: ListDone = false; do EditMenuItem(MenuFileName.view(), 0); while (!ListDone); break;
+    case 5: DeleteDone = false; do DeleteMenuItem(MenuFileName.view(), 0); while (!DeleteDone); break;
     case 11: ListDone = false; do RunLinkedFile(); while (!ListDone); break;
+    case 12: {
+      ListDone = false;
+      uint16_t frames = FrameDepth;
+      OpenLinkUtilityWindow();
+      do CreateLinkItem(false);
+      while (!ListDone);
+      if (FrameDepth > frames) CloseFrame();
+      break;
+    }
+    case 13: ListDone = false; do EditLinkItem(0); while (!ListDone); break;
+    case 14: DeleteDone = false; do DeleteLinkItem(0); while (!DeleteDone); break;
+    case 16:
+      ClearWindow();
+      EditConfiguration();
+      ReadConfiguration();  // a changed layout holds for the next list at once
+      break;
     case 0: case 9: case 19: QuitRequested = true; break;
     default: break;  // a code outside the table does nothing
   }

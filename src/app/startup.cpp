@@ -8,6 +8,8 @@
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
+#include "platform/keys/keys.h"
+#include "platform/kits/entry_form.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/picklist.h"
@@ -74,6 +76,9 @@ void StartUp(const std::vector<std::string>& arguments) {
       SwapDir = dir;
     }
   }
+  AddFormUserKey(Key::F2);
+  AddFormUserKey(Key::AltS);
+  FormKit.mouse = TheConsole().MousePresent();
 }
 
 void ConfigureSwapping() {

@@ -1,6 +1,8 @@
 #include "launch/run_menu_item.h"
 
 #include "app/globals.h"
+#include "editors/delete_menu_item.h"
+#include "editors/menu_item_editor.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
@@ -15,8 +17,8 @@
 void RunMenuItem() {
   uint16_t depth = FrameDepth;
   MenuItemRec item;
-  std::string line = ChooseMenuItem(item);
-  if (!line.empty()) {
+  CommandLine line = ChooseMenuItem(item);
+  if (!line.program.empty()) {
     std::string failure = "  I am unable to load " + item.ProgramFile.str() + "  ";
     RunCommand(RunRequest{line, item.ProgramExt == "BAT", item.PauseOnReturn == "Y",
                           " I will try to RUN without swapping. ", failure, false});
@@ -24,7 +26,7 @@ void RunMenuItem() {
   DiscardFrames(depth);
 }
 
-std::string ChooseMenuItem(MenuItemRec& item) {
+CommandLine ChooseMenuItem(MenuItemRec& item) {
   Text<100> fileName = OpenListScreen(MenuFileName.view());
 
   LoadMenuItems(fileName.view());
@@ -33,22 +35,28 @@ std::string ChooseMenuItem(MenuItemRec& item) {
     MessageBox(" ATTENTION ", " No Menu Item! Use the \"SETUP\" Option ");
     CloseFrame();
     ListDone = true;
-    return std::string();
+    return {};
   }
   PickCommand = "";
   int16_t chosen = RunMenuPickList(" RUN MENU ", PickColors);
   ChosenRecord = uint16_t(chosen);
   if (chosen == 0) {
     ListDone = true;
-    return std::string();
+    return {};
   }
-  // The editors and the delete flow take these keys once they exist; until
-  // then the list simply comes back.
   if (PickCommand == "SETUP") {
+    CreateMenuItem(MenuFileName.view(), true);
     ListDone = false;
-    return std::string();
+    return {};
   }
-  if (PickCommand == "EDIT" || PickCommand == "DELETE") return std::string();
+  if (PickCommand == "EDIT") {
+    EditMenuItem(MenuFileName.view(), ChosenRecord);
+    return {};
+  }
+  if (PickCommand == "DELETE") {
+    DeleteMenuItem(MenuFileName.view(), int16_t(ChosenRecord));
+    return {};
+  }
 
   // A list that could not be shown gives -1: nothing was chosen, so no record
   // is read (record 65535 could exist and must not run).
@@ -56,7 +64,14 @@ std::string ChooseMenuItem(MenuItemRec& item) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
     CloseFrame();
-    return std::string();
+    return {};
+  }
+  // Another launcher may have removed records since the list was read: the
+  // number may now name another item, which must not run.
+  if (!StillListed(ChosenRecord, item)) {
+    ShowListChanged();
+    CloseFrame();
+    return {};
   }
   bool hasParameters = !item.Parameters.empty();
 
@@ -66,11 +81,11 @@ std::string ChooseMenuItem(MenuItemRec& item) {
     std::string typed;
     PasswordCheck check = CheckPassword(item.Password.view(), EnteredPassword.capacity, &typed);
     EnteredPassword = typed;
-    if (check == PasswordCheck::Abandoned) return std::string();
+    if (check == PasswordCheck::Abandoned) return {};
     if (check == PasswordCheck::Refused) {
       PaintBackdrop();
       MessageBox(" ERROR ", " You have supplied an Invalid Password! ");
-      return std::string();
+      return {};
     }
   }
 
@@ -82,24 +97,25 @@ std::string ChooseMenuItem(MenuItemRec& item) {
   else fullName = path + "\\" + item.ProgramFile.str();
   fullName = Trim(fullName.view());
 
-  Text<100> program;
   std::string programFound;
   if (!FindOnPath(fullName.view(), programFound)) {
     MessageBox(" ERROR ", " Can't find " + FilePart(fullName.view()) + "! Check your program PATH.");
-    return std::string();
+    return {};
   }
   PickKit.mouse = false;
   WriteLine("");
   WriteLine("");
 
-  Text<100> returnDir = CurrentDirText();
+  // Whole, not cut to a capacity: a cut name would be another file.
+  std::string returnDir = CurrentDirText();
   // Found relative to the directory we are about to leave.
-  program = AbsoluteDosName(programFound, returnDir.view());
+  CommandLine line;
+  line.program = AbsoluteDosName(programFound, returnDir);
   if (!path.empty() && ChangeDosDir(path) != 0) {
     MessageBox(" ERROR ", " Invalid Path! \"" + path + "\"");
-    ChangeBackTo(returnDir.view());
+    ChangeBackTo(returnDir);
     ClearWindow();
-    return std::string();
+    return {};
   }
 
   SetWindow(1, 1, 80, 25);
@@ -108,7 +124,9 @@ std::string ChooseMenuItem(MenuItemRec& item) {
   ClearWindow();
   FastWriteAt(30, 1, item.Title.view(), TitleAttr);
 
-  std::string line = program.str();
-  if (hasParameters) line += " " + parameters.str();
-  return Text<89>(line).str();
+  line.words = SplitWords(parameters.view());
+  std::string shown = line.program;
+  if (hasParameters) shown += " " + parameters.str();
+  line.shown = Text<89>(shown).str();
+  return line;
 }

@@ -84,11 +84,12 @@ bool ReadFull(int fd, void* into, size_t len) {
 
 [[noreturn]] void ExecProgram(const PtyOptions& o) {
   for (int sig : o.ignoredSignals) signal(sig, SIG_IGN);
+  const char* program = o.program.empty() ? KESTRAVO_BIN : o.program.c_str();
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(KESTRAVO_BIN));
+  argv.push_back(const_cast<char*>(program));
   for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  execv(KESTRAVO_BIN, argv.data());
+  execv(program, argv.data());
   _exit(127);
 }
 

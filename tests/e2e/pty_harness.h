@@ -18,6 +18,7 @@ struct PtyOptions {
   // a bare "NAME" removes.
   std::vector<std::string> env;
   std::string cwd;  // empty: the test's own
+  std::string program;  // empty: the kestravo that was built
   std::vector<int> ignoredSignals;  // ignored when the program starts (nohup, trap '' INT)
   // Started as a job-control shell starts a job: in a process group of its
   // own, in the terminal's foreground, with the shell waiting for it to stop.

@@ -582,9 +582,10 @@ std::string WithoutTitlePop(std::string s) {
 // What a child may leave on besides the modes on the undo list, and how to
 // take it back: the normal screen, character set G0, the whole screen as the
 // scroll region, origin and insert mode off, no motion mouse reports, no
-// bracketed paste. Terminfo codes where the type has them; the DEC private
-// modes that terminfo has no name for go only to terminals that address the
-// cursor the ANSI way.
+// bracketed paste, and last plain colours and a visible cursor (leaving the
+// alternate screen restores a saved cursor, hidden on some terminals).
+// Terminfo codes where the type has them; the DEC private modes that terminfo
+// has no name for go only to terminals that address the cursor the ANSI way.
 std::string ChildLeftovers(int rows) {
   bool ansi = T.codes.cup.compare(0, 2, "\x1b[") == 0;
   std::string out = WithoutTitlePop(TerminfoString("rmcup"));
@@ -599,7 +600,7 @@ std::string ChildLeftovers(int rows) {
   if (T.mouse) out += "\x1b[?1003l\x1b[?1002l";
   std::string paste = TerminfoString("BD");
   out += !paste.empty() ? paste : ansi ? std::string("\x1b[?2004l") : std::string();
-  return out;
+  return out + T.codes.reset + T.codes.normal;
 }
 
 bool Remote() {

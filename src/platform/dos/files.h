@@ -3,15 +3,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct DosFile {
   int fd = -1;
 };
 
-// Opens an existing file; 0 or a DOS error (2 missing, 5 refused).
+// Opens an existing regular file; 0 or a DOS error (2 missing, 5 refused or
+// not a regular file: a FIFO, a device or a directory is never opened for use).
 int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file);
-// Creates (or empties) a file readable and writable by its owner only.
+// Creates (or empties) a regular file, readable and writable by its owner
+// only; anything else of that name is refused and left as it is.
 int CreateDosFile(std::string_view dosName, DosFile& file);
 // Reads exactly size bytes at offset; false on error or a short read.
 bool ReadDosFile(DosFile& file, uint64_t offset, void* buffer, size_t size);
@@ -24,5 +27,46 @@ bool FlushDosFile(DosFile& file);
 // Closes (a closed file is left alone); false when the close reports an error.
 bool CloseDosFile(DosFile& file);
 int EraseDosFile(std::string_view dosName);
+// Gives the file exactly these bytes without a moment in which it is empty or
+// short: they go to a new file in the same directory, which is flushed and
+// renamed over the old one and keeps its permissions (and, where allowed, its
+// owner). A new file is for its owner only. 0 or a DOS error; on an error the
+// old file is as it was.
+int ReplaceDosFile(std::string_view dosName, const void* data, size_t size);
 // Renames over an existing target in one step.
 int RenameDosFile(std::string_view from, std::string_view to);
+
+// Opens a file for reading and writing, creating it (owner only) when it is
+// missing; an existing file is never emptied. 0 or a DOS error.
+int OpenOrCreateDosFile(std::string_view dosName, DosFile& file);
+// Cuts the open file to size bytes.
+bool TruncateDosFile(DosFile& file, uint64_t size);
+// Advisory lock on the whole open file, shared or exclusive, held until the
+// file is closed. Waits a little while another launcher holds it; false when
+// it is not free by then.
+bool LockDosFile(DosFile& file, bool exclusive);
+// Whether dosName still names the open file: another launcher may have
+// renamed a new file over it since it was opened.
+bool DosFileStillNamed(DosFile& file, std::string_view dosName);
+// Gives `to` the permission bits of `from`, and its owner and group where
+// this process may; false when the permissions cannot be set.
+bool CopyDosFileAccess(DosFile& from, DosFile& to);
+// The DOS name of the file a symbolic link of that name leads to; the name
+// itself when it is no link or leads outside drive C:. A file replaced by a
+// rename must be the one the link names, or the link would be lost.
+std::string DosNameThroughLinks(std::string_view dosName);
+// Flushes the directory that holds dosName, so that a rename in it lasts.
+bool FlushDosDirOf(std::string_view dosName);
+
+// Test seam: makes the at-th call (from 1) of one operation fail as the disk
+// would, or stops the process (SIGSTOP) just before it so that a test can
+// kill it there. Calls are always counted.
+enum class FileOp { Write, Flush, Close, Rename, DirFlush };
+constexpr int kFileOps = 5;
+struct FileFaultSeam {
+  FileOp op = FileOp::Write;
+  int at = 0;  // 0: no fault
+  bool stop = false;
+  int calls[kFileOps] = {};
+};
+extern FileFaultSeam FileFaults;
