@@ -149,7 +149,7 @@ std::string Processor(bool interactive) {
 
 // The child's side of Spawn: default signal handling, then the program. Only
 // async-signal-safe calls here. A failure is sent back as errno.
-[[noreturn]] void StartChild(char* const* argv, int errorPipe) {
+[[noreturn]] void StartChild(char* const* argv, char* const* envp, int errorPipe) {
   struct sigaction dfl = {};
   dfl.sa_handler = SIG_DFL;
   sigset_t none;
@@ -157,7 +157,7 @@ std::string Processor(bool interactive) {
   for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH})
     ok = ok && sigaction(s, &dfl, nullptr) == 0;
   ok = ok && sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
-  if (ok) execve(argv[0], argv, environ);
+  if (ok) execve(argv[0], argv, envp);
   int e = errno;
   while (write(errorPipe, &e, sizeof e) < 0 && errno == EINTR) {
   }
@@ -198,12 +198,16 @@ int ChildErrno(int fd) {
   return got == sizeof e ? e : 0;
 }
 
-// Runs argv (a host path first) while the launcher waits, with the terminal
-// handed over; 0 when it started, else the DOS error of the start.
-int16_t Spawn(const std::vector<std::string>& argv) {
-  std::vector<char*> args;
+// Runs argv (a host path first) in the environment given (the launcher's when
+// empty) while the launcher waits, with the terminal handed over; 0 when it
+// started, else the DOS error of the start.
+int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  std::vector<char*> args, env;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  char* const* envp = environment.empty() ? environ : env.data();
 
   int errorPipe[2];
   if (pipe2(errorPipe, O_CLOEXEC) != 0) return DosErrorOf(errno);
@@ -222,7 +226,7 @@ int16_t Spawn(const std::vector<std::string>& argv) {
 
   int16_t result = 0;
   pid_t pid = fork();
-  if (pid == 0) StartChild(args.data(), errorPipe[1]);
+  if (pid == 0) StartChild(args.data(), envp, errorPipe[1]);
   int forkErrno = errno;
   // Only with our end of the pipe closed does a started program read as end of file.
   bool pipeUsable = close(errorPipe[1]) == 0;
@@ -266,11 +270,11 @@ std::string ShellQuoted(const std::vector<std::string>& words) {
 }
 
 int16_t RunDirect(std::string_view commandLine, bool viaProcessor) {
-  if (viaProcessor && commandLine.empty()) return Spawn({Processor(true)});
+  if (viaProcessor && commandLine.empty()) return Spawn({Processor(true)}, {});
   HostCommand cmd = Translate(commandLine);
   if (int16_t e = CheckProgram(cmd)) return e;
-  if (viaProcessor) return Spawn({Processor(false), "-c", ShellQuoted(cmd.argv)});
-  return Spawn(cmd.argv);
+  if (viaProcessor) return Spawn({Processor(false), "-c", ShellQuoted(cmd.argv)}, {});
+  return Spawn(cmd.argv, {});
 }
 
 // There is no conventional-memory limit to get around on Linux: the child runs
@@ -280,5 +284,5 @@ int16_t RunSwapped(std::string_view commandLine, bool viaProcessor, std::string_
 }
 
 int16_t RunShellLine(std::string_view line) {
-  return Spawn({Processor(false), "-c", Cp437ToUtf8(line)});
+  return Spawn({Processor(false), "-c", Cp437ToUtf8(line)}, {});
 }

@@ -1,0 +1,31 @@
+#include "services/filer.h"
+
+#include <string>
+
+#include "app/globals.h"
+#include "platform/console/console.h"
+#include "platform/exec/exec.h"
+#include "platform/video/video.h"
+#include "screen/boxes.h"
+#include "screen/status.h"
+#include "screen/window.h"
+#include "services/filer_pass_phrase.h"
+
+namespace {
+constexpr char kPleaseWait[] = " Please Wait ... ";
+}
+
+void RunFiler() {
+  SetWindow(1, 1, kScreenCols, kScreenRows);
+  ClearWindow();
+  std::string found;
+  if (!FindOnPath("QUIBLOR.EXE", found)) {
+    PaintBackdrop();
+    MessageBox(" ERROR ", " I am quite unable to locate QUIBLOR.EXE ");
+    return;
+  }
+  FastWriteAbs(30, 12, kPleaseWait, TitleAttr);
+  // Glued on: the phrase is a switch, so it still reaches quiblor as a word of its own.
+  RunDirect(found + FilerPassPhrase(), true);
+  TheConsole().OverlayLine(30, 12, kPleaseWait, TitleAttr);
+}
