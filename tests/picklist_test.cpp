@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "platform/kits/pick_kit.h"
@@ -422,4 +423,33 @@ TEST_F(PickLists, AStoredColumnCountOfZeroStillShowsOneColumn) {
   LiveLayout.LinkLeftMargin = 200;
   keys.Keys({Key::Down, Key::Enter});
   EXPECT_EQ(RunLinkPickList(" RUN LINK ", PickColors), 1);
+}
+
+TEST_F(PickLists, AListPlacedTooFarRightMovesLeftUntilItsWidestEntryFits) {
+  struct Case { bool links; int storedLeft; int columns; int left; } cases[] = {
+      {false, 77, 1, 79 - 1 - 10}, {false, 200, 3, 79 - 1 - 3 * 10}, {true, 78, 2, 79 - 1 - 2 * 11},
+  };
+  for (const Case& c : cases) {
+    LiveLayout = kDefaultLayout;
+    if (c.links) {
+      WriteFile("PALUDINE.DBF", LinkFile({"SHORT.TXT", "A.TXT"}));
+      LoadLinks("PALUDINE.DBF");
+      LiveLayout.LinkLeftMargin = uint8_t(c.storedLeft);
+      LiveLayout.LinkColumns = uint8_t(c.columns);
+    } else {
+      LoadMenu({"WIDEST T", "A"});  // "  WIDEST T", ten characters, is the widest entry
+      LiveLayout.MenuLeftMargin = uint8_t(c.storedLeft);
+      LiveLayout.MenuColumns = uint8_t(c.columns);
+    }
+    keys.screens.clear();
+    keys.Keys({Key::Esc});
+    PickKitSettings before = PickKit;
+    EXPECT_EQ(c.links ? RunLinkPickList(" L ", kColours) : RunMenuPickList(" M ", kColours), 0);
+    // The list's own settings do not outlive it.
+    EXPECT_EQ(PickKit.columns, before.columns);
+    EXPECT_EQ(PickKit.searchMode, before.searchMode);
+    EXPECT_EQ(Seen(0, c.left, 3, 1), "\xDA") << c.storedLeft;
+    EXPECT_EQ(Seen(0, 79, 3, 1), "\xBF") << c.storedLeft;
+    EXPECT_EQ(c.links ? LiveLayout.LinkLeftMargin : LiveLayout.MenuLeftMargin, c.left);
+  }
 }

@@ -11,6 +11,7 @@
 #include "launch/run_menu_item.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
+#include "screen/window.h"
 #include "test_support.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "platform/exec/exec.h"
 #include "platform/video/video.h"
+#include "screen/window.h"
 #include "test_support.h"
 
 TEST(SplitSwitch, KeysAndValues) {
@@ -88,7 +89,7 @@ TEST_F(StartUpTest, Switches) {
       {{"menu.dbf", "/X", "/"}, "KESTRAVO.DBF", "PALUDINE.DBF", "C:\\", false, false, false, false},
   };
   for (const Case& c : cases) {
-    ResetLauncherGlobals();
+    ResetGlobals();
     Start(c.args);
     std::string what = c.args.empty() ? "" : c.args[0];
     EXPECT_EQ(MenuFileName.str(), c.menu) << what;
@@ -116,7 +117,7 @@ TEST_F(StartUpTest, SwapSettingsFollowTheSwitches) {
       {{"/E", "/D="}, false, false, true},
   };
   for (const Case& c : cases) {
-    ResetLauncherGlobals();
+    ResetGlobals();
     Start(c.args);
     ConfigureSwapping();
     EXPECT_EQ(Swap.UseEms, c.ems);
@@ -134,7 +135,7 @@ TEST_F(StartUpTest, MainLoopShowsTheFirstListThenTheMenuAndEndsClean) {
       {{"/2"}, " No LINKED File! Use the \"SETUP\" Option "},
   };
   for (const Case& c : cases) {
-    ResetLauncherGlobals();
+    ResetGlobals();
     std::string shown;
     console.beforeEvent = [&] { shown += ScreenText(1, 12, 80) + ScreenText(1, 8, 80) + "\n"; };
     Start(c.args);

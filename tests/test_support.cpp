@@ -21,33 +21,6 @@ void FailOnEmptyQueue(const std::string& dump) {
 int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 }  // namespace
 
-void ResetLauncherGlobals() {
-  MenuFileName = "KESTRAVO.DBF";
-  LinkFileName = "PALUDINE.DBF";
-  HomeDir = "";
-  SwapDir = "";
-  StartWithLinks = EmsFirst = NoSwap = DiskSwapOnly = false;
-  StartVideoMode = 3;
-  DateText = "";
-  EnteredPassword = "";
-  ListDone = DeleteDone = QuitRequested = false;
-  LastRunResult = 0;
-  TitleAttr = 0x4F;
-  PromptAttr = 0x1B;
-  const uint8_t picks[6] = {0x07, 0x0F, 0x4F, 0x4F, 0x07, 0x70};
-  for (int i = 0; i < 6; ++i) PickColors[i] = picks[i];
-  DiscardFrames(0);
-  MessageBoxLeft = QuestionBoxLeft = 20;
-  ChosenRecord = 0;
-  LiveLayout = kDefaultLayout;
-  for (PickEntry& e : PickEntries) e = PickEntry{};
-  PickCount = 0;
-  NoItems = false;
-  PickCommand = "";
-  for (auto& d : MainMenuDef) d = "";
-  MainMenuFault.clear();
-}
-
 void LauncherTest::SetUp() {
   char buf[4096];
   oldCwd_ = getcwd(buf, sizeof buf) ? buf : "/";
@@ -64,7 +37,7 @@ void LauncherTest::SetUp() {
   oldPath_ = p ? p : "";
   unsetenv("NO_COLOR");
   ResetVideo();
-  ResetLauncherGlobals();
+  ResetGlobals();
   console.onEmpty = FailOnEmptyQueue;
   SetConsole(&console);
 }

@@ -33,6 +33,3 @@ class LauncherTest : public ::testing::Test {
   std::string oldPath_;
   bool hadPath_ = false;
 };
-
-// Puts every launcher global back to its value at program start.
-void ResetLauncherGlobals();

@@ -1,5 +1,6 @@
 #include "screen/window.h"
 
+#include "app/globals.h"
 #include "platform/video/video.h"
 #include "test_support.h"
 

@@ -1,36 +1,32 @@
 #include "app/globals.h"
 
-Text<79> MenuFileName = "KESTRAVO.DBF";
-Text<79> LinkFileName = "PALUDINE.DBF";
+// Defined here, given their start values by ResetGlobals.
+Text<79> MenuFileName;
+Text<79> LinkFileName;
 Text<80> HomeDir;
 Text<80> SwapDir;
-bool StartWithLinks = false;
-bool EmsFirst = false;
-bool NoSwap = false;
-bool DiskSwapOnly = false;
-uint16_t StartVideoMode = 3;
+bool StartWithLinks;
+bool EmsFirst;
+bool NoSwap;
+bool DiskSwapOnly;
+uint16_t StartVideoMode;
 Text<89> DateText;
 Text<40> EnteredPassword;
-bool ListDone = false;
-bool DeleteDone = false;
-bool QuitRequested = false;
-int16_t LastRunResult = 0;
+bool ListDone;
+bool DeleteDone;
+bool QuitRequested;
+int16_t LastRunResult;
 
-uint8_t TitleAttr = 0x4F;
-uint8_t PromptAttr = 0x1B;
-uint8_t PickColors[6] = {0x07, 0x0F, 0x4F, 0x4F, 0x07, 0x70};
+uint8_t TitleAttr;
+uint8_t PromptAttr;
+uint8_t PickColors[6];
 
-FrameRec* FrameStack = nullptr;
-uint16_t FrameDepth = 0;
+uint8_t MessageBoxLeft;
+uint8_t QuestionBoxLeft;
 
-uint8_t MessageBoxLeft = 20;
-uint8_t QuestionBoxLeft = 20;
-
-uint16_t ChosenRecord = 0;
-LayoutConfig LiveLayout = kDefaultLayout;
-PickEntry PickEntries[kMaxPickEntries + 1];
-uint8_t PickCount = 0;
-bool NoItems = false;
+uint16_t ChosenRecord;
+uint8_t PickCount;
+bool NoItems;
 Text<30> PickCommand;
 
 Text<30> MainMenuDef[60];

@@ -44,6 +44,7 @@ std::vector<std::string> DosArguments(int argc, char** argv) {
 }
 
 void StartUp(const std::vector<std::string>& arguments) {
+  ResetGlobals();
   PickKit.mouse = TheConsole().MousePresent();
   StartVideoMode = Video.mode;
   HomeDir = CurrentDirText();

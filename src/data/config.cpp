@@ -4,11 +4,13 @@
 #include <string>
 
 #include "platform/dos/files.h"
-#include "screen/status.h"
+#include "platform/dos/dos.h"
+
+LayoutConfig LiveLayout = kDefaultLayout;
 
 void ReadConfiguration() {
   std::string name;
-  FindOnPath(kConfigFileName, name);  // not found: the bare name, in the current directory
+  SearchDosPath(kConfigFileName, name);  // not found: the bare name, in the current directory
   if (!IsPlainFile(name)) return;
   DosFile f;
   if (OpenDosFile(name, false, f) != 0) return;

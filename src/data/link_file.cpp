@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "data/record_file.h"
-#include "screen/status.h"
+#include "platform/dos/dos.h"
 
 static_assert(std::is_trivially_copyable_v<LinkRec>, "records are read and written as bytes");
 
@@ -19,7 +19,7 @@ bool IsFreeLinkSlot(const void* record) {
 
 std::string LocateLinkFile() {
   std::string name;
-  FindOnPath(LinkFileName.view(), name);
+  SearchDosPath(LinkFileName.view(), name);
   return name;
 }
 

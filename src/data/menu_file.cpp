@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "data/record_file.h"
-#include "screen/status.h"
+#include "platform/dos/dos.h"
 
 static_assert(std::is_trivially_copyable_v<MenuItemRec>, "records are read and written as bytes");
 
@@ -19,7 +19,7 @@ bool IsFreeMenuSlot(const void* record) {
 
 std::string LocateMenuFile() {
   std::string name;
-  FindOnPath(MenuFileName.view(), name);
+  SearchDosPath(MenuFileName.view(), name);
   return name;
 }
 

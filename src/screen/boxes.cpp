@@ -1,6 +1,7 @@
 #include "screen/boxes.h"
 
 #include "app/globals.h"
+#include "platform/kits/kit_settings.h"
 #include "platform/kits/line_editor.h"
 #include "platform/video/video.h"
 #include "screen/window.h"
@@ -120,13 +121,13 @@ std::string PasswordPrompt() {
   BoxColours colours = CurrentBoxColours();
   OpenBox(20, kTopRow, 61, 14, " Enter Password ", colours, 15);
   ClearWindow();
-  LineEditorSettings before = LineEditor;
-  LineEditor.hiddenEcho = true;
-  LineEditor.echoChar = 0;
   std::string typed;
-  bool accepted = ReadLine(21, 12, "", 39, PromptAttr, 0x0F, 0, typed);
-  LineEditor.hiddenEcho = before.hiddenEcho;
-  LineEditor.echoChar = before.echoChar;
+  bool accepted;
+  {
+    ScopedSetting<bool> hidden(LineEditor.hiddenEcho, true);
+    ScopedSetting<uint8_t> echo(LineEditor.echoChar, 0);
+    accepted = ReadLine(21, 12, "", 39, PromptAttr, 0x0F, 0, typed);
+  }
   CloseBox();
   return accepted ? typed : std::string();
 }

@@ -10,7 +10,10 @@
 #include "data/record_file.h"
 #include "platform/dos/dos.h"
 #include "platform/keys/keys.h"
+#include "platform/kits/kit_settings.h"
 #include "platform/kits/pick_kit.h"
+
+PickEntry PickEntries[kMaxPickEntries + 1];
 
 namespace {
 
@@ -76,7 +79,11 @@ std::string EntryText(uint16_t item) {
   return item >= 1 && item <= kMaxPickEntries ? PickEntries[item].text.str() : std::string();
 }
 
-int16_t RunList(ListWindow w, std::string_view header, const uint8_t colours[6]) {
+// A left margin this far right leaves the list a single cell inside its frame.
+constexpr int kNoRoomLeft = 77;
+
+// storedLeft is the layout's left margin, which a correction updates.
+int16_t RunList(ListWindow w, uint8_t& storedLeft, std::string_view header, const uint8_t colours[6]) {
   // A stored column count of 0, or a left edge so far right that no item
   // fits: show one column rather than no list.
   if (w.columns < 1) {
@@ -84,8 +91,18 @@ int16_t RunList(ListWindow w, std::string_view header, const uint8_t colours[6])
     w.right = w.left + w.itemWidth < 79 ? w.left + w.itemWidth : 79;
   }
   if (w.right - w.left < 2) w.left = w.right - w.itemWidth > 2 ? w.right - w.itemWidth : 2;
-  PickKit.searchMode = kPickSearchRestart;
-  PickKit.columns = uint8_t(w.columns > 255 ? 255 : w.columns);
+  // Items could not show: move the list left until its widest entry fits in
+  // every column, and keep the correction, as the layout's others are kept.
+  if (w.left >= kNoRoomLeft) {
+    int widest = 1;
+    for (int i = 1; i <= PickCount; ++i)
+      if (PickEntries[i].text.size() > widest) widest = PickEntries[i].text.size();
+    int left = w.right - 1 - w.columns * widest;
+    w.left = left < 2 ? 2 : left;
+    storedLeft = uint8_t(w.left);
+  }
+  ScopedSetting<uint8_t> search(PickKit.searchMode, kPickSearchRestart);
+  ScopedSetting<uint8_t> columns(PickKit.columns, uint8_t(w.columns > 255 ? 255 : w.columns));
   PickOutcome out;
   if (!RunPickWindow(EntryText, PickCount, w.left, w.top, w.right, w.bottom, colours, header, 1, out))
     return -1;
@@ -126,11 +143,11 @@ void SortPickEntries(int16_t lo, int16_t hi) {
 }
 
 int16_t RunMenuPickList(std::string_view header, const uint8_t colours[6]) {
-  return RunList(MenuListWindow(), header, colours);
+  return RunList(MenuListWindow(), LiveLayout.MenuLeftMargin, header, colours);
 }
 
 int16_t RunLinkPickList(std::string_view header, const uint8_t colours[6]) {
-  return RunList(LinkListWindow(), header, colours);
+  return RunList(LinkListWindow(), LiveLayout.LinkLeftMargin, header, colours);
 }
 
 void RegisterPickKeys() {

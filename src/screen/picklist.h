@@ -4,6 +4,20 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text/text.h"
+
+// One pick-list entry: the display text and the record it came from.
+struct PickEntry {
+  Text<24> text;
+  uint8_t record;
+};
+static_assert(sizeof(PickEntry) == 26);
+constexpr int kMaxPickEntries = 200;
+
+// Slots 1-200 of the one table every list shares; slot 0 is unused. PickCount,
+// NoItems and PickCommand are with the other globals (app/globals.h).
+extern PickEntry PickEntries[kMaxPickEntries + 1];
+
 void LoadMenuItems(std::string_view fileName);
 void LoadLinks(std::string_view fileName);
 void SortPickEntries(int16_t lo, int16_t hi);

@@ -3,8 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/globals.h"
 #include "platform/console/display.h"
 #include "platform/video/video.h"
+
+FrameRec* FrameStack = nullptr;
+uint16_t FrameDepth = 0;
 
 const FrameChars SingleFrame = {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9};
 const FrameChars DoubleFrame = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC};

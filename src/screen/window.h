@@ -4,7 +4,30 @@
 #include <string>
 #include <string_view>
 
-#include "app/globals.h"
+// The window, cursor and attribute of the moment (seven bytes, in this order).
+struct WindowState {
+  uint16_t windMin;
+  uint16_t windMax;
+  uint8_t cursorCol;  // 1-based, window-relative
+  uint8_t cursorRow;
+  uint8_t attr;
+};
+
+// One open frame: what it covers and what was current before it opened.
+struct FrameRec {
+  FrameRec* next;  // the next older frame
+  WindowState before;
+  char* title;
+  uint8_t titleLen;
+  uint8_t titleAttr;
+  uint8_t frameAttr;
+  uint16_t bufferSize;
+  uint16_t* saved;  // the cells of the outer rectangle before the frame was drawn
+};
+
+// The frame stack: the newest open frame and the number open.
+extern FrameRec* FrameStack;
+extern uint16_t FrameDepth;
 
 using FrameChars = uint8_t[8];  // top-left, top, top-right, left, right, bottom-left, bottom, bottom-right
 extern const FrameChars SingleFrame;

@@ -50,6 +50,12 @@ std::string ExecutableHostDir();
 std::string LauncherDir();
 void SetLauncherDir(const std::string& dosDir);
 
+// The file search of DOS programs: the name as given, then in the launcher's
+// directory, then in each PATH directory in order (empty pieces skipped).
+// fullName gets the name it was found under, else the name unchanged; only
+// plain files count. Nothing is opened and the current directory stays.
+bool SearchDosPath(std::string_view name, std::string& fullName);
+
 struct DosDate {
   int dayOfWeek;  // 0 = Sunday
   int year, month, day;
