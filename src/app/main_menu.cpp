@@ -11,6 +11,11 @@
 #include "platform/video/video.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "services/blanker.h"
+#include "services/command_window.h"
+#include "services/dos_shell.h"
+#include "services/filer.h"
+#include "services/help_viewer.h"
 
 namespace {
 
@@ -94,7 +99,12 @@ void MainMenuScreen() {
 
   switch (action) {
     case 2: ListDone = false; do RunMenuItem(); while (!ListDone); break;
+    case 6: BlankScreen(); break;
+    case 7: ShellToDos(); break;
+    case 8: case 18: RunHelpViewer(); break;
     case 11: ListDone = false; do RunLinkedFile(); while (!ListDone); break;
+    case 15: DosCommandWindow(); break;
+    case 17: RunFiler(); PickKit.mouse = false; break;
     case 0: case 9: case 19: QuitRequested = true; break;
     default: break;  // a code outside the table does nothing
   }

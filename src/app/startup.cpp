@@ -9,10 +9,12 @@
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
 #include "platform/kits/pick_kit.h"
+#include "platform/kits/pulldown.h"
 #include "platform/video/video.h"
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "services/help_viewer.h"
 
 CommandSwitch SplitSwitch(std::string_view argument) {
   std::string_view a = argument.substr(0, 89);
@@ -74,6 +76,9 @@ void StartUp(const std::vector<std::string>& arguments) {
       SwapDir = dir;
     }
   }
+  // F1 everywhere: the kits hand over where they were; the viewer shows the same help.
+  PickKit.help = [](uint16_t) { RunHelpViewer(); };
+  PullDownHelp = RunHelpViewer;
 }
 
 void ConfigureSwapping() {

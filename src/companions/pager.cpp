@@ -16,11 +16,11 @@ constexpr int kSearchMax = 60;
 
 struct Pager {
   const std::vector<std::string>& lines;
-  std::string title;
+  std::string title = {};
   int top = 0;
-  std::string search;  // upper-cased
+  std::string search = {};  // upper-cased
   int matchLine = -1;  // where the last search stopped
-  std::string note;    // shown instead of the key help until the next key
+  std::string note = {};    // shown instead of the key help until the next key
   uint8_t textAttr = 0x07, statusAttr = 0x70, matchAttr = 0x4F;
 };
 
@@ -133,7 +133,8 @@ std::vector<std::string> PagerLines(std::string_view utf8) {
 }
 
 void RunPager(const std::vector<std::string>& lines, std::string_view title) {
-  Pager p{lines, std::string(title)};
+  Pager p{lines};
+  p.title = std::string(title);
   const char* noColor = std::getenv("NO_COLOR");
   if ((noColor && *noColor) || TheConsole().Colours() < 8) p.matchAttr = 0x70;
   SetWindow(1, 1, kScreenCols, kScreenRows);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "services/filer_pass_phrase.h"
+#include "data/filer_pass_phrase.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "screen/boxes.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "services/filer_pass_phrase.h"
+#include "data/filer_pass_phrase.h"
 
 namespace {
 constexpr char kPleaseWait[] = " Please Wait ... ";
