@@ -19,6 +19,7 @@ void ScriptedConsole::Click(uint8_t buttons, int col, int row) {
 }
 
 InputEvent ScriptedConsole::ReadEvent(int timeoutMs) {
+  waits.push_back(timeoutMs);
   if (beforeEvent) beforeEvent();
   if (!queue.empty()) {
     InputEvent e = queue.front();

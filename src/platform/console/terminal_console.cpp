@@ -31,6 +31,9 @@ namespace {
 constexpr char kTooSmall[] = "Please make the terminal at least 80x25";
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
+// What a child may have left on, having died before it could switch it off:
+// a scroll region, mouse modes of its own, bracketed paste, focus reports.
+constexpr char kChildModesOff[] = "\x1b[r\x1b[?1003l\x1b[?1002l\x1b[?1015l\x1b[?1005l\x1b[?2004l\x1b[?1004l";
 const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 constexpr int kFatalCount = int(sizeof kFatalSignals / sizeof kFatalSignals[0]);
 
@@ -314,6 +317,10 @@ void Suspend() {
 
 void Resume() {
   if (!T.open || !T.suspended) return;
+  // Back to the normal screen, where the launcher draws, before its own modes.
+  std::string off = T.codes.leaveAltScreen;
+  if (T.mouse) off += kChildModesOff;  // the xterm family's private modes
+  if (!WriteAll(off)) TerminalGone();
   std::string error;
   if (!ApplyModes(error)) TerminalGone();
   T.suspended = false;
