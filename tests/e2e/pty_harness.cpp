@@ -21,6 +21,7 @@ int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) s.cursorVisible = val->boolean;
   if (prop == VTERM_PROP_MOUSE) s.mouseMode = val->number;
   if (prop == VTERM_PROP_ALTSCREEN && val->boolean) s.altScreenUsed = true;
+  if (prop == VTERM_PROP_ALTSCREEN) s.altScreen = val->boolean;
   return 1;
 }
 
@@ -113,11 +114,12 @@ bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
       if (eq == std::string::npos) unsetenv(e.c_str());
       else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
+    const char* program = o.program.empty() ? KESTRAVO_BIN : o.program.c_str();
     std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(KESTRAVO_BIN));
+    argv.push_back(const_cast<char*>(program));
     for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(KESTRAVO_BIN, argv.data());
+    execv(program, argv.data());
     _exit(127);
   }
   close(sync[0]);

@@ -18,6 +18,7 @@ struct PtyOptions {
   // a bare "NAME" removes.
   std::vector<std::string> env;
   std::string cwd;  // empty: the test's own
+  std::string program;  // empty: kestravo
 };
 
 struct PtySession {
@@ -34,6 +35,7 @@ struct PtySession {
   bool cursorVisible = true;
   int mouseMode = 0;          // VTERM_PROP_MOUSE_*
   bool altScreenUsed = false;
+  bool altScreen = false;     // in the alternate screen now
 
   PtySession() = default;
   PtySession(const PtySession&) = delete;
