@@ -165,7 +165,8 @@ TEST_F(Companions, QuiblorWantsThePassPhraseAndStartsTheUsersFileManager) {
   MakeScript("bin/nnn", "echo nnn > '" + Host("ran.txt") + "'\n");
   MakeScript("bin/lf", "echo lf > '" + Host("ran.txt") + "'\n");
   MakeScript("only-lf/lf", "echo lf > '" + Host("ran.txt") + "'\n");
-  const std::string phrase = FilerPassPhrase();
+  const std::string phrase = std::string(kDefaultFilerPassPhrase);
+  const std::string other = "/" + std::string(51, 'q') + "-";
   const std::string path = "PATH=" + Host("bin");
   struct Case {
     const char* what;
@@ -180,6 +181,10 @@ TEST_F(Companions, QuiblorWantsThePassPhraseAndStartsTheUsersFileManager) {
       {"the one known one on PATH", {phrase}, {"PATH=" + Host("only-lf")}, 0, "lf\n", ""},
       {"nnn comes before lf", {phrase}, {path}, 0, "nnn\n", ""},
       {"none installed", {phrase}, {"PATH=" + Host("scratch-none")}, 1, "", "KESTRAVO_FILER"},
+      {"the built-in phrase when the setting names another", {phrase}, {path, "KESTRAVO_FILER_PASS=" + other}, 2,
+       "", "runs only when started by Kestravo"},
+      {"the phrase the setting names", {other}, {path, "KESTRAVO_FILER_PASS=" + other}, 0, "nnn\n", ""},
+      {"a setting that is no phrase is ignored", {phrase}, {path, "KESTRAVO_FILER_PASS=/short"}, 0, "nnn\n", ""},
       {"KESTRAVO_FILER names nothing", {phrase}, {path, "KESTRAVO_FILER=" + Host("bin/missing")}, 1, "",
        "cannot start"},
   };
