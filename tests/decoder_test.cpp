@@ -45,7 +45,7 @@ TEST(Decoder, BytesToKeys) {
       {"Ctrl-K Ctrl-D", "\x0b\x04", {0x250B, 0x2004}},
       {"UTF-8 to code page 437", "\xc3\xa9\xc3\x91\xe2\x96\x91", {0x0082, 0x00A5, 0x00B0}},
       {"glyph of a control code typed as text", "\xe2\x98\xba", {0x0001}},
-      {"no code page 437 form", "\xe2\x82\xac" "a", {0x1E61}},
+      {"no code page 437 form", "\xe2\x82\xac" "a", {Key::Untypable, 0x1E61}},
       {"xterm arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {Key::Up, Key::Down, Key::Right, Key::Left}},
       {"application arrows", "\x1bOA\x1bOD", {Key::Up, Key::Left}},
       {"Home End xterm", "\x1b[H\x1b[F\x1bOH\x1bOF", {Key::Home, Key::End, Key::Home, Key::End}},

@@ -94,7 +94,7 @@ TEST_F(RecordFiles, MenuItemLayoutRoundTripsByteForByte) {
 
   // Shortening a field leaves the old characters and the fill behind it.
   rec.Title = "WP";
-  ASSERT_TRUE(RewriteMenuItem("KESTRAVO.DBF", 2, rec));
+  ASSERT_EQ(RewriteMenuItem("KESTRAVO.DBF", 2, rec), WriteResult::Ok);
   std::string changed = two;
   changed.replace(0, 3, "\x02WP");  // "WPRD PROCESSOR" past the length
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), one + changed + three);
@@ -118,8 +118,8 @@ TEST_F(RecordFiles, LinkLayoutRoundTripsByteForByte) {
   EXPECT_EQ(rec.SpaceAfterParameter, "Y");
 
   rec.ProgramParameters = "";
-  ASSERT_TRUE(RewriteLink("PALUDINE.DBF", 1, FromBytes<LinkRec>(one)));
-  ASSERT_TRUE(RewriteLink("PALUDINE.DBF", 2, rec));
+  ASSERT_EQ(RewriteLink("PALUDINE.DBF", 1, FromBytes<LinkRec>(one)), WriteResult::Ok);
+  ASSERT_EQ(RewriteLink("PALUDINE.DBF", 2, rec), WriteResult::Ok);
   std::string changed = two;
   changed[108] = 0;
   EXPECT_EQ(ReadFile("PALUDINE.DBF"), one + changed);
@@ -135,7 +135,7 @@ TEST_F(RecordFiles, LengthBytesBeyondTheCapacityCountAsTheCapacity) {
   EXPECT_EQ(rec.Title.str(), std::string(21, 'T'));
   EXPECT_EQ(rec.PauseOnReturn.size(), 1);
   // Written back untouched, the stored length bytes stay as they were.
-  ASSERT_TRUE(RewriteMenuItem("KESTRAVO.DBF", 1, rec));
+  ASSERT_EQ(RewriteMenuItem("KESTRAVO.DBF", 1, rec), WriteResult::Ok);
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), bytes);
 }
 
@@ -145,12 +145,12 @@ TEST_F(RecordFiles, RecordsThatAreNotThereCannotBeReadOrRewritten) {
   MenuItemRec rec = FromBytes<MenuItemRec>(MenuBytes({"KEEP"}));
   for (int n : {0, 3, 4}) {
     EXPECT_FALSE(ReadMenuItem("KESTRAVO.DBF", uint16_t(n), rec)) << n;
-    EXPECT_FALSE(RewriteMenuItem("KESTRAVO.DBF", uint16_t(n), rec)) << n;
+    EXPECT_EQ(RewriteMenuItem("KESTRAVO.DBF", uint16_t(n), rec), WriteResult::WriteFailed) << n;
   }
   EXPECT_EQ(rec.Title, "KEEP");
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), two + std::string(100, 'x'));
   EXPECT_FALSE(ReadMenuItem("MISSING.DBF", 1, rec));
-  EXPECT_FALSE(RewriteMenuItem("MISSING.DBF", 1, rec));
+  EXPECT_EQ(RewriteMenuItem("MISSING.DBF", 1, rec), WriteResult::CannotOpen);
   EXPECT_FALSE(Exists("MISSING.DBF"));
 }
 
@@ -177,7 +177,7 @@ TEST_F(RecordFiles, AddingUsesTheFirstFreeSlotOrAppends) {
   for (const Case& c : cases) {
     WriteFile("KESTRAVO.DBF", c.before);
     uint16_t n = 0;
-    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", FromBytes<MenuItemRec>(added), n), 0) << c.what;
+    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", FromBytes<MenuItemRec>(added), n), WriteResult::Ok) << c.what;
     EXPECT_EQ(n, c.recordNo) << c.what;
     EXPECT_EQ(ReadFile("KESTRAVO.DBF"), WithRecord(c.before, c.recordNo, added)) << c.what;
   }
@@ -195,7 +195,7 @@ TEST_F(RecordFiles, LinksAreAddedIntoSlotsWithoutDocumentOrProgram) {
   for (const Case& c : cases) {
     WriteFile("PALUDINE.DBF", c.before);
     uint16_t n = 0;
-    EXPECT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), 0);
+    EXPECT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::Ok);
     EXPECT_EQ(n, c.recordNo);
     EXPECT_EQ(ReadFile("PALUDINE.DBF"), WithRecord(c.before, c.recordNo, added));
   }
@@ -204,14 +204,14 @@ TEST_F(RecordFiles, LinksAreAddedIntoSlotsWithoutDocumentOrProgram) {
 TEST_F(RecordFiles, AMissingFileIsCreatedForItsOwnerOnly) {
   std::string added = LinkBytes({"NEW.TXT", "ED.COM"});
   uint16_t n = 0;
-  ASSERT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), 0);
+  ASSERT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::Ok);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(ReadFile("PALUDINE.DBF"), added);
   struct stat st;
   ASSERT_EQ(stat(Host("PALUDINE.DBF").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // A directory that does not exist cannot take the file.
-  EXPECT_EQ(AddLink("C:\\NODIR\\PALUDINE.DBF", FromBytes<LinkRec>(added), n), 1);
+  EXPECT_EQ(AddLink("C:\\NODIR\\PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::CannotOpen);
 }
 
 TEST_F(RecordFiles, AReadOnlyFileIsReadAndListedButNotWritten) {
@@ -230,8 +230,8 @@ TEST_F(RecordFiles, AReadOnlyFileIsReadAndListedButNotWritten) {
   EXPECT_EQ(PickCount, 2);
   if (refusesWriting) {
     uint16_t n = 0;
-    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", rec, n), 1);
-    EXPECT_FALSE(RewriteMenuItem("KESTRAVO.DBF", 1, rec));
+    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", rec, n), WriteResult::CannotOpen);
+    EXPECT_EQ(RewriteMenuItem("KESTRAVO.DBF", 1, rec), WriteResult::CannotOpen);
   }
   if (root && refusesWriting) {
     EXPECT_TRUE(SetImmutable(Host("KESTRAVO.DBF"), false));
@@ -253,13 +253,13 @@ TEST_F(RecordFiles, AFailedWriteLeavesTheOtherRecordsIntact) {
     sighandler_t oldSignal = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     uint16_t n = 0;
-    int result = AddMenuItem("KESTRAVO.DBF", added, n);
-    bool rewritten = RewriteMenuItem("KESTRAVO.DBF", 2, added);
+    WriteResult result = AddMenuItem("KESTRAVO.DBF", added, n);
+    WriteResult rewritten = RewriteMenuItem("KESTRAVO.DBF", 2, added);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
     signal(SIGXFSZ, oldSignal);
 
-    EXPECT_EQ(result, 2);
-    EXPECT_TRUE(rewritten);  // in place, within the file
+    EXPECT_EQ(result, WriteResult::WriteFailed);
+    EXPECT_EQ(rewritten, WriteResult::Ok);  // in place, within the file
     // Every whole record is as it was, but for the one rewritten on purpose.
     std::string after = ReadFile("KESTRAVO.DBF");
     ASSERT_EQ(after.size(), before.size());

@@ -238,10 +238,10 @@ TEST(RunCommandNames, AbsoluteNamesAndFileParts) {
   EXPECT_EQ(FilePart("WP.EXE"), "WP.EXE");
 }
 
-TEST_F(RunFlows, HotKeysComeBackToTheListUntilTheEditorsExist) {
+TEST_F(RunFlows, AltDComesBackToTheListUntilDeletingExists) {
   Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS")});
   Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "", "Y")});
-  for (uint16_t key : {Key::AltS, Key::AltE, Key::AltD}) {
+  for (uint16_t key : {Key::AltD}) {
     ListDone = false;
     console.Keys({key});
     RunMenuItem();

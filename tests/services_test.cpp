@@ -12,6 +12,7 @@
 #include "app/startup.h"
 #include "data/filer_pass_phrase.h"
 #include "platform/exec/exec.h"
+#include "platform/kits/entry_form.h"
 #include "platform/kits/line_editor.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/kits/pulldown.h"
@@ -66,6 +67,7 @@ class Services : public LauncherTest {
   }
   void TearDown() override {
     PickKit.help = nullptr;
+    FormKit.help = nullptr;
     PullDownHelp = nullptr;
     LineEditor.mouse = false;
     for (const SavedVar& s : saved_) {
@@ -171,8 +173,10 @@ TEST_F(Services, HelpViewerRunsWithoutArgumentsOverASavedScreenFromEveryHook) {
   EXPECT_TRUE(SameScreen(Video, before));
   PickKit.help(3);
   EXPECT_TRUE(SameScreen(Video, before));
-  EXPECT_EQ(ReadFile("viewer.txt"), "0\n0\n0\n");
-  EXPECT_EQ(console.suspends, 3);
+  FormKit.help();
+  EXPECT_TRUE(SameScreen(Video, before));
+  EXPECT_EQ(ReadFile("viewer.txt"), "0\n0\n0\n0\n");
+  EXPECT_EQ(console.suspends, 4);
 }
 
 TEST_F(Services, FilerStartsQuiblorWithThePassPhraseAndQuiblorTheUsersFileManager) {

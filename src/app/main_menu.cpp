@@ -3,6 +3,10 @@
 #include <string_view>
 
 #include "app/globals.h"
+#include "data/config.h"
+#include "editors/config_editor.h"
+#include "editors/link_editor.h"
+#include "editors/menu_item_editor.h"
 #include "launch/run_linked_file.h"
 #include "launch/run_menu_item.h"
 #include "platform/console/console.h"
@@ -99,11 +103,28 @@ void MainMenuScreen() {
 
   switch (action) {
     case 2: ListDone = false; do RunMenuItem(); while (!ListDone); break;
+    case 3: ListDone = false; do CreateMenuItem(MenuFileName.view(), false); while (!ListDone); break;
+    case 4: ListDone = false; do EditMenuItem(MenuFileName.view(), 0); while (!ListDone); break;
     case 6: BlankScreen(); break;
     case 7: ShellToDos(); break;
     case 8: case 18: RunHelpViewer(); break;
     case 11: ListDone = false; do RunLinkedFile(); while (!ListDone); break;
+    case 12: {
+      ListDone = false;
+      uint16_t frames = FrameDepth;
+      OpenLinkUtilityWindow();
+      do CreateLinkItem(false);
+      while (!ListDone);
+      if (FrameDepth > frames) CloseFrame();
+      break;
+    }
+    case 13: ListDone = false; do EditLinkItem(0); while (!ListDone); break;
     case 15: DosCommandWindow(); break;
+    case 16:
+      ClearWindow();
+      EditConfiguration();
+      ReadConfiguration();  // a changed layout holds for the next list at once
+      break;
     case 17: RunFiler(); PickKit.mouse = false; break;
     case 0: case 9: case 19: QuitRequested = true; break;
     default: break;  // a code outside the table does nothing

@@ -8,6 +8,8 @@
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
+#include "platform/keys/keys.h"
+#include "platform/kits/entry_form.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/kits/pulldown.h"
 #include "platform/video/video.h"
@@ -76,8 +78,12 @@ void StartUp(const std::vector<std::string>& arguments) {
       SwapDir = dir;
     }
   }
+  AddFormUserKey(Key::F2);
+  AddFormUserKey(Key::AltS);
+  FormKit.mouse = TheConsole().MousePresent();
   // F1 everywhere: the kits hand over where they were; the viewer shows the same help.
   PickKit.help = [](uint16_t) { RunHelpViewer(); };
+  FormKit.help = RunHelpViewer;
   PullDownHelp = RunHelpViewer;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos/dos.h"
 #include "platform/dos/files.h"
 #include "platform/dos/dos.h"
 
@@ -19,6 +20,32 @@ void ReadConfiguration() {
   // A failed close of a file opened for reading cannot spoil what was read.
   (void)CloseDosFile(f);
   if (ok) std::memcpy(&LiveLayout, &record, sizeof record);
+}
+
+ConfigFile OpenConfigurationForEdit(std::string_view fileName, LayoutConfig& layout) {
+  DosFile f;
+  int err = OpenDosFile(fileName, true, f);
+  if (err == DosError::FileNotFound || err == DosError::PathNotFound) {
+    if (CreateDosFile(fileName, f) != DosError::None) return ConfigFile::CannotCreate;
+    // Empty and not written to: a failed close leaves it as it is.
+    (void)CloseDosFile(f);
+    return ConfigFile::Created;
+  }
+  if (err != DosError::None) return ConfigFile::CannotOpen;
+  LayoutConfig record;
+  int64_t size = DosFileSize(f);
+  ConfigFile state = ConfigFile::Short;
+  if (size < 0) state = ConfigFile::CannotRead;
+  else if (size >= int64_t(sizeof record))
+    state = ReadDosFile(f, 0, &record, sizeof record) ? ConfigFile::Record : ConfigFile::CannotRead;
+  // Only read: a failed close cannot spoil the file.
+  (void)CloseDosFile(f);
+  if (state == ConfigFile::Record) std::memcpy(&layout, &record, sizeof record);
+  return state;
+}
+
+bool SaveConfiguration(std::string_view fileName, const LayoutConfig& layout) {
+  return ReplaceDosFile(fileName, &layout, sizeof layout) == DosError::None;
 }
 
 // The editor never stores what the following guards handle; a file made

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // The pick-list layout, as stored in KESTRAVO.CFG (six unsigned bytes).
 struct LayoutConfig {
@@ -23,6 +24,19 @@ constexpr const char* kConfigFileName = "KESTRAVO.CFG";
 // Copies the file's record into LiveLayout when it can be read; otherwise
 // LiveLayout keeps its values. Never reports, never creates the file.
 void ReadConfiguration();
+
+// What the configuration editor finds in the file when it starts.
+enum class ConfigFile {
+  Record,        // the first six bytes were read into the layout
+  Short,         // the file holds no whole record
+  Created,       // there was none; it has just been made, empty
+  CannotCreate,  // there was none, and it cannot be made
+  CannotOpen,    // it is there but cannot be opened for reading and writing
+  CannotRead,    // the record cannot be read
+};
+ConfigFile OpenConfigurationForEdit(std::string_view fileName, LayoutConfig& layout);
+// The file becomes exactly the one record; on failure it is as it was.
+bool SaveConfiguration(std::string_view fileName, const LayoutConfig& layout);
 
 // Where a list stands: absolute, 1-based outer corners (left < right <= 79),
 // the number of item columns (at least 1) and the width of one.

@@ -30,10 +30,10 @@ bool ReadLink(std::string_view fileName, uint16_t n, LinkRec& rec) {
   return true;
 }
 
-int AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo) {
+WriteResult AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo) {
   return AddRecord(fileName, sizeof rec, &rec, IsFreeLinkSlot, recordNo);
 }
 
-bool RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec) {
+WriteResult RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec) {
   return RewriteRecord(fileName, sizeof rec, n, &rec);
 }

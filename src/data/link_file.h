@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/record_file.h"
 #include "platform/text/text.h"
 
 struct LinkRec {
@@ -22,6 +23,6 @@ constexpr int kLinkRecordSize = 233;
 // LinkFileName through FindOnPath: the full name found, else the name as given.
 std::string LocateLinkFile();
 bool ReadLink(std::string_view fileName, uint16_t n, LinkRec& rec);
-// As AddMenuItem: 0 ok (recordNo set), 1 cannot open or create, 2 later failure.
-int AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo);
-bool RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec);
+// As AddMenuItem and RewriteMenuItem.
+WriteResult AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo);
+WriteResult RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec);

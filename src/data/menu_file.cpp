@@ -35,10 +35,10 @@ void PrepareMenuItem(MenuItemRec& rec) {
   rec.ProgramFile = rec.ProgramName.str() + "." + rec.ProgramExt.str();
 }
 
-int AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo) {
+WriteResult AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo) {
   return AddRecord(fileName, sizeof rec, &rec, IsFreeMenuSlot, recordNo);
 }
 
-bool RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec) {
+WriteResult RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec) {
   return RewriteRecord(fileName, sizeof rec, n, &rec);
 }

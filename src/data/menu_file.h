@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/record_file.h"
 #include "platform/text/text.h"
 
 struct MenuItemRec {
@@ -25,9 +26,8 @@ std::string LocateMenuFile();
 bool ReadMenuItem(std::string_view fileName, uint16_t n, MenuItemRec& rec);
 // Trims the password and rebuilds ProgramFile.
 void PrepareMenuItem(MenuItemRec& rec);
-// Into the first free slot or after the last whole record. 0 on success with
-// the record number in recordNo; 1 when the file can be neither opened nor
-// created; 2 when a later step fails.
-int AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo);
-// Replaces record n in place; false when it fails (the other records stay as they were).
-bool RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec);
+// Into the first free slot or after the last whole record; recordNo gets
+// its number when the result is Ok.
+WriteResult AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo);
+// Replaces record n in place; whatever fails, the other records stay as they were.
+WriteResult RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec);

@@ -43,26 +43,26 @@ bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void
   return ok;
 }
 
-bool RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record) {
+WriteResult RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record) {
   DosFile f;
-  if (OpenDosFile(fileName, true, f) != DosError::None) return false;
+  if (OpenDosFile(fileName, true, f) != DosError::None) return WriteResult::CannotOpen;
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
   // Only a record that is there: writing past the end would leave a hole of
   // zero records, or make a partial trailing record look whole.
   ok = ok && n >= 1 && n <= records &&
        WriteDosFile(f, uint64_t(n - 1) * recordSize, record, recordSize) && FlushDosFile(f);
-  return CloseDosFile(f) && ok;
+  return CloseDosFile(f) && ok ? WriteResult::Ok : WriteResult::WriteFailed;
 }
 
-int AddRecord(std::string_view fileName, size_t recordSize, const void* record,
-              bool (*isFreeSlot)(const void* record), uint16_t& recordNo) {
+WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* record,
+                      bool (*isFreeSlot)(const void* record), uint16_t& recordNo) {
   DosFile f;
   int err = OpenDosFile(fileName, true, f);
   // Create only what is not there: an existing file that refuses writing must
   // never be emptied by a create.
   if (err == DosError::FileNotFound) err = CreateDosFile(fileName, f);
-  if (err != DosError::None) return 1;
+  if (err != DosError::None) return WriteResult::CannotOpen;
 
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
@@ -75,10 +75,24 @@ int AddRecord(std::string_view fileName, size_t recordSize, const void* record,
       break;
     }
   }
+  if (!ok) {
+    (void)CloseDosFile(f);  // nothing was written: the close cannot spoil the file
+    return WriteResult::ReadFailed;
+  }
   // Record numbers are 16-bit; a record no one could address is not written.
-  ok = ok && slot <= 0xFFFF && WriteDosFile(f, (slot - 1) * recordSize, record, recordSize) &&
+  ok = slot <= 0xFFFF && WriteDosFile(f, (slot - 1) * recordSize, record, recordSize) &&
        FlushDosFile(f);
-  if (!CloseDosFile(f) || !ok) return 2;
+  if (!CloseDosFile(f) || !ok) return WriteResult::WriteFailed;
   recordNo = uint16_t(slot);
-  return 0;
+  return WriteResult::Ok;
+}
+
+bool EnsureRecordFile(std::string_view fileName) {
+  DosFile f;
+  int err = OpenDosFile(fileName, false, f);
+  if (err == DosError::FileNotFound) err = CreateDosFile(fileName, f);
+  if (err != DosError::None) return false;
+  // Nothing was written, so a failed close leaves the file as it is.
+  (void)CloseDosFile(f);
+  return true;
 }

@@ -26,12 +26,23 @@ void CloseRecordFile(RecordFile& rf);
 
 // Opens, reads record n and closes.
 bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void* record);
+// How a write to a record file ended. Whatever fails, every other record of
+// the file stays as it was.
+enum class WriteResult {
+  Ok,
+  CannotOpen,   // the file can be neither opened nor created
+  ReadFailed,   // a record could not be read while looking for a free slot
+  WriteFailed,  // the write, the flush or the close failed, or record n is gone
+};
+
 // Writes record n in place; n must be a whole record of the file. Nothing else
-// is written, so a failure leaves every other record as it was.
-bool RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record);
+// is written.
+WriteResult RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record);
 // Writes the record into the first free slot, or behind the last whole record
 // (over a partial trailing record). A missing file is created first.
-// 0 with recordNo set; 1 when the file can be neither opened nor created;
-// 2 when a later read, write or close fails (no other record is touched).
-int AddRecord(std::string_view fileName, size_t recordSize, const void* record,
-              bool (*isFreeSlot)(const void* record), uint16_t& recordNo);
+// recordNo gets the record's number when the result is Ok.
+WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* record,
+                      bool (*isFreeSlot)(const void* record), uint16_t& recordNo);
+// Creates the file empty when there is none; an existing file is left alone.
+// False when it is neither there nor can be created.
+bool EnsureRecordFile(std::string_view fileName);

@@ -1,6 +1,7 @@
 #include "launch/run_linked_file.h"
 
 #include "app/globals.h"
+#include "editors/link_editor.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/video/video.h"
@@ -42,12 +43,17 @@ std::string ChooseLinkedFile() {
     ListDone = true;
     return std::string();
   }
-  // The link editor and the delete flow take these keys once they exist;
-  // until then the list simply comes back.
-  if (PickCommand == "SETUP" || PickCommand == "EDIT") {
+  if (PickCommand == "SETUP") {
+    CreateLinkFromList();
     ListDone = false;
     return std::string();
   }
+  if (PickCommand == "EDIT") {
+    EditLinkItem(ChosenRecord);
+    ListDone = false;
+    return std::string();
+  }
+  // The delete flow takes this key once it exists; until then the list comes back.
   if (PickCommand == "DELETE") return std::string();
 
   CloseFrame();

@@ -1,6 +1,7 @@
 #include "launch/run_menu_item.h"
 
 #include "app/globals.h"
+#include "editors/menu_item_editor.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
@@ -42,13 +43,17 @@ std::string ChooseMenuItem(MenuItemRec& item) {
     ListDone = true;
     return std::string();
   }
-  // The editors and the delete flow take these keys once they exist; until
-  // then the list simply comes back.
   if (PickCommand == "SETUP") {
+    CreateMenuItem(MenuFileName.view(), true);
     ListDone = false;
     return std::string();
   }
-  if (PickCommand == "EDIT" || PickCommand == "DELETE") return std::string();
+  if (PickCommand == "EDIT") {
+    EditMenuItem(MenuFileName.view(), ChosenRecord);
+    return std::string();
+  }
+  // The delete flow takes this key once it exists; until then the list comes back.
+  if (PickCommand == "DELETE") return std::string();
 
   // A list that could not be shown gives -1: nothing was chosen, so no record
   // is read (record 65535 could exist and must not run).

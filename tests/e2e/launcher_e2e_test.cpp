@@ -179,6 +179,43 @@ TEST_F(LauncherE2E, MenuItemRunsPausesAndComesBack) {
   QuitFromMainMenu(s);
 }
 
+// A new user's first item, made through the form: the parameters keep their
+// letter case, and the password is never on the screen.
+TEST_F(LauncherE2E, AMenuItemMadeInTheFormRunsFromTheList) {
+  Write("apps/show", "#!/bin/sh\nprintf '[%s]\\n' \"$@\" > " + dir_ + "/args.txt\n", 0755);
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(RowHas(s, 12, "No Menu Item!")) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(RowHas(s, 10, "Run    [Menu Item]")) << ScreenDump(s);
+  SendBytes(s, "s");
+  ASSERT_TRUE(RowHas(s, 12, "Menu Item Title")) << ScreenDump(s);
+  SendBytes(s, "show\tshow\texe\t" + dos_ + "\\APPS\t-l Notes\t");
+  ASSERT_TRUE(WaitUntil(s, [&] { return DosAttr(s, 33, 17) == 0x20; })) << ScreenDump(s);
+  SendBytes(s, "Secret");
+  ASSERT_TRUE(WaitForText(s, 33, 17, "******")) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 12).find("SHOW"), std::string::npos) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 16).find("-l Notes"), std::string::npos) << ScreenDump(s);
+  SendBytes(s, TermKey::F(2));
+  ASSERT_TRUE(RowHas(s, 12, "Will you now Create Another Menu Item?")) << ScreenDump(s);
+  SendBytes(s, "n");
+  ASSERT_TRUE(RowHas(s, 10, "Run    [Menu Item]")) << ScreenDump(s);
+  EXPECT_EQ(Read("KESTRAVO.DBF").substr(90, 9), "\x08-l Notes");
+
+  SendBytes(s, "r");
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(RowHas(s, 4, "SHOW")) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(RowHas(s, 10, "Enter Password")) << ScreenDump(s);
+  SendBytes(s, "Secret\r");
+  ASSERT_TRUE(WaitUntil(s, [&] { return Read("args.txt") == "[-l]\n[Notes]\n"; })) << Read("args.txt");
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  // Not a trace of it in anything the launcher wrote to the terminal.
+  EXPECT_EQ(s.output.find("ecret"), std::string::npos);
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
+
 TEST_F(LauncherE2E, MainMenuRunsALinkedFileAndQuits) {
   Write("apps/show", "#!/bin/sh\nprintf '%s\\n' \"$(pwd)\" \"$@\" > " + dir_ + "/ran.txt\n", 0755);
   ASSERT_EQ(mkdir((dir_ + "/letters").c_str(), 0755), 0);

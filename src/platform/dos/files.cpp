@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/dos/dos.h"
@@ -90,6 +92,49 @@ int EraseDosFile(std::string_view dosName) {
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
   return unlink(host.c_str()) == 0 ? DosError::None : FromErrno(errno);
+}
+
+int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
+  std::string host;
+  if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
+  // Through a symbolic link: the file it names is the one replaced.
+  char real[PATH_MAX];
+  if (realpath(host.c_str(), real)) host = real;
+  struct stat old;
+  bool had = stat(host.c_str(), &old) == 0;
+  if (had && !S_ISREG(old.st_mode)) return DosError::AccessDenied;
+
+  std::string tmp = host + ".XXXXXX";  // the same directory, so the rename is one step
+  int fd = mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno);
+  int error = 0;
+  auto check = [&error](bool ok) {
+    if (!ok && error == 0) error = errno ? errno : EIO;
+    return ok;
+  };
+  if (check(fchmod(fd, had ? old.st_mode & 07777 : 0600) == 0) && had &&
+      (old.st_uid != geteuid() || old.st_gid != getegid())) {
+    // Only root may give a file away; anyone else keeps it as theirs.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
+  }
+  DosFile f{fd};
+  if (error == 0) check(WriteDosFile(f, 0, data, size));
+  if (error == 0) check(FlushDosFile(f));
+  check(CloseDosFile(f));
+  if (error == 0) check(rename(tmp.c_str(), host.c_str()) == 0);
+  if (error != 0) {
+    if (unlink(tmp.c_str()) != 0) errno = 0;  // gone already, or the directory went
+    return FromErrno(error);
+  }
+  // The new name on the disk too. The content is in place either way, so a
+  // directory that cannot be flushed is not a failure of the write.
+  std::string dir = host.substr(0, host.find_last_of('/') + 1);
+  int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    if (fsync(dfd) != 0) errno = 0;
+    if (close(dfd) != 0) errno = 0;
+  }
+  return DosError::None;
 }
 
 int RenameDosFile(std::string_view from, std::string_view to) {

@@ -24,5 +24,11 @@ bool FlushDosFile(DosFile& file);
 // Closes (a closed file is left alone); false when the close reports an error.
 bool CloseDosFile(DosFile& file);
 int EraseDosFile(std::string_view dosName);
+// Gives the file exactly these bytes without a moment in which it is empty or
+// short: they go to a new file in the same directory, which is flushed and
+// renamed over the old one and keeps its permissions (and, where allowed, its
+// owner). A new file is for its owner only. 0 or a DOS error; on an error the
+// old file is as it was.
+int ReplaceDosFile(std::string_view dosName, const void* data, size_t size);
 // Renames over an existing target in one step.
 int RenameDosFile(std::string_view from, std::string_view to);

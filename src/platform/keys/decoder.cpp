@@ -303,6 +303,7 @@ size_t ScanUtf8(KeyDecoder& d, std::string_view s) {
   }
   int cp = UnicodeToCp437(u);
   if (cp >= 0) PushTyped(d, cp);
+  else Push(d, Key::Untypable);
   return size_t(need) + 1;
 }
 

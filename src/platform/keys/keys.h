@@ -35,6 +35,12 @@ constexpr uint16_t F12 = 0x8600;
 constexpr uint16_t AltD = 0x2000;
 constexpr uint16_t AltE = 0x1200;
 constexpr uint16_t AltS = 0x1F00;
+constexpr uint16_t CtrlLeft = 0x7300;
+constexpr uint16_t CtrlRight = 0x7400;
+// A character typed on the terminal that code page 437 lacks: no BIOS key,
+// so it is handed on as this code, which fields refuse with a beep and
+// everything else ignores.
+constexpr uint16_t Untypable = 0xFF00;
 }  // namespace Key
 
 // Scan code of a letter key A-Z (either case); 0 for anything else.

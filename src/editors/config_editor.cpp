@@ -1,0 +1,90 @@
+#include "editors/config_editor.h"
+
+#include <string>
+
+#include "app/globals.h"
+#include "data/config.h"
+#include "editors/editor_form.h"
+#include "platform/dos/files.h"
+#include "platform/video/video.h"
+#include "screen/boxes.h"
+#include "screen/status.h"
+#include "screen/window.h"
+
+namespace {
+
+constexpr int kLabelCol = 15;
+constexpr int kFieldCol = kLabelCol + 27;
+constexpr int kNoteCol = kFieldCol + 8;
+
+struct LayoutField {
+  int row;
+  const char* label;
+  uint8_t LayoutConfig::*value;
+  uint8_t lo, hi;
+  const char* note;
+};
+
+const LayoutField kFields[] = {
+    {10, "      Left Margin (Menu) ", &LayoutConfig::MenuLeftMargin, 2, 35, " Range = 2 to 35 "},
+    {11, "       Top Margin (Menu) ", &LayoutConfig::MenuTopMargin, 3, 20, " Range = 3 to 20 "},
+    {12, "Number of Columns (Menu) ", &LayoutConfig::MenuColumns, 1, 3, " Range = 1 to 3  "},
+    {14, "      Left Margin (Link) ", &LayoutConfig::LinkLeftMargin, 2, 35, " Range = 2 to 35 "},
+    {15, "       Top Margin (Link) ", &LayoutConfig::LinkTopMargin, 3, 20, " Range = 3 to 20 "},
+    {16, "Number of Columns (Link) ", &LayoutConfig::LinkColumns, 1, 5, " Range = 1 to 5  "},
+};
+
+}  // namespace
+
+void EditConfiguration() {
+  std::string file;
+  FindOnPath(kConfigFileName, file);  // not found: the bare name, in the current directory
+  LayoutConfig layout = kDefaultLayout;
+  ConfigFile state = OpenConfigurationForEdit(file, layout);
+  switch (state) {
+    case ConfigFile::CannotCreate:
+      PaintBackdrop();
+      MessageBox(" ERROR ", " Error Encountered Writing to Disk ");
+      return;
+    case ConfigFile::CannotOpen:
+      PaintBackdrop();
+      MessageBox(" ERROR ", " Error Encountered Opening KESTRAVO.CFG ");
+      return;
+    case ConfigFile::CannotRead:
+      PaintBackdrop();
+      MessageBox(" ERROR ", " Error Encountered Reading KESTRAVO.CFG ");
+      return;
+    default: break;
+  }
+  bool newFile = state != ConfigFile::Record;
+
+  PaintBackdrop();
+  FastWriteAbs(10, 3, " Change Default Settings for RUN, EDIT & DELETE Pick Lists ", TitleAttr);
+  OpenFrame(10, 6, 68, 18, " KESTRAVO CUSTOMISATION ", TitleAttr, 0x07, 1);
+  SetTextColor(14);
+  ClearWindow();
+  WriteFormHint();
+  if (newFile) layout = kDefaultLayout;
+  for (const LayoutField& f : kFields) FastWriteAbs(kNoteCol, f.row, f.note, TitleAttr);
+
+  EntryForm form;
+  StartEditorForm(form);
+  for (const LayoutField& f : kFields)
+    AddByteField(form, kLabelCol, f.row, f.label, kFieldCol, layout.*f.value, f.lo, f.hi);
+  if (!RunEditorForm(form)) {
+    CloseFrame();
+    if (newFile) (void)EraseDosFile(file);  // a failure leaves a file the reader ignores
+    ClearWindow();
+    return;
+  }
+  if (!SaveConfiguration(file, layout)) {
+    // The file is as it was; one made empty a moment ago goes again.
+    if (state == ConfigFile::Created) (void)EraseDosFile(file);
+    PaintBackdrop();
+    MessageBox(" Error ", " Error Encountered Writing to Disk! ");
+    CloseFrame();
+    return;
+  }
+  CloseFrame();
+  ClearWindow();
+}

@@ -1,0 +1,16 @@
+// What the three editors' forms share: the look, the hint line and the loop
+// that runs a form until it is abandoned or saved.
+#pragma once
+#include <string_view>
+
+#include "platform/kits/entry_form.h"
+
+constexpr std::string_view kFormHint = "   *** Alt S or F2 = SAVE/FINISH; ESC = ABANDON *** ";
+
+// In yellow, on the current window's second inner line.
+void WriteFormHint();
+// A new form in the editors' colours.
+void StartEditorForm(EntryForm& form);
+// PgUp and PgDn bring the same form back; true when it was saved (done or
+// the user command), false when it was abandoned.
+bool RunEditorForm(EntryForm& form);

@@ -1,0 +1,171 @@
+#include "editors/menu_item_editor.h"
+
+#include <bitset>
+#include <string>
+
+#include "app/globals.h"
+#include "data/menu_file.h"
+#include "editors/editor_form.h"
+#include "platform/video/video.h"
+#include "screen/boxes.h"
+#include "screen/list_status.h"
+#include "screen/password_check.h"
+#include "screen/picklist.h"
+#include "screen/status.h"
+#include "screen/window.h"
+
+namespace {
+
+constexpr int kLabelCol = 15;
+constexpr int kFieldCol = kLabelCol + 18;
+
+// Parameters keep the letter case typed: programs here read their arguments
+// case-sensitively. Names and paths are found without regard to case.
+void BuildForm(EntryForm& form, MenuItemRec& rec) {
+  StartEditorForm(form);
+  form.trimBlanks = true;
+  AddTextField(form, kLabelCol, 12, "Menu Item Title    ", kFieldCol, std::string(19, '!'), rec.Title);
+  AddTextField(form, kLabelCol, 13, "Program Name       ", kFieldCol, std::string(8, '!'), rec.ProgramName);
+  AddTextField(form, kLabelCol, 14, "Program Extension  ", kFieldCol, std::string(3, '!'), rec.ProgramExt);
+  AddTextField(form, kLabelCol, 15, "Program Path       ", kFieldCol, std::string(35, '!'), rec.ProgramPath);
+  AddTextField(form, kLabelCol, 16, "Parameters         ", kFieldCol, std::string(35, 'X'), rec.Parameters);
+  AddTextField(form, kLabelCol, 17, "Password           ", kFieldCol, std::string(35, 'X'), rec.Password,
+               true);
+  AddTextField(form, kLabelCol, 18, "Pause on Return?   ", kFieldCol, "!", rec.PauseOnReturn);
+}
+
+bool RequiredFieldsFilled(const MenuItemRec& rec) {
+  return !rec.Title.empty() && !rec.ProgramName.empty() && !rec.ProgramExt.empty();
+}
+
+constexpr std::string_view kFillFirstThree = " The First Three fields HAVE to be filled!";
+
+}  // namespace
+
+void CreateMenuItem(std::string_view fileName, bool fromList) {
+  std::string file;
+  FindOnPath(fileName, file);
+  OpenFrame(12, 8, 71, 20, " Create MENU Item ", TitleAttr, 0x07, 2);
+  SetTextColor(14);
+  ClearWindow();
+  WriteFormHint();
+  EnteredPassword = "";
+  MenuItemRec rec{};
+
+  EntryForm form;
+  BuildForm(form, rec);
+  if (!RunEditorForm(form)) {
+    ListDone = true;
+    CloseFrame();
+    return;
+  }
+  if (!RequiredFieldsFilled(rec)) {
+    ClearWindow();
+    MessageBox(" Error ", kFillFirstThree);
+    CloseFrame();
+    return;
+  }
+  PrepareMenuItem(rec);
+  uint16_t recordNo = 0;
+  WriteResult written = AddMenuItem(file, rec, recordNo);
+  if (written != WriteResult::Ok) {
+    PaintBackdrop();
+    if (written == WriteResult::CannotOpen) MessageBox(" Error ", " Error Encountered Writing to Disk!");
+    else MessageBox(" ERROR ", " Error Encountered Writing to Disk! The item was not saved. ");
+    CloseFrame();
+    ListDone = true;
+    return;
+  }
+  ClearWindow();
+  CloseFrame();
+  if (fromList) return;
+  std::bitset<256> keys;
+  for (uint8_t k : {uint8_t('Y'), uint8_t('N'), uint8_t(13), uint8_t(27)}) keys.set(k);
+  uint8_t answer = QuestionBox(" Success! ", " Will you now Create Another Menu Item? ", " Y/N/Esc : ", keys);
+  if (answer == 'Y') {
+    ListDone = false;
+  } else {
+    ListDone = true;
+    ClearWindow();
+  }
+}
+
+void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
+  EnteredPassword = "";
+  SetTextColor(14);
+  std::string file;
+  FindOnPath(fileName, file);
+  FastWriteAbs(8, 25, kListKeyLine, 0x70);
+
+  bool listFailed = false;
+  if (recordNo != 0) {
+    ChosenRecord = recordNo;
+  } else {
+    LoadMenuItems(file);
+    if (NoItems) {
+      ListDone = true;
+      PaintBackdrop();
+      MessageBox(" ERROR! ", " No MENU Item! Use the \"SETUP\" Option ");
+      return;
+    }
+    int16_t chosen = RunMenuPickList(" EDIT MENU ", PickColors);
+    ChosenRecord = uint16_t(chosen);
+    listFailed = chosen < 0;
+  }
+  if (ChosenRecord == 0) {
+    ListDone = true;
+    return;
+  }
+  if (PickCommand == "SETUP") {
+    CreateMenuItem(MenuFileName.view(), true);
+    ListDone = false;
+    return;
+  }
+  if (PickCommand == "DELETE") return;  // deletion comes with its own flow
+
+  MenuItemRec rec;
+  // A list that could not be shown chose nothing: no record is read.
+  if (listFailed || !ReadMenuItem(file, ChosenRecord, rec)) {
+    ClearWindow();
+    MessageBox(" Error ", " Error Encountered Reading from Disk! ");
+    ListDone = true;
+    return;
+  }
+  if (!rec.Password.empty()) {
+    std::string typed;
+    PasswordCheck check = CheckPassword(rec.Password.view(), EnteredPassword.capacity, &typed);
+    EnteredPassword = typed;
+    if (check == PasswordCheck::Abandoned) return;
+    if (check == PasswordCheck::Refused) {
+      MessageBox(" Error ", " You have supplied an Invalid Password!!");
+      PaintBackdrop();
+      return;
+    }
+    rec.Password = Trim(rec.Password.view());
+  }
+
+  OpenFrame(10, 6, 70, 20, " Menu Editor ", TitleAttr, 0x07, 2);
+  SetTextColor(14);
+  ClearWindow();
+  WriteFormHint();
+  EntryForm form;
+  BuildForm(form, rec);
+  if (!RunEditorForm(form)) {
+    CloseFrame();
+    ListDone = false;
+    return;
+  }
+  if (!RequiredFieldsFilled(rec)) {
+    MessageBox(" Error ", kFillFirstThree);
+    CloseFrame();
+    return;
+  }
+  PrepareMenuItem(rec);
+  WriteResult written = RewriteMenuItem(file, ChosenRecord, rec);
+  CloseFrame();
+  // Lost silently, the user would believe the change was kept.
+  if (written != WriteResult::Ok) {
+    PaintBackdrop();
+    MessageBox(" ERROR ", " Error Encountered Writing to Disk! The change was not saved. ");
+  }
+}
