@@ -31,30 +31,39 @@ std::string Bytes(std::initializer_list<int> values) {
 TEST_F(Config, ReadingTheFile) {
   const std::string stored = Bytes({0, 25, 0, 200, 1, 9});  // out of every range: taken as stored
   const LayoutConfig asStored = {0, 25, 0, 200, 1, 9};
+  enum Kind { None, File, Directory, Fifo, Device };
   struct Case {
     const char* what;
-    bool exists;
-    bool directory;
+    Kind kind;
     std::string bytes;
     LayoutConfig expected;
   } cases[] = {
-      {"no file", false, false, "", kEarlier},
-      {"empty", true, false, "", kEarlier},
-      {"1 byte", true, false, stored.substr(0, 1), kEarlier},
-      {"5 bytes", true, false, stored.substr(0, 5), kEarlier},
-      {"6 bytes", true, false, stored, asStored},
-      {"7 bytes", true, false, stored + "\x07", asStored},
-      {"100 bytes", true, false, stored + std::string(94, '\x05'), asStored},
-      {"a directory", true, true, "", kEarlier},
+      {"no file", None, "", kEarlier},
+      {"empty", File, "", kEarlier},
+      {"1 byte", File, stored.substr(0, 1), kEarlier},
+      {"5 bytes", File, stored.substr(0, 5), kEarlier},
+      {"6 bytes", File, stored, asStored},
+      {"7 bytes", File, stored + "\x07", asStored},
+      {"100 bytes", File, stored + std::string(94, '\x05'), asStored},
+      // Anything but a regular file reads as missing; a FIFO must not block.
+      {"a directory", Directory, "", kEarlier},
+      {"a FIFO", Fifo, "", kEarlier},
+      {"a device", Device, "", kEarlier},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all(Host("KESTRAVO.CFG"));
-    if (c.exists && c.directory) MakeDir("KESTRAVO.CFG");
-    else if (c.exists) WriteFile("KESTRAVO.CFG", c.bytes);
+    if (c.kind == Directory) MakeDir("KESTRAVO.CFG");
+    if (c.kind == File) WriteFile("KESTRAVO.CFG", c.bytes);
+    if (c.kind == Fifo) {
+      ASSERT_EQ(mkfifo(Host("KESTRAVO.CFG").c_str(), 0600), 0);
+    }
+    if (c.kind == Device) {
+      ASSERT_EQ(symlink("/dev/zero", Host("KESTRAVO.CFG").c_str()), 0);
+    }
     LiveLayout = kEarlier;
     ReadConfiguration();
     EXPECT_EQ(Fields(LiveLayout), Fields(c.expected)) << c.what;
-    EXPECT_EQ(Exists("KESTRAVO.CFG"), c.exists) << c.what;
+    EXPECT_EQ(Exists("KESTRAVO.CFG"), c.kind != None) << c.what;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/dos/dos.h"
 #include "test_support.h"
@@ -53,8 +54,26 @@ using Words = std::vector<std::string>;
 
 }  // namespace
 
+namespace {
+
+CommandLine Line(const std::string& program, Words words = {}) {
+  CommandLine line;
+  line.program = program;
+  line.words = std::move(words);
+  return line;
+}
+
+}  // namespace
+
+TEST(SplitWords, AtBlanksAndTabsWithoutEmptyWords) {
+  EXPECT_EQ(SplitWords(""), Words{});
+  EXPECT_EQ(SplitWords(" \t "), Words{});
+  EXPECT_EQ(SplitWords("  /R\tA;B  it's \"q\" "), (Words{"/R", "A;B", "it's", "\"q\""}));
+}
+
 TEST_F(Exec, TranslatesCommandLines) {
   MakeDir("Letters");
+  MakeDir("My Dir");
   WriteFile("Letters/Jan.txt", "x");
   WriteFile("WORK/Notes.TXT", "x");
   WriteFile("WORK/Odd;$(x)'.txt", "x");
@@ -64,28 +83,33 @@ TEST_F(Exec, TranslatesCommandLines) {
   WriteFile("bin/Setup.BAT", "echo\n");
   const std::string prog = r + "/bin/prog";
   const std::string jan = r + "/Letters/Jan.txt";
-  struct Case { const char* line; Words words; } cases[] = {
-      {"C:\\BIN\\PROG.EXE", {prog}},
-      {"  C:\\BIN\\PROG.EXE   notes.txt\t/R  ", {prog, r + "/WORK/Notes.TXT", "/R"}},
-      {"C:\\BIN\\PROG.EXE /R C:\\LETTERS\\JAN.TXT", {prog, "/R", jan}},
-      {"C:\\BIN\\PROG.EXE /RC:\\LETTERS\\JAN.TXT", {prog, "/R" + jan}},
-      {"C:\\BIN\\PROG.EXE /R\\LETTERS\\JAN.TXT /R:\\LETTERS", {prog, "/R" + jan, "/R:" + r + "/Letters"}},
-      {"C:\\BIN\\PROG.EXE /OUT=C:\\LETTERS\\ /X=A\\B /R /RD:\\X", {prog, "/OUT=" + r + "/Letters/", "/X=A\\B", "/R", "/RD:\\X"}},
-      {"C:\\BIN\\PROG.EXE/X", {prog, "/X"}},
-      {"C:\\BIN\\PROG.EXE/RC:\\LETTERS\\JAN.TXT", {prog, "/R" + jan}},
-      {"C:\\BIN\\RUN.BAT A", {"/bin/sh", r + "/bin/run.bat", "A"}},
-      {"c:\\bin\\setup.bat", {"/bin/sh", r + "/bin/Setup.BAT"}},
-      {"C:\\BIN\\PROG.EXE C:\\NEWDIR\\Doc.Txt", {prog, r + "/NEWDIR/Doc.Txt"}},
-      {"C:\\BIN\\PROG.EXE C:\\ \\ C: C:\\LETTERS\\ ..\\LETTERS",
+  const std::string P = "C:\\BIN\\PROG.EXE";
+  struct Case { CommandLine line; Words words; } cases[] = {
+      {Line(P), {prog}},
+      {Line(P, {"notes.txt", "/R"}), {prog, r + "/WORK/Notes.TXT", "/R"}},
+      {Line(P, {"/R", "C:\\LETTERS\\JAN.TXT"}), {prog, "/R", jan}},
+      {Line(P, {"/RC:\\LETTERS\\JAN.TXT"}), {prog, "/R" + jan}},
+      {Line(P, {"/R\\LETTERS\\JAN.TXT", "/R:\\LETTERS"}), {prog, "/R" + jan, "/R:" + r + "/Letters"}},
+      {Line(P, {"/OUT=C:\\LETTERS\\", "/X=A\\B", "/R", "/RD:\\X"}),
+       {prog, "/OUT=" + r + "/Letters/", "/X=A\\B", "/R", "/RD:\\X"}},
+      {Line("C:\\BIN\\RUN.BAT", {"A"}), {"/bin/sh", r + "/bin/run.bat", "A"}},
+      {Line("c:\\bin\\setup.bat"), {"/bin/sh", r + "/bin/Setup.BAT"}},
+      {Line(P, {"C:\\NEWDIR\\Doc.Txt"}), {prog, r + "/NEWDIR/Doc.Txt"}},
+      {Line(P, {"C:\\", "\\", "C:", "C:\\LETTERS\\", "..\\LETTERS"}),
        {prog, r + "/", r + "/", r + "/WORK", r + "/Letters/", r + "/Letters"}},
-      {"C:\\BIN\\PROG.EXE ODD;$(X)'.TXT \x90T\x90.TXT", {prog, r + "/WORK/Odd;$(x)'.txt", r + "/WORK/\xC3\xA9t\xC3\xA9.txt"}},
-      {"C:\\BIN\\PROG.EXE -v *.TXT NOTES D:\\X.TXT D: LETTERS\\NONE.TXT http://x \x82t\x82",
+      {Line(P, {"ODD;$(X)'.TXT", "\x90T\x90.TXT"}), {prog, r + "/WORK/Odd;$(x)'.txt", r + "/WORK/\xC3\xA9t\xC3\xA9.txt"}},
+      {Line(P, {"-v", "*.TXT", "NOTES", "D:\\X.TXT", "D:", "LETTERS\\NONE.TXT", "http://x", "\x82t\x82"}),
        {prog, "-v", "*.TXT", "NOTES", "D:\\X.TXT", "D:", "LETTERS\\NONE.TXT", "http://x", "\xC3\xA9t\xC3\xA9"}},
-      {"PROG", {r + "/WORK/PROG"}},
-      {"", {}},
-      {"   ", {}},
+      // Words keep their blanks and never lose a "/": a program or document
+      // named so is one name.
+      {Line("C:\\MY DIR\\A B.EXE", {"C:\\MY DIR\\X Y.TXT", "/RC:\\MY DIR\\", ""}),
+       {r + "/My Dir/A B.EXE", r + "/My Dir/X Y.TXT", "/R" + r + "/My Dir/", ""}},
+      {Line("C:\\BIN/PROG.EXE"), {prog}},
+      {Line("PROG"), {r + "/WORK/PROG"}},
+      {Line(""), {}},
+      {Line("", {"C:\\BIN\\PROG.EXE"}), {}},
   };
-  for (const Case& c : cases) EXPECT_EQ(TranslateCommandLine(c.line), c.words) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(TranslateCommandLine(c.line), c.words) << c.line.program;
 }
 
 TEST(ShellQuoting, EveryWordSingleQuoted) {
@@ -104,9 +128,9 @@ TEST_F(Exec, RunsExactlyWhatTheLineNames) {
                                Host("out.txt") + "'\n");  // no exec bit: /bin/sh reads it
   WriteFile("WORK/A;B.TXT", "x");
   WriteFile("WORK/$(touch${IFS}PWNED).txt", "x");
-  const std::string args =
+  const Words args = SplitWords(
       " /R a;b.txt $(TOUCH${IFS}PWNED).TXT $(touch${IFS}PWNED) `touch${IFS}PWNED` ;touch${IFS}PWNED it's "
-      "\"q\" a\\b\\ $HOME &&>|<*";
+      "\"q\" a\\b\\ $HOME &&>|<*");
   const std::string expected = r + "/WORK\n[/R]\n[" + r + "/WORK/A;B.TXT]\n[" + r +
                                "/WORK/$(touch${IFS}PWNED).txt]\n[$(touch${IFS}PWNED)]\n[`touch${IFS}PWNED`]\n"
                                "[;touch${IFS}PWNED]\n[it's]\n[\"q\"]\n[a\\b\\]\n[$HOME]\n[&&>|<*]\n";
@@ -120,7 +144,7 @@ TEST_F(Exec, RunsExactlyWhatTheLineNames) {
     SCOPED_TRACE(std::string(c.program) + (c.viaProcessor ? " via the processor" : " directly"));
     WriteFile("out.txt", "");
     console.suspends = console.resumes = console.presents = 0;
-    EXPECT_EQ(RunDirect(c.program + args, c.viaProcessor), 0);
+    EXPECT_EQ(RunDirect(Line(c.program, args), c.viaProcessor), 0);
     EXPECT_EQ(ReadFile("out.txt"), expected);
     EXPECT_FALSE(Exists("WORK/PWNED"));
     EXPECT_FALSE(Exists("PWNED"));
@@ -132,7 +156,7 @@ TEST_F(Exec, RunsExactlyWhatTheLineNames) {
 
 TEST_F(Exec, SwappedRunRunsDirectlyWithoutASwapFile) {
   MakeRecorder("bin/record");
-  EXPECT_EQ(RunSwapped("C:\\BIN\\RECORD.EXE X", false, "C:\\WORK\\MENU$$$.SW$"), 0);
+  EXPECT_EQ(RunSwapped(Line("C:\\BIN\\RECORD.EXE", {"X"}), false, "C:\\WORK\\MENU$$$.SW$"), 0);
   EXPECT_EQ(ReadFile("out.txt"), r + "/WORK\n[X]\n");
   EXPECT_FALSE(Exists("WORK/MENU$$$.SW$"));
 }
@@ -142,15 +166,15 @@ TEST_F(Exec, TheCommandProcessor) {
   MakeRecorder("bin/shell", "shell.txt");
   MakeRecorder("bin/record");
   const std::string comspec = r + "/bin/comspec", shell = r + "/bin/shell";
-  const std::string quoted = "['" + r + "/bin/record' 'A;B']";
-  struct Case { const char* line; bool withComspec, withShell; std::string comspecArgs, shellArgs, recorded; } cases[] = {
-      {"C:\\BIN\\RECORD A;B", true, true, r + "/WORK\n[-c]\n" + quoted + "\n", "", ""},
-      {"C:\\BIN\\RECORD A;B", false, true, "", "", r + "/WORK\n[A;B]\n"},  // /bin/sh, not SHELL
-      {"", true, true, r + "/WORK\n", "", ""},
-      {"", false, true, "", r + "/WORK\n", ""},
+  const std::string quoted = "[exec '" + r + "/bin/record' 'A;B']";
+  struct Case { CommandLine line; bool withComspec, withShell; std::string comspecArgs, shellArgs, recorded; } cases[] = {
+      {Line("C:\\BIN\\RECORD", {"A;B"}), true, true, r + "/WORK\n[-c]\n" + quoted + "\n", "", ""},
+      {Line("C:\\BIN\\RECORD", {"A;B"}), false, true, "", "", r + "/WORK\n[A;B]\n"},  // /bin/sh, not SHELL
+      {Line(""), true, true, r + "/WORK\n", "", ""},
+      {Line(""), false, true, "", r + "/WORK\n", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.line) + (c.withComspec ? " COMSPEC" : "") + (c.withShell ? " SHELL" : ""));
+    SCOPED_TRACE(c.line.program + (c.withComspec ? " COMSPEC" : "") + (c.withShell ? " SHELL" : ""));
     for (const char* f : {"comspec.txt", "shell.txt", "out.txt"}) WriteFile(f, "");
     if (c.withComspec) ASSERT_EQ(setenv("COMSPEC", comspec.c_str(), 1), 0);
     else ASSERT_EQ(unsetenv("COMSPEC"), 0);
@@ -161,6 +185,23 @@ TEST_F(Exec, TheCommandProcessor) {
     EXPECT_EQ(ReadFile("shell.txt"), c.shellArgs);
     EXPECT_EQ(ReadFile("out.txt"), c.recorded);
   }
+}
+
+TEST_F(Exec, AGivenEnvironmentIsTheChildsWhole) {
+  ASSERT_EQ(setenv("KESTRAVO_TEST_OUTER", "1", 1), 0);
+  MakeScript("bin/env", "printf '%s|%s\\n' \"${ONLY-}\" \"${KESTRAVO_TEST_OUTER-unset}\" > '" + Host("out.txt") + "'\n");
+  struct Case { Words environment; bool viaProcessor; const char* seen; } cases[] = {
+      {{"ONLY=a b"}, false, "a b|unset\n"},
+      {{"ONLY=a b"}, true, "a b|unset\n"},
+      {{}, false, "|1\n"},
+  };
+  for (const Case& c : cases) {
+    CommandLine line = Line("C:\\BIN\\ENV");
+    line.environment = c.environment;
+    EXPECT_EQ(RunDirect(line, c.viaProcessor), 0);
+    EXPECT_EQ(ReadFile("out.txt"), c.seen);
+  }
+  ASSERT_EQ(unsetenv("KESTRAVO_TEST_OUTER"), 0);
 }
 
 TEST_F(Exec, TheCommandWindowsLineGoesToTheShellAsTyped) {
@@ -175,16 +216,16 @@ TEST_F(Exec, StartFailuresGiveDosErrors) {
   WriteFile("bin/garbage", std::string("\x7f\x01\x02garbage\0\xff", 12), 0755);
   WriteFile("bin/nointerp", "#!/no/such/interpreter\n", 0755);
   MakeDir("bin/adir");
-  struct Case { const char* line; bool viaProcessor; int result; bool started; } cases[] = {
+  struct Case { const char* program; bool viaProcessor; int result; bool started; } cases[] = {
       {"C:\\BIN\\MISSING.EXE", false, DosError::FileNotFound, false},
       {"C:\\BIN\\MISSING.EXE", true, DosError::FileNotFound, false},
-      {"C:\\NODIR\\PROG.EXE A", false, DosError::FileNotFound, false},
+      {"C:\\NODIR\\PROG.EXE", false, DosError::FileNotFound, false},
+      {"C:\\BIN\\PLAIN\\PROG.EXE", false, DosError::PathNotFound, false},  // as a file open says
       {"C:\\BIN\\MISSING.BAT", true, DosError::FileNotFound, false},
       {"C:\\BIN\\PLAIN", false, DosError::AccessDenied, false},
       {"C:\\BIN\\PLAIN", true, DosError::AccessDenied, false},
       {"C:\\BIN\\ADIR", false, DosError::AccessDenied, false},
       {"D:\\PROG.EXE", false, DosError::DriveNotReady, false},
-      {"/X", false, DosError::FileNotFound, false},
       {"", false, DosError::FileNotFound, false},
       // Found by the pre-check, refused by the kernel, reported through the pipe.
       {"C:\\BIN\\GARBAGE", false, DosError::BadFormat, true},
@@ -194,20 +235,41 @@ TEST_F(Exec, StartFailuresGiveDosErrors) {
       {"C:\\BIN\\GARBAGE", true, 0, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.line) + (c.viaProcessor ? " via the processor" : " directly"));
+    SCOPED_TRACE(std::string(c.program) + (c.viaProcessor ? " via the processor" : " directly"));
     console.suspends = console.resumes = 0;
-    EXPECT_EQ(RunDirect(c.line, c.viaProcessor), c.result);
+    EXPECT_EQ(RunDirect(Line(c.program), c.viaProcessor), c.result);
     EXPECT_EQ(console.suspends, c.started ? 1 : 0);
     EXPECT_EQ(console.resumes, console.suspends);
   }
 }
 
 namespace {
+
 volatile sig_atomic_t caught[NSIG];
 void Count(int s) { caught[s] = caught[s] + 1; }
+
+// Ctrl-C and Ctrl-\ as a terminal would send them at the edges of the
+// hand-over: as the modes go back to normal (ISIG on) and as they come back.
+struct KeyboardSignalsAtHandOver : ScriptedConsole {
+  void Suspend() override {
+    Hit();
+    ScriptedConsole::Suspend();
+    Hit();
+  }
+  void Resume() override {
+    Hit();
+    ScriptedConsole::Resume();
+    Hit();
+  }
+  static void Hit() {
+    raise(SIGINT);
+    raise(SIGQUIT);
+  }
+};
+
 }  // namespace
 
-TEST_F(Exec, TheLauncherIgnoresCtrlCWhileTheChildRunsAndTheChildDoesNot) {
+TEST_F(Exec, TheLauncherIgnoresCtrlCThroughoutTheHandOverAndTheChildDoesNot) {
   struct sigaction count = {}, before[2];
   count.sa_handler = Count;
   sigemptyset(&count.sa_mask);
@@ -215,12 +277,17 @@ TEST_F(Exec, TheLauncherIgnoresCtrlCWhileTheChildRunsAndTheChildDoesNot) {
   for (int i = 0; i < 2; ++i) ASSERT_EQ(sigaction(signals[i], &count, &before[i]), 0);
   caught[SIGINT] = 0;
   caught[SIGQUIT] = 0;
+  KeyboardSignalsAtHandOver edges;
+  SetConsole(&edges);
 
   MakeScript("bin/hit", "kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo survived > '" + Host("out.txt") + "'\n");
-  EXPECT_EQ(RunDirect("C:\\BIN\\HIT", false), 0);  // ended by a signal: still a run
+  EXPECT_EQ(RunDirect(Line("C:\\BIN\\HIT"), false), 0);  // ended by a signal: still a run
   EXPECT_FALSE(Exists("out.txt"));
   EXPECT_EQ(caught[SIGINT], 0);
   EXPECT_EQ(caught[SIGQUIT], 0);
+  EXPECT_EQ(edges.suspends, 1);
+  EXPECT_EQ(edges.resumes, 1);
+  SetConsole(&console);
 
   for (int i = 0; i < 2; ++i) {
     struct sigaction now;
@@ -232,8 +299,36 @@ TEST_F(Exec, TheLauncherIgnoresCtrlCWhileTheChildRunsAndTheChildDoesNot) {
   for (int i = 0; i < 2; ++i) ASSERT_EQ(sigaction(signals[i], &before[i], nullptr), 0);
 }
 
+// Under nohup or trap '' INT the launcher and its children keep ignoring.
+TEST_F(Exec, SignalsIgnoredAtTheStartStayIgnoredForTheChild) {
+  MakeScript("bin/self", "kill -$1 $$; echo survived > '" + Host("out.txt") + "'\n");
+  for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    struct sigaction ignore = {}, before;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(sigaction(sig, &ignore, &before), 0);
+    WriteFile("out.txt", "");
+    EXPECT_EQ(RunDirect(Line("C:\\BIN\\SELF", {std::to_string(sig)}), false), 0);
+    EXPECT_EQ(ReadFile("out.txt"), "survived\n");
+    struct sigaction now;
+    ASSERT_EQ(sigaction(sig, &before, &now), 0);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+  }
+}
+
+// Nothing else would continue it: the launcher would wait for ever.
+TEST_F(Exec, AChildThatStopsItselfIsContinued) {
+  MakeScript("bin/stop", "kill -STOP $$; kill -TSTP $$; echo back > '" + Host("out.txt") + "'\n");
+  for (bool viaProcessor : {false, true}) {
+    WriteFile("out.txt", "");
+    EXPECT_EQ(RunDirect(Line("C:\\BIN\\STOP"), viaProcessor), 0);
+    EXPECT_EQ(ReadFile("out.txt"), "back\n") << viaProcessor;
+  }
+}
+
 TEST_F(Exec, AChildKilledBySignalIsARun) {
   MakeScript("bin/die", "kill -KILL $$\n");
-  EXPECT_EQ(RunDirect("C:\\BIN\\DIE", false), 0);
-  EXPECT_EQ(RunDirect("C:\\BIN\\DIE", true), 0);
+  EXPECT_EQ(RunDirect(Line("C:\\BIN\\DIE"), false), 0);
+  EXPECT_EQ(RunDirect(Line("C:\\BIN\\DIE"), true), 0);
 }

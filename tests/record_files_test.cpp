@@ -4,8 +4,10 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "app/globals.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
+#include "platform/dos/files.h"
 #include "screen/picklist.h"
 #include "test_support.h"
 
@@ -289,4 +292,77 @@ TEST_F(RecordFiles, LocatingFindsTheFileAlongThePathOrKeepsTheBareName) {
   MenuFileName = "OTHER.DBF";
   WriteFile("OTHER.DBF", "");
   EXPECT_EQ(LocateMenuFile(), "OTHER.DBF");
+}
+
+TEST_F(RecordFiles, AnythingButARegularFileReadsAsMissingAndIsNeverWritten) {
+  MakeDir("DIR.DBF");
+  ASSERT_EQ(mkfifo(Host("FIFO.DBF").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", Host("ZERO.DBF").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", Host("NULL.DBF").c_str()), 0);
+  MenuItemRec rec = FromBytes<MenuItemRec>(MenuBytes({"NEW", "NEW", "NEW.COM", "COM"}));
+  for (const char* name : {"DIR.DBF", "FIFO.DBF", "ZERO.DBF", "NULL.DBF"}) {
+    SCOPED_TRACE(name);
+    LoadMenuItems(name);
+    EXPECT_TRUE(NoItems);
+    EXPECT_EQ(PickCount, 0);
+    MenuItemRec read;
+    EXPECT_FALSE(ReadMenuItem(name, 1, read));
+    EXPECT_NE(RewriteMenuItem(name, 1, rec), WriteResult::Ok);
+    uint16_t n = 0;
+    EXPECT_EQ(AddMenuItem(name, rec, n), WriteResult::CannotOpen);  // refused, not created over
+    EXPECT_FALSE(EnsureRecordFile(name));
+    DosFile f;
+    EXPECT_NE(CreateDosFile(name, f), 0);
+    EXPECT_EQ(f.fd, -1);
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(Host("FIFO.DBF").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(lstat(Host("ZERO.DBF").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
+// The name flips between a record file and a FIFO while it is opened again
+// and again: an open never waits for a writer and never hands out the FIFO.
+// The opens run in a child process so that a blocked one cannot hang the tests.
+TEST_F(RecordFiles, ANameTurningIntoAFifoDuringTheOpenNeverBlocks) {
+  const std::string name = Host("KESTRAVO.DBF"), tmp = Host("swap.tmp");
+  WriteFile("plain", MenuBytes({"A", "A", "A.EXE", "EXE"}));
+  ASSERT_EQ(mkfifo(Host("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(link(Host("plain").c_str(), name.c_str()), 0);
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    int regular = 0;
+    for (int i = 0; i < 20000; ++i) {
+      DosFile f;
+      if (OpenDosFile("KESTRAVO.DBF", false, f) != 0) continue;
+      struct stat st;
+      if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) _exit(2);
+      ++regular;
+      (void)CloseDosFile(f);
+    }
+    _exit(regular > 0 ? 0 : 3);
+  }
+  // Swap until the child is done; one still at it after half a minute is
+  // stuck in an open.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  int status = 0;
+  bool done = false;
+  for (int i = 0; !done && std::chrono::steady_clock::now() < giveUp; ++i) {
+    const std::string from = Host(i % 2 ? "plain" : "fifo");
+    ASSERT_EQ(link(from.c_str(), tmp.c_str()), 0);
+    ASSERT_EQ(rename(tmp.c_str(), name.c_str()), 0);
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    ASSERT_GE(r, 0);
+    done = r == pid;
+  }
+  if (!done) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "an open of the swapped name blocked";
+  }
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: a FIFO was handed out; 3: the file never opened";
 }

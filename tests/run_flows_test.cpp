@@ -1,6 +1,11 @@
 // The RUN MENU and RUN LINK passes with real record files and real child
 // programs: small scripts that record where they ran and with which arguments.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "app/startup.h"
@@ -253,4 +258,171 @@ TEST_F(RunFlows, AltDComesBackToTheListUntilDeletingExists) {
     EXPECT_EQ(FrameDepth, 0);
   }
   EXPECT_EQ(Ran(), "");
+}
+
+namespace {
+
+// 40 characters: the whole capacity of a directory field.
+const char kLongDir[] = "C:\\LONG-DIRECTORY-NAME-ONE\\LONG-DIR-2-XY";
+const char kLongHost[] = "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY";
+
+using Words = std::vector<std::string>;
+
+}  // namespace
+
+// Programs and documents whose names hold blanks, "/" and what a shell would
+// act on. Each program records which it is ($0), where it ran and its
+// arguments; decoys stand where a split at a blank or a "/" would lead, and
+// must never run.
+class WholeWords : public RunFlows {
+ protected:
+  void SetUp() override {
+    RunFlows::SetUp();
+    for (const char* d : {"W", "W/evil dir", "WORK", "WORK/sub", "a;b$(x)", "a b", "LETTERS/sub",
+                          "LONG-DIRECTORY-NAME-ONE", kLongHost, "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/DEEPER"})
+      MakeDir(d);
+    for (const char* p : {"W/evil dir/prog", "WORK/prog", "WORK/sub/prog", "APPS/my prog", "APPS/rec",
+                          "a;b$(x)/p'q;$(x)", "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/prog"})
+      MakeScript(p, Recorder("run.log"));
+    WriteFile("APPS/my go.bat", Recorder("run.log"));  // read by /bin/sh
+    for (const char* p : {"W/evil", "WORK/evil", "WORK/e", "APPS/my"}) MakeScript(p, Recorder("decoy.log"));
+    WriteFile("LETTERS/my doc.txt", "");
+  }
+  std::string Recorder(const std::string& log) {
+    return "{ printf '%s\\n' \"$0\" \"$PWD\"; for a; do printf '[%s]\\n' \"$a\"; done; } >> '" + Host(log) + "'\n";
+  }
+  // The program ran in dir with args, nothing else ran (no decoy, no shell
+  // command from a name), and the launcher is back home with every key used.
+  void ExpectRan(const std::string& program, const std::string& dir, const Words& args) {
+    std::string expected = Host(program) + "\n" + Host(dir) + "\n";
+    for (const std::string& a : args) expected += "[" + a + "]\n";
+    EXPECT_EQ(LastRunResult, 0);
+    EXPECT_EQ(Ran(), expected);
+    EXPECT_FALSE(Exists("decoy.log")) << ReadFile("decoy.log");
+    EXPECT_FALSE(Exists("X") || Exists("a;b$(x)/X"));
+    EXPECT_EQ(CurrentDosDir(), "C:\\");
+    EXPECT_TRUE(console.queue.empty()) << shown_;
+  }
+  void Forget() {
+    for (const char* f : {"run.log", "decoy.log"}) unlink(Host(f).c_str());
+  }
+};
+
+TEST_F(WholeWords, MenuItemsRunTheProgramFoundWithTheirParameterWords) {
+  struct Case { MenuItemRec item; const char* program; const char* dir; Words args; } cases[] = {
+      // A blank in the path: not W/evil with DIR\PROG.EXE.
+      {Item("BLANK IN PATH", "PROG", "EXE", "C:\\W\\EVIL DIR", "ONE  TWO"), "W/evil dir/prog", "W/evil dir",
+       {"ONE", "TWO"}},
+      // A "/" in the path or the file name is part of the name the lookup checked.
+      {Item("SLASH DOTS", "PROG", "EXE", "C:\\WORK\\EVIL/.."), "WORK/prog", "WORK", {}},
+      {Item("SLASH IN FILE", "E/../PROG", "EXE", "C:\\WORK"), "WORK/prog", "WORK", {}},
+      {Item("SLASH SUB", "PROG", "EXE", "C:\\WORK/SUB", "/X"), "WORK/sub/prog", "WORK/sub", {"/X"}},
+      {Item("BLANK IN FILE", "MY PROG", "EXE", "C:\\APPS", "A B"), "APPS/my prog", "APPS", {"A", "B"}},
+      {Item("BLANK BATCH", "MY GO", "BAT", "C:\\APPS", "X;Y"), "APPS/my go.bat", "APPS", {"X;Y"}},
+      // What a shell would act on, in every field, reaches the program as it is.
+      {Item("METACHARACTERS", "P'Q;$(X)", "EXE", "C:\\A;B$(X)", ";touch${IFS}X $(id) `id` 'a\"b' $HOME|>&"),
+       "a;b$(x)/p'q;$(x)", "a;b$(x)", {";touch${IFS}X", "$(id)", "`id`", "'a\"b'", "$HOME|>&"}},
+      // 90 characters: a DOS command line would lose the last one.
+      {Item("LONG", "PROG", "EXE", kLongDir, "FIRST-PARAMETER-WORD SECOND-PARAM-WORD-X"),
+       "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/prog", kLongHost, {"FIRST-PARAMETER-WORD", "SECOND-PARAM-WORD-X"}},
+  };
+  for (const Case& c : cases) {
+    for (bool noSwap : {false, true}) {  // /N: every run goes through the command processor
+      SCOPED_TRACE(c.item.Title.str() + (noSwap ? " under /N" : ""));
+      Forget();
+      NoSwap = noSwap;
+      Menu({c.item});
+      console.Keys({Key::Enter});
+      RunMenuItem();
+      ExpectRan(c.program, c.dir, c.args);
+    }
+  }
+}
+
+TEST_F(WholeWords, LinksGiveTheDocumentAsOneWord) {
+  const std::string longDoc = std::string(kLongHost) + "/LONGNAME.TXT";
+  struct Case { LinkRec link; const char* cd; const char* program; const char* dir; Words args; } cases[] = {
+      {Link("MY DOC.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", "", "Y"), nullptr, "APPS/rec", "LETTERS",
+       {Host("LETTERS/my doc.txt")}},
+      {Link("X.TXT", "C:\\A B", "C:\\APPS\\REC.EXE", "-v /R", "N"), nullptr, "APPS/rec", "a b",
+       {"-v", "/R" + Host("a b/X.TXT")}},
+      {Link("X.TXT", "C:\\LETTERS/SUB", "C:\\APPS\\REC.EXE", "", "Y"), nullptr, "APPS/rec", "LETTERS/sub",
+       {Host("LETTERS/sub/X.TXT")}},
+      {Link("SUB/Y Z.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", "/R ", "N"), nullptr, "APPS/rec", "LETTERS",
+       {"/R", Host("LETTERS/sub/Y Z.TXT")}},
+      {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\MY PROG.EXE", "-x", "Y"), nullptr, "APPS/my prog", "LETTERS",
+       {"-x", Host("LETTERS/JAN.TXT")}},
+      {Link("$(X);'`.TXT", "C:\\A;B$(X)", "C:\\A;B$(X)\\P'Q;$(X).EXE", "'$HOME' ;touch${IFS}X", "Y"), nullptr,
+       "a;b$(x)/p'q;$(x)", "a;b$(x)", {"'$HOME'", ";touch${IFS}X", Host("a;b$(x)/$(X);'`.TXT")}},
+      // Far beyond the 89 characters of a DOS command line.
+      {Link("LONGNAME.TXT", kLongDir, (std::string(kLongDir) + "\\PROG.EXE").c_str(), "/PARAMETER-OF-25-CHARS-XY",
+            "Y"),
+       nullptr, "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/prog", kLongHost, {"/PARAMETER-OF-25-CHARS-XY", Host(longDoc)}},
+      // No directory: the current one, whole, though it is longer than the 40 a record holds.
+      {Link("JAN.TXT", "", "C:\\APPS\\REC.EXE", "", "Y"), "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/DEEPER", "APPS/rec",
+       "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/DEEPER", {Host(std::string(kLongHost) + "/DEEPER/JAN.TXT")}},
+  };
+  LinkFileName = "C:\\PALUDINE.DBF";  // found from any current directory
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link.DocumentDir.str() + " " + c.link.DocumentName.str());
+    Forget();
+    Links({c.link});
+    if (c.cd) Cd(c.cd);
+    console.Keys({Key::Enter});
+    RunLinkedFile();
+    ExpectRan(c.program, c.dir, c.args);
+  }
+}
+
+// The 89-character cut of a DOS command line stays in the text shown.
+TEST_F(WholeWords, OnlyTheTextShownIsCut) {
+  Menu({Item("LONG", "PROG", "EXE", kLongDir, "FIRST-PARAMETER-WORD SECOND-PARAM-WORD-X")});
+  console.Keys({Key::Enter});
+  MenuItemRec item;
+  CommandLine line = ChooseMenuItem(item);
+  EXPECT_EQ(line.program, std::string(kLongDir) + "\\PROG.EXE");
+  EXPECT_EQ(line.words, (Words{"FIRST-PARAMETER-WORD", "SECOND-PARAM-WORD-X"}));
+  EXPECT_EQ(line.shown, std::string(kLongDir) + "\\PROG.EXE FIRST-PARAMETER-WORD SECOND-PARAM-WORD-");
+  ASSERT_EQ(ChangeDosDir("C:\\"), 0);
+}
+
+// A menu file that is no regular file reads as missing; one that turns into a
+// FIFO after the list was loaded gives the read error. Neither may block.
+TEST_F(RunFlows, AMenuFileThatIsNoRegularFileReadsAsMissing) {
+  struct Case { const char* what; void (*make)(const std::string& at); } cases[] = {
+      {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
+      {"/dev/zero", [](const std::string& at) { ASSERT_EQ(symlink("/dev/zero", at.c_str()), 0); }},
+      {"/dev/null", [](const std::string& at) { ASSERT_EQ(symlink("/dev/null", at.c_str()), 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(Host("KESTRAVO.DBF").c_str());
+    c.make(Host("KESTRAVO.DBF"));
+    ListDone = false;
+    console.Keys({Key::Enter});  // the ATTENTION box
+    RunMenuItem();
+    EXPECT_TRUE(Shown(" No Menu Item! Use the \"SETUP\" Option "));
+    EXPECT_TRUE(ListDone);
+    shown_.clear();
+  }
+
+  ASSERT_EQ(unlink(Host("KESTRAVO.DBF").c_str()), 0);
+  Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS")});
+  bool swapped = false;
+  console.beforeEvent = [&, keep = console.beforeEvent] {
+    keep();
+    if (swapped) return;
+    swapped = true;
+    ASSERT_EQ(unlink(Host("KESTRAVO.DBF").c_str()), 0);
+    ASSERT_EQ(mkfifo(Host("KESTRAVO.DBF").c_str(), 0600), 0);
+  };
+  ListDone = false;
+  console.Keys({Key::Enter, Key::Enter});  // the item, then the error box
+  RunMenuItem();
+  EXPECT_TRUE(swapped);
+  EXPECT_TRUE(Shown(" Error Encountered Reading from Disk! ")) << shown_;
+  EXPECT_EQ(Ran(), "");
+  EXPECT_FALSE(ListDone);
+  EXPECT_TRUE(console.queue.empty());
+  EXPECT_EQ(FrameDepth, 0);
 }

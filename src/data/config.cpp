@@ -12,8 +12,8 @@ LayoutConfig LiveLayout = kDefaultLayout;
 void ReadConfiguration() {
   std::string name;
   SearchDosPath(kConfigFileName, name);  // not found: the bare name, in the current directory
-  if (!IsPlainFile(name)) return;
   DosFile f;
+  // Anything but a regular file (a FIFO, a device) reads as missing.
   if (OpenDosFile(name, false, f) != 0) return;
   LayoutConfig record;
   bool ok = DosFileSize(f) >= int64_t(sizeof record) && ReadDosFile(f, 0, &record, sizeof record);

@@ -15,14 +15,14 @@ void RunCommand(const RunRequest& request) {
   PickKit.mouse = false;
   bool swapped = !NoSwap;
   if (NoSwap) {
-    LastRunResult = RunDirect(request.commandLine, true);
+    LastRunResult = RunDirect(request.line, true);
   } else {
     std::string swapFile = SwapDir.str() + "MENU$$$.SW$";
-    LastRunResult = RunSwapped(request.commandLine, request.viaProcessor, swapFile);
+    LastRunResult = RunSwapped(request.line, request.viaProcessor, swapFile);
   }
   if (LastRunResult != 0 && swapped) {
     MessageBox(" Swap Failure! ", request.fallbackNote);
-    LastRunResult = RunDirect(request.commandLine, true);
+    LastRunResult = RunDirect(request.line, true);
   }
   if (LastRunResult != 0) {
     PaintBackdrop();

@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/exec/exec.h"
+
 struct RunRequest {
-  std::string_view commandLine;
+  const CommandLine& line;
   bool viaProcessor;
   bool pause;
   std::string_view fallbackNote;  // second line of the " Swap Failure! " box

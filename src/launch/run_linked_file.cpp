@@ -12,17 +12,29 @@
 #include "screen/status.h"
 #include "screen/window.h"
 
+namespace {
+
+// A drive root gives its drive alone and a lone "\" nothing, so that the
+// backslash in front of the name is not doubled.
+std::string DocumentDirForLine(const std::string& dir) {
+  if (dir.size() == 3 && dir[2] == '\\') return dir.substr(0, 2);
+  if (dir == "\\") return std::string();
+  return dir;
+}
+
+}  // namespace
+
 void RunLinkedFile() {
   uint16_t depth = FrameDepth;
-  std::string line = ChooseLinkedFile();
-  if (!line.empty()) {
+  CommandLine line = ChooseLinkedFile();
+  if (!line.program.empty()) {
     RunCommand(RunRequest{line, true, false, " I will try to RUN without swapping ",
                           "  I am unable to execute the link ", true});
   }
   DiscardFrames(depth);
 }
 
-std::string ChooseLinkedFile() {
+CommandLine ChooseLinkedFile() {
   PickCommand = "";
   SetWindow(1, 1, 80, 25);
   GotoXY(1, 25);
@@ -35,26 +47,26 @@ std::string ChooseLinkedFile() {
     MessageBox(" ATTENTION ", " No LINKED File! Use the \"SETUP\" Option ");
     CloseFrame();
     ListDone = true;
-    return std::string();
+    return {};
   }
   int16_t chosen = RunLinkPickList(" RUN LINK ", PickColors);
   ChosenRecord = uint16_t(chosen);
   if (chosen == 0) {
     ListDone = true;
-    return std::string();
+    return {};
   }
   if (PickCommand == "SETUP") {
     CreateLinkFromList();
     ListDone = false;
-    return std::string();
+    return {};
   }
   if (PickCommand == "EDIT") {
     EditLinkItem(ChosenRecord);
     ListDone = false;
-    return std::string();
+    return {};
   }
   // The delete flow takes this key once it exists; until then the list comes back.
-  if (PickCommand == "DELETE") return std::string();
+  if (PickCommand == "DELETE") return {};
 
   CloseFrame();
   SetWindow(1, 1, 80, 25);
@@ -63,60 +75,65 @@ std::string ChooseLinkedFile() {
   if (chosen < 0 || !ReadLink(fileName.view(), ChosenRecord, link)) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
-    return std::string();
+    return {};
   }
 
   if (!link.Password.empty()) {
     PaintBackdrop();
     PasswordCheck check = CheckPassword(link.Password.view(), 35);
-    if (check == PasswordCheck::Abandoned) return std::string();
+    if (check == PasswordCheck::Abandoned) return {};
     if (check == PasswordCheck::Refused) {
       MessageBox(" ERROR ", " You have supplied an Invalid Password! ");
-      return std::string();
+      return {};
     }
   }
 
   Text<40> makeCurrent = link.DocumentDir;
-  std::string dir = link.DocumentDir.str();
-  if (dir.empty()) {
-    dir = Text<40>(CurrentDirText()).str();
-    if (dir.size() == 3 && dir[2] == '\\') dir = dir.substr(0, 2);
-  } else if (dir.size() == 3 && dir[2] == '\\') {
-    dir = dir.substr(0, 2);
-  } else if (dir == "\\") {
-    dir.clear();
-  }
-  Text<40> documentDir = dir;
-  std::string arguments = link.ProgramParameters.str();
-  if (link.SpaceAfterParameter == "Y") arguments += " ";
-  arguments += documentDir.str() + "\\" + link.DocumentName.str();
+  // The directory in front of the document (the current one when none is
+  // stored): what runs gets it whole, what is shown keeps the capacity of 40.
+  std::string dir = link.DocumentDir.empty() ? CurrentDirText() : link.DocumentDir.str();
+  std::string document = DocumentDirForLine(dir) + "\\" + link.DocumentName.str();
+  std::string shownDocument = DocumentDirForLine(Text<40>(dir).str()) + "\\" + link.DocumentName.str();
+  std::string parameters = link.ProgramParameters.str();
+  bool space = link.SpaceAfterParameter == "Y";
+  std::string arguments = parameters + (space ? " " : "") + shownDocument;
   Text<80> argumentText = arguments;
 
   std::string programFound;
   if (!FindOnPath(link.ProgramFile.view(), programFound)) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Can't find " + FilePart(link.ProgramFile.view()) + "! Check your program PATH.");
-    return std::string();
+    return {};
   }
   WriteLine("");
   WriteLine("");
   FastWriteAt(3, 3, link.DocumentName.view(), TitleAttr);
 
-  Text<80> returnDir = CurrentDirText();
+  // Whole, not cut to a capacity: a cut name would be another file.
+  std::string returnDir = CurrentDirText();
+  CommandLine line;
   // Found relative to the directory we are about to leave.
-  std::string program = AbsoluteDosName(programFound, returnDir.view());
+  line.program = AbsoluteDosName(programFound, returnDir);
   if (!makeCurrent.empty() && ChangeDosDir(makeCurrent.view()) != 0) {
     ClearWindow();
     PaintBackdrop();
     MessageBox(" ERROR ", " Invalid Path! \"" + makeCurrent.str() + "\"");
-    ChangeBackTo(returnDir.view());
+    ChangeBackTo(returnDir);
     ClearWindow();
-    return std::string();
+    return {};
   }
 
   SetTextColor(7);
   ClearWindow();
   FastWriteAt(30, 1, link.DocumentName.view(), TitleAttr);
+  // Only the parameters are split; the document is one word, glued to the
+  // last parameter when no blank stands between them (/RC:\LETTERS\JAN.TXT).
+  line.words = SplitWords(parameters);
+  if (!space && !line.words.empty() && std::string_view(parameters).ends_with(line.words.back()))
+    line.words.back() += document;
+  else
+    line.words.push_back(document);
   std::string tail = Text<80>(" " + argumentText.str()).str();
-  return Text<89>(program + tail).str();
+  line.shown = Text<89>(line.program + tail).str();
+  return line;
 }

@@ -16,8 +16,8 @@
 void RunMenuItem() {
   uint16_t depth = FrameDepth;
   MenuItemRec item;
-  std::string line = ChooseMenuItem(item);
-  if (!line.empty()) {
+  CommandLine line = ChooseMenuItem(item);
+  if (!line.program.empty()) {
     std::string failure = "  I am unable to load " + item.ProgramFile.str() + "  ";
     RunCommand(RunRequest{line, item.ProgramExt == "BAT", item.PauseOnReturn == "Y",
                           " I will try to RUN without swapping. ", failure, false});
@@ -25,7 +25,7 @@ void RunMenuItem() {
   DiscardFrames(depth);
 }
 
-std::string ChooseMenuItem(MenuItemRec& item) {
+CommandLine ChooseMenuItem(MenuItemRec& item) {
   Text<100> fileName = OpenListScreen(MenuFileName.view());
 
   LoadMenuItems(fileName.view());
@@ -34,26 +34,26 @@ std::string ChooseMenuItem(MenuItemRec& item) {
     MessageBox(" ATTENTION ", " No Menu Item! Use the \"SETUP\" Option ");
     CloseFrame();
     ListDone = true;
-    return std::string();
+    return {};
   }
   PickCommand = "";
   int16_t chosen = RunMenuPickList(" RUN MENU ", PickColors);
   ChosenRecord = uint16_t(chosen);
   if (chosen == 0) {
     ListDone = true;
-    return std::string();
+    return {};
   }
   if (PickCommand == "SETUP") {
     CreateMenuItem(MenuFileName.view(), true);
     ListDone = false;
-    return std::string();
+    return {};
   }
   if (PickCommand == "EDIT") {
     EditMenuItem(MenuFileName.view(), ChosenRecord);
-    return std::string();
+    return {};
   }
   // The delete flow takes this key once it exists; until then the list comes back.
-  if (PickCommand == "DELETE") return std::string();
+  if (PickCommand == "DELETE") return {};
 
   // A list that could not be shown gives -1: nothing was chosen, so no record
   // is read (record 65535 could exist and must not run).
@@ -61,7 +61,7 @@ std::string ChooseMenuItem(MenuItemRec& item) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
     CloseFrame();
-    return std::string();
+    return {};
   }
   bool hasParameters = !item.Parameters.empty();
 
@@ -71,11 +71,11 @@ std::string ChooseMenuItem(MenuItemRec& item) {
     std::string typed;
     PasswordCheck check = CheckPassword(item.Password.view(), EnteredPassword.capacity, &typed);
     EnteredPassword = typed;
-    if (check == PasswordCheck::Abandoned) return std::string();
+    if (check == PasswordCheck::Abandoned) return {};
     if (check == PasswordCheck::Refused) {
       PaintBackdrop();
       MessageBox(" ERROR ", " You have supplied an Invalid Password! ");
-      return std::string();
+      return {};
     }
   }
 
@@ -87,24 +87,25 @@ std::string ChooseMenuItem(MenuItemRec& item) {
   else fullName = path + "\\" + item.ProgramFile.str();
   fullName = Trim(fullName.view());
 
-  Text<100> program;
   std::string programFound;
   if (!FindOnPath(fullName.view(), programFound)) {
     MessageBox(" ERROR ", " Can't find " + FilePart(fullName.view()) + "! Check your program PATH.");
-    return std::string();
+    return {};
   }
   PickKit.mouse = false;
   WriteLine("");
   WriteLine("");
 
-  Text<100> returnDir = CurrentDirText();
+  // Whole, not cut to a capacity: a cut name would be another file.
+  std::string returnDir = CurrentDirText();
   // Found relative to the directory we are about to leave.
-  program = AbsoluteDosName(programFound, returnDir.view());
+  CommandLine line;
+  line.program = AbsoluteDosName(programFound, returnDir);
   if (!path.empty() && ChangeDosDir(path) != 0) {
     MessageBox(" ERROR ", " Invalid Path! \"" + path + "\"");
-    ChangeBackTo(returnDir.view());
+    ChangeBackTo(returnDir);
     ClearWindow();
-    return std::string();
+    return {};
   }
 
   SetWindow(1, 1, 80, 25);
@@ -113,7 +114,9 @@ std::string ChooseMenuItem(MenuItemRec& item) {
   ClearWindow();
   FastWriteAt(30, 1, item.Title.view(), TitleAttr);
 
-  std::string line = program.str();
-  if (hasParameters) line += " " + parameters.str();
-  return Text<89>(line).str();
+  line.words = SplitWords(parameters.view());
+  std::string shown = line.program;
+  if (hasParameters) shown += " " + parameters.str();
+  line.shown = Text<89>(shown).str();
+  return line;
 }

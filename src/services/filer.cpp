@@ -25,7 +25,11 @@ void RunFiler() {
     return;
   }
   FastWriteAbs(30, 12, kPleaseWait, TitleAttr);
-  // Glued on: the phrase is a switch, so it still reaches quiblor as a word of its own.
-  RunDirect(found + FilerPassPhrase(), true);
+  // Glued to the name, as DOS has it; quiblor gets it as a word of its own.
+  CommandLine line;
+  line.program = found;
+  line.words = {FilerPassPhrase()};
+  line.shown = found + line.words[0];
+  RunDirect(line, true);
   TheConsole().OverlayLine(30, 12, kPleaseWait, TitleAttr);
 }

@@ -19,7 +19,10 @@ void RunHelpViewer() {
   // Black on black: it shows nothing and serves to save the screen.
   OpenFrame(1, 1, kScreenCols, kScreenRows, "", 0, 0, 1);
   if (there) {
-    RunDirect(found, false);
+    CommandLine line;
+    line.program = found;
+    line.shown = found;
+    RunDirect(line, false);
   } else {
     PaintBackdrop();
     MessageBox(" ERROR! ", std::string("  I am unable to find ") + kHelpViewer + "  ");

@@ -1,14 +1,19 @@
 // The launcher end to end on a pseudo-terminal: boxes, lists, running a menu
 // item and a link, the main menu, and the terminal given back at the end.
+#include <dirent.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/pty_harness.h"
 
@@ -250,6 +255,100 @@ TEST_F(LauncherE2E, AChildThatLeavesTheTerminalRawAndRedStillGivesAWorkingLaunch
   WaitForQuiet(s);
   EXPECT_EQ(DosAttr(s, 2, 2) & 0x0F, 0x07) << ScreenDump(s);
   EXPECT_EQ(CellText(s, 2, 2), "\u2591");
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
+
+namespace {
+
+// The processes of a group still alive (zombies no one reaped yet count as gone).
+std::vector<int> LiveMembersOf(int group) {
+  std::vector<int> live;
+  DIR* d = opendir("/proc");
+  if (!d) return live;
+  while (dirent* e = readdir(d)) {
+    int pid = std::atoi(e->d_name);
+    if (pid <= 0) continue;
+    std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    char state = 0;
+    int ppid = 0, pgrp = 0;
+    rest >> state >> ppid >> pgrp;
+    if (pgrp == group && state != 'Z' && state != 'X') live.push_back(pid);
+  }
+  closedir(d);
+  return live;
+}
+
+}  // namespace
+
+// Told to end while a child runs, the launcher ends the child's whole group
+// (one member ignores the signal: it is killed after the grace period), puts
+// back the modes the child changed, and ends by the signal.
+TEST_F(LauncherE2E, AnEndingSignalWhileAChildRunsEndsItsGroupAndRestoresTheTerminal) {
+  const std::string body = "stty raw -echo\necho $$ > " + dir_ + "/group\nsleep 30\necho CHILD DONE\n";
+  Write("apps/plain", "#!/bin/sh\n" + body, 0755);
+  Write("apps/stubborn", "#!/bin/sh\n(trap '' TERM HUP; sleep 30) &\n" + body, 0755);
+  const struct { int signal; const char* program; } cases[] = {{SIGTERM, "STUBBORN"}, {SIGHUP, "PLAIN"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    unlink((dir_ + "/group").c_str());
+    Write("KESTRAVO.DBF", MenuRecord(c.program, c.program, "EXE", dos_ + "\\APPS", "N"));
+    PtySession s;
+    Start(s);
+    ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+    SendBytes(s, TermKey::Enter);
+    ASSERT_TRUE(WaitUntil(s, [&] { return !Read("group").empty() && Read("group").back() == '\n'; }));
+    const int group = std::atoi(Read("group").c_str());
+    ASSERT_GT(group, 0);
+    ASSERT_FALSE(LiveMembersOf(group).empty());
+    ASSERT_EQ(kill(s.pid, c.signal), 0);
+    ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+    EXPECT_TRUE(WIFSIGNALED(s.status) && WTERMSIG(s.status) == c.signal) << s.status;
+    EXPECT_TRUE(LiveMembersOf(group).empty());
+    EXPECT_TRUE(SameModes(s.before, s.after));
+    EXPECT_TRUE(s.cursorVisible);
+    EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
+    EXPECT_EQ(s.output.find("CHILD DONE"), std::string::npos);
+  }
+}
+
+// The terminal is the child's while it runs: Ctrl-C ends the child, not the
+// launcher; a child that stops itself is continued; a job-control shell that
+// took the terminal for a group of its own and was killed holding it does
+// not stop the launcher. Each comes back to the pause prompt and the list.
+TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
+  // The shell's job holds the terminal as it kills the shell.
+  Write("apps/dies", "#!/bin/sh\nexec bash --norc -ic 'sh -c \"echo SHELL DIES; kill -9 \\$PPID; sleep 0.2\"; echo NEVER'\n",
+        0755);
+  Write("apps/sleeper", "#!/bin/sh\necho SLEEPING\nsleep 30\necho NOT INTERRUPTED\n", 0755);
+  Write("apps/stopper", "#!/bin/sh\nkill -STOP $$\necho BACK AGAIN\n", 0755);
+  Write("KESTRAVO.DBF", MenuRecord("A SHELL THAT DIES", "DIES", "EXE", dos_ + "\\APPS", "Y") +
+                            MenuRecord("SLEEPER", "SLEEPER", "EXE", dos_ + "\\APPS", "Y") +
+                            MenuRecord("STOPPER", "STOPPER", "EXE", dos_ + "\\APPS", "Y"));
+  PtySession s;
+  Start(s);
+  const struct { const char* keys; const char* waitFor; const char* send; const char* shown; bool shows; } cases[] = {
+      {TermKey::Enter, nullptr, nullptr, "SHELL DIES", true},
+      {"\x1b[B\r", "SLEEPING", "\x03", "NOT INTERRUPTED", false},
+      {"\x1b[B\x1b[B\r", nullptr, nullptr, "BACK AGAIN", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+    SendBytes(s, c.keys);
+    if (c.waitFor) {
+      ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find(c.waitFor) != std::string::npos; })) << ScreenDump(s);
+      SendBytes(s, c.send);
+    }
+    ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
+    EXPECT_EQ(ScreenDump(s).find(c.shown) != std::string::npos, c.shows) << ScreenDump(s);
+    SendBytes(s, "x");
+  }
+  ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
 }

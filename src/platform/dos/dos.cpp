@@ -108,6 +108,28 @@ std::string DosCwd() {
 
 }  // namespace
 
+int DosErrorFromErrno(int e) {
+  static const struct { int errnoValue, dosError; } kTable[] = {
+      {ENOENT, DosError::FileNotFound},
+      {ENOTDIR, DosError::PathNotFound},  // a part of the path is no directory
+      {ENAMETOOLONG, DosError::PathNotFound},
+      {ELOOP, DosError::PathNotFound},
+      {EMFILE, DosError::TooManyOpenFiles},
+      {ENFILE, DosError::TooManyOpenFiles},
+      {EACCES, DosError::AccessDenied},
+      {EPERM, DosError::AccessDenied},
+      {ENOMEM, DosError::NotEnoughMemory},
+      {E2BIG, DosError::NotEnoughMemory},
+      {EAGAIN, DosError::NotEnoughMemory},
+      {ENOEXEC, DosError::BadFormat},
+      {ELIBBAD, DosError::BadFormat},
+      {EINVAL, DosError::BadFormat},  // what execve says of a bad ELF interpreter
+  };
+  for (const auto& row : kTable)
+    if (row.errnoValue == e) return row.dosError;
+  return DosError::AccessDenied;
+}
+
 void MountDriveC(const std::string& hostDir) {
   // The real path, so that getcwd() results (always real) compare with it.
   char* real = realpath(hostDir.empty() ? "/" : hostDir.c_str(), nullptr);

@@ -10,11 +10,16 @@ namespace DosError {
 constexpr int None = 0;
 constexpr int FileNotFound = 2;
 constexpr int PathNotFound = 3;
+constexpr int TooManyOpenFiles = 4;
 constexpr int AccessDenied = 5;
 constexpr int NotEnoughMemory = 8;
 constexpr int BadFormat = 11;
 constexpr int DriveNotReady = 15;
 }  // namespace DosError
+
+// The DOS error for the errno of a failed host call; access denied for
+// anything DOS has no word for.
+int DosErrorFromErrno(int e);
 
 // Drive C: is the host directory given (the host root unless a test mounts it elsewhere).
 void MountDriveC(const std::string& hostDir);

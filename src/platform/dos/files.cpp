@@ -13,13 +13,24 @@
 
 namespace {
 
-int FromErrno(int e) {
-  switch (e) {
-    case ENOENT: return DosError::FileNotFound;
-    case ENOTDIR: return DosError::PathNotFound;
-    case ENOMEM: return DosError::NotEnoughMemory;
-    default: return DosError::AccessDenied;
+// Opens without waiting (a FIFO would block the open, a device feed endless
+// bytes; neither becomes the controlling terminal) and keeps the descriptor
+// only for a regular file, judged on the descriptor itself so that nothing
+// can be swapped in between.
+int OpenPlain(const std::string& host, int flags, DosFile& file) {
+  int fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  struct stat st;
+  int err = DosError::None;
+  if (fstat(fd, &st) != 0) err = DosErrorFromErrno(errno);
+  else if (!S_ISREG(st.st_mode)) err = DosError::AccessDenied;
+  else if (int fl = fcntl(fd, F_GETFL); fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) err = DosErrorFromErrno(errno);
+  if (err != DosError::None) {
+    close(fd);  // never used: nothing to report
+    return err;
   }
+  file.fd = fd;
+  return DosError::None;
 }
 
 }  // namespace
@@ -28,23 +39,21 @@ int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file) {
   file.fd = -1;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
-  struct stat st;
-  if (stat(host.c_str(), &st) != 0) return FromErrno(errno);
-  if (!S_ISREG(st.st_mode)) return DosError::AccessDenied;
-  int fd = open(host.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno);
-  file.fd = fd;
-  return DosError::None;
+  return OpenPlain(host, forWriting ? O_RDWR : O_RDONLY, file);
 }
 
 int CreateDosFile(std::string_view dosName, DosFile& file) {
   file.fd = -1;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
-  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return FromErrno(errno);
-  file.fd = fd;
-  return DosError::None;
+  // Emptied only once it is known to be a regular file: O_TRUNC on the open
+  // would act on whatever the name holds.
+  int err = OpenPlain(host, O_RDWR | O_CREAT, file);
+  if (err == DosError::None && ftruncate(file.fd, 0) != 0) {
+    err = DosErrorFromErrno(errno);
+    (void)CloseDosFile(file);  // the failure above is the one to report
+  }
+  return err;
 }
 
 bool ReadDosFile(DosFile& file, uint64_t offset, void* buffer, size_t size) {
@@ -91,7 +100,7 @@ bool CloseDosFile(DosFile& file) {
 int EraseDosFile(std::string_view dosName) {
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
-  return unlink(host.c_str()) == 0 ? DosError::None : FromErrno(errno);
+  return unlink(host.c_str()) == 0 ? DosError::None : DosErrorFromErrno(errno);
 }
 
 int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
@@ -106,7 +115,7 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
 
   std::string tmp = host + ".XXXXXX";  // the same directory, so the rename is one step
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno);
+  if (fd < 0) return DosErrorFromErrno(errno);
   int error = 0;
   auto check = [&error](bool ok) {
     if (!ok && error == 0) error = errno ? errno : EIO;
@@ -124,7 +133,7 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
   if (error == 0) check(rename(tmp.c_str(), host.c_str()) == 0);
   if (error != 0) {
     if (unlink(tmp.c_str()) != 0) errno = 0;  // gone already, or the directory went
-    return FromErrno(error);
+    return DosErrorFromErrno(error);
   }
   // The new name on the disk too. The content is in place either way, so a
   // directory that cannot be flushed is not a failure of the write.
@@ -140,5 +149,5 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
 int RenameDosFile(std::string_view from, std::string_view to) {
   std::string a, b;
   if (!DosToHost(from, a) || !DosToHost(to, b)) return DosError::DriveNotReady;
-  return rename(a.c_str(), b.c_str()) == 0 ? DosError::None : FromErrno(errno);
+  return rename(a.c_str(), b.c_str()) == 0 ? DosError::None : DosErrorFromErrno(errno);
 }

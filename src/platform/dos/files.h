@@ -9,9 +9,11 @@ struct DosFile {
   int fd = -1;
 };
 
-// Opens an existing file; 0 or a DOS error (2 missing, 5 refused).
+// Opens an existing regular file; 0 or a DOS error (2 missing, 5 refused or
+// not a regular file: a FIFO, a device or a directory is never opened for use).
 int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file);
-// Creates (or empties) a file readable and writable by its owner only.
+// Creates (or empties) a regular file, readable and writable by its owner
+// only; anything else of that name is refused and left as it is.
 int CreateDosFile(std::string_view dosName, DosFile& file);
 // Reads exactly size bytes at offset; false on error or a short read.
 bool ReadDosFile(DosFile& file, uint64_t offset, void* buffer, size_t size);

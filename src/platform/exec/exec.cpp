@@ -2,19 +2,15 @@
 
 #include <fcntl.h>
 #include <ftw.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/console/console.h"
 #include "platform/dos/dos.h"
+#include "platform/exec/spawn.h"
 #include "platform/text/text.h"
-
-extern char** environ;
 
 SwapSettings Swap;
 
@@ -55,6 +51,7 @@ size_t PathInSwitch(const std::string& word) {
 
 // One word after the program: file and path words to host paths, the rest as it is.
 std::string TranslateWord(const std::string& word) {
+  if (word.empty()) return word;
   std::string host;
   if (word[0] == '/') {
     // A switch is never a file name, but may carry a path.
@@ -71,62 +68,23 @@ std::string TranslateWord(const std::string& word) {
   return Cp437ToUtf8(word);
 }
 
-// The DOS error for an errno of a failed start.
-int16_t DosErrorOf(int e) {
-  switch (e) {
-    case ENOENT:
-    case ENOTDIR:
-      return DosError::FileNotFound;
-    case EACCES:
-    case EPERM:
-      return DosError::AccessDenied;
-    case ENOEXEC:
-    case ELIBBAD:
-    case EINVAL:
-      return DosError::BadFormat;
-    case ENOMEM:
-    case E2BIG:
-    case EAGAIN:
-      return DosError::NotEnoughMemory;
-    default:
-      return DosError::AccessDenied;
-  }
-}
+int16_t DosErrorOf(int e) { return int16_t(DosErrorFromErrno(e)); }
 
-HostCommand Translate(std::string_view commandLine) {
+HostCommand Translate(const CommandLine& line) {
   HostCommand cmd;
-  std::vector<std::string> words;
-  std::string line(commandLine), cur;
-  bool first = true;
-  for (char c : line) {
-    // The program word also ends at the switch character: PROG/X is PROG and /X.
-    bool endsProgram = first && c == '/' && !cur.empty();
-    if (IsBlank(c) || endsProgram) {
-      if (!cur.empty()) {
-        words.push_back(cur);
-        first = false;
-      }
-      cur.clear();
-      if (IsBlank(c)) continue;
-    }
-    cur += c;
-  }
-  if (!cur.empty()) words.push_back(cur);
-  if (words.empty() || words[0][0] == '/') {
-    // Nothing names a program (a lone switch is no program either).
-    for (const std::string& w : words) cmd.argv.push_back(Cp437ToUtf8(w));
+  if (line.program.empty()) {
     cmd.error = DosError::FileNotFound;
     return cmd;
   }
-
-  if (!DosToHost(words[0], cmd.program)) {
-    cmd.program = Cp437ToUtf8(words[0]);
+  // The name the lookup found, whole: a blank or a "/" in it is part of the name.
+  if (!DosToHost(line.program, cmd.program)) {
+    cmd.program = Cp437ToUtf8(line.program);
     cmd.error = DosError::DriveNotReady;
   }
-  cmd.script = EndsWithBat(words[0]);
+  cmd.script = EndsWithBat(line.program);
   if (cmd.script) cmd.argv.push_back("/bin/sh");
   cmd.argv.push_back(cmd.program);
-  for (size_t i = 1; i < words.size(); ++i) cmd.argv.push_back(TranslateWord(words[i]));
+  for (const std::string& w : line.words) cmd.argv.push_back(TranslateWord(w));
   return cmd;
 }
 
@@ -155,113 +113,24 @@ std::string Processor(bool interactive) {
   return "/bin/sh";
 }
 
-// The child's side of Spawn: default signal handling, then the program. Only
-// async-signal-safe calls here. A failure is sent back as errno.
-[[noreturn]] void StartChild(char* const* argv, char* const* envp, int errorPipe) {
-  struct sigaction dfl = {};
-  dfl.sa_handler = SIG_DFL;
-  sigset_t none;
-  bool ok = sigemptyset(&dfl.sa_mask) == 0 && sigemptyset(&none) == 0;
-  for (int s : {SIGINT, SIGQUIT, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH})
-    ok = ok && sigaction(s, &dfl, nullptr) == 0;
-  ok = ok && sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
-  if (ok) execve(argv[0], argv, envp);
-  int e = errno;
-  while (write(errorPipe, &e, sizeof e) < 0 && errno == EINTR) {
-  }
-  _exit(127);
-}
-
-// A signal's disposition changed for the time of the run, and put back after.
-struct SavedSignal {
-  int signal;
-  struct sigaction before = {};
-  bool changed = false;
-};
-
-void SetDuringRun(SavedSignal& s, void (*handler)(int)) {
-  struct sigaction act = {};
-  act.sa_handler = handler;
-  // When this fails the run goes on under the launcher's own handling.
-  s.changed = sigemptyset(&act.sa_mask) == 0 && sigaction(s.signal, &act, &s.before) == 0;
-}
-
-// Putting back what sigaction itself handed out cannot fail.
-void Restore(const SavedSignal& s) {
-  if (s.changed) sigaction(s.signal, &s.before, nullptr);
-}
-
-// The errno a failed start sent through the pipe, or 0 when the pipe closed
-// empty because the program was started.
-int ChildErrno(int fd) {
-  int e = 0;
-  size_t got = 0;
-  char* into = reinterpret_cast<char*>(&e);
-  while (got < sizeof e) {
-    ssize_t n = read(fd, into + got, sizeof e - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += size_t(n);
-  }
-  return got == sizeof e ? e : 0;
-}
-
-// Runs argv (a host path first) in the environment given (the launcher's when
-// empty) while the launcher waits, with the terminal handed over; 0 when it
-// started, else the DOS error of the start.
-int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
-  std::vector<char*> args, env;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (const std::string& e : environment) env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
-  char* const* envp = environment.empty() ? environ : env.data();
-
-  int errorPipe[2];
-  if (pipe2(errorPipe, O_CLOEXEC) != 0) return DosErrorOf(errno);
-
-  Console& console = TheConsole();
-  console.Present();
-  console.Suspend();
-
-  // Ctrl-C and Ctrl-\ are for the child. Ctrl-Z stops the launcher along with
-  // the child rather than running a handler that would draw over the child.
-  SavedSignal sigInt{SIGINT}, sigQuit{SIGQUIT}, sigTstp{SIGTSTP};
-  SetDuringRun(sigInt, SIG_IGN);
-  SetDuringRun(sigQuit, SIG_IGN);
-  struct sigaction tstp;
-  if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler != SIG_IGN) SetDuringRun(sigTstp, SIG_DFL);
-
-  int16_t result = 0;
-  pid_t pid = fork();
-  if (pid == 0) StartChild(args.data(), envp, errorPipe[1]);
-  int forkErrno = errno;
-  // Only with our end of the pipe closed does a started program read as end of file.
-  bool pipeUsable = close(errorPipe[1]) == 0;
-  if (pid < 0) {
-    result = DosErrorOf(forkErrno);
-  } else {
-    int e = pipeUsable ? ChildErrno(errorPipe[0]) : 0;
-    if (e) result = DosErrorOf(e);
-    int status;
-    // Any other failure (ECHILD when SIGCHLD is ignored) means the child is gone.
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  close(errorPipe[0]);  // a read end: nothing to lose
-
-  Restore(sigTstp);
-  Restore(sigQuit);
-  Restore(sigInt);
-  console.Resume();
-  return result;
-}
-
 }  // namespace
 
-std::vector<std::string> TranslateCommandLine(std::string_view commandLine) {
-  return Translate(commandLine).argv;
+std::vector<std::string> SplitWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string cur;
+  for (char c : text) {
+    if (!IsBlank(c)) {
+      cur += c;
+    } else if (!cur.empty()) {
+      words.push_back(cur);
+      cur.clear();
+    }
+  }
+  if (!cur.empty()) words.push_back(cur);
+  return words;
 }
+
+std::vector<std::string> TranslateCommandLine(const CommandLine& line) { return Translate(line).argv; }
 
 std::string ShellQuoted(const std::vector<std::string>& words) {
   std::string out;
@@ -277,18 +146,21 @@ std::string ShellQuoted(const std::vector<std::string>& words) {
   return out;
 }
 
-int16_t RunDirect(std::string_view commandLine, bool viaProcessor) {
-  if (viaProcessor && commandLine.empty()) return Spawn({Processor(true)}, {});
-  HostCommand cmd = Translate(commandLine);
+int16_t RunDirect(const CommandLine& line, bool viaProcessor) {
+  const std::vector<std::string>& env = line.environment;
+  if (viaProcessor && line.program.empty()) return Spawn({Processor(true)}, env);
+  HostCommand cmd = Translate(line);
   if (int16_t e = CheckProgram(cmd)) return e;
-  if (viaProcessor) return Spawn({Processor(false), "-c", ShellQuoted(cmd.argv)}, {});
-  return Spawn(cmd.argv, {});
+  // exec: the program replaces the shell, so it is the launcher's own child
+  // (a stop or a signal concerns it directly) and nothing runs after it.
+  if (viaProcessor) return Spawn({Processor(false), "-c", "exec " + ShellQuoted(cmd.argv)}, env);
+  return Spawn(cmd.argv, env);
 }
 
 // There is no conventional-memory limit to get around on Linux: the child runs
 // beside the resident launcher, so the swap file and the Swap settings choose nothing.
-int16_t RunSwapped(std::string_view commandLine, bool viaProcessor, std::string_view) {
-  return RunDirect(commandLine, viaProcessor);
+int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view) {
+  return RunDirect(line, viaProcessor);
 }
 
 int16_t RunShellLine(std::string_view line) {

@@ -18,25 +18,56 @@ struct SwapSettings {
 };
 extern SwapSettings Swap;
 
+// A command line as the launcher builds it from a record's fields, each field
+// keeping its boundaries. Everything in code page 437, DOS paths with "\".
+struct CommandLine {
+  // One word: the DOS name of the file the lookup found, never split at a
+  // blank or a "/". Empty with the command processor: the processor itself,
+  // for interactive use.
+  std::string program;
+  // The words after the program, each reaching it whole: split only the text
+  // a user typed as parameters (SplitWords); a document is one word.
+  std::vector<std::string> words;
+  // The line as DOS shows it (program, a blank, the tail; at most 89
+  // characters). For the screen only: nothing here runs it.
+  std::string shown;
+  // When not empty, the child's whole environment ("NAME=value", host bytes);
+  // otherwise it gets the launcher's.
+  std::vector<std::string> environment;
+};
+
+// Parameter text split at blanks and tabs, as DOS programs split their
+// command tails; empty words vanish.
+std::vector<std::string> SplitWords(std::string_view text);
+
 // 0 when the child was started and has ended (its exit code is not looked
-// at); otherwise the DOS error of the start (2 not found, 5 access denied,
-// 11 bad format, 8 out of memory, 15 another drive), and nothing ran.
-// Directly, the translated words run as they are; through the command
-// processor as COMSPEC (else /bin/sh) -c with every word quoted, so the shell
-// runs the named program and nothing else. COMSPEC must be a POSIX shell. An
-// empty line with the command processor starts it for interactive use
-// (COMSPEC, else SHELL, else /bin/sh). The screen is presented and the
-// terminal handed to the child; the launcher ignores Ctrl-C and Ctrl-\ while
-// it waits.
-int16_t RunSwapped(std::string_view commandLine, bool viaProcessor, std::string_view swapFile);
-int16_t RunDirect(std::string_view commandLine, bool viaProcessor);
+// at); otherwise the DOS error of the start (2 not found, 3 path not found,
+// 5 access denied, 11 bad format, 8 out of memory, 15 another drive), and
+// nothing ran. Directly, the program runs with the translated words; through
+// the command processor as COMSPEC (else /bin/sh) -c "exec 'program' 'word'..."
+// with every word quoted, so the shell runs the named program and nothing
+// else (COMSPEC must be a POSIX shell). An empty program through the command
+// processor starts it for interactive use (COMSPEC, else SHELL, else /bin/sh).
+//
+// Hand-over: the screen is presented and the terminal put in its normal
+// modes; the child runs in a process group of its own, which holds the
+// terminal's foreground while it runs. The launcher ignores Ctrl-C and
+// Ctrl-\ from before the modes change until it has the terminal back. A
+// child that stops is continued at once. Should SIGTERM or SIGHUP reach the
+// launcher meanwhile, the child's group gets it (and SIGKILL after a grace
+// period), the terminal's modes are put back and the launcher ends by that
+// signal: these calls then do not return. Of SIGINT, SIGQUIT, SIGTERM and
+// SIGHUP, those the launcher was started with ignored (nohup) stay ignored,
+// for it and for the child.
+int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view swapFile);
+int16_t RunDirect(const CommandLine& line, bool viaProcessor);
 // The command window's line, given to the command processor as typed, in the
 // shell's own syntax: COMSPEC (else /bin/sh) -c line. 0 when it ran.
 int16_t RunShellLine(std::string_view line);
 
-// The host command a DOS command line becomes, program first. Words are split
-// at blanks; the program word also ends at "/" (PROG/X is PROG and /X) and is
-// resolved with DosToHost; a .BAT program runs as /bin/sh <script>. Any other word:
+// The host command a CommandLine becomes, program first; empty without a
+// program. The program is resolved with DosToHost as one name; a .BAT runs as
+// /bin/sh <script>. Each word on its own:
 //   - a DOS absolute path (C:\... or \...) becomes its host path, found parts in
 //     host spelling, the rest as given. C:\ and a lone \ are the mount root, and
 //     a trailing backslash stays a trailing slash (C:\TEMP\ -> <root>/TEMP/);
@@ -47,7 +78,7 @@ int16_t RunShellLine(std::string_view line);
 //     alone: it names the current directory;
 //   - anything else, paths on other drives included, stays as it is.
 // Everything comes out in UTF-8.
-std::vector<std::string> TranslateCommandLine(std::string_view commandLine);
+std::vector<std::string> TranslateCommandLine(const CommandLine& line);
 // The words single-quoted for /bin/sh and joined by blanks, so each reaches
 // the program exactly as it is.
 std::string ShellQuoted(const std::vector<std::string>& words);
