@@ -44,10 +44,11 @@ std::vector<std::string> SplitWords(std::string_view text);
 // at); otherwise the DOS error of the start (2 not found, 3 path not found,
 // 5 access denied, 11 bad format, 8 out of memory, 15 another drive), and
 // nothing ran. Directly, the program runs with the translated words; through
-// the command processor as COMSPEC (else /bin/sh) -c "exec 'program' 'word'..."
+// the command processor as COMSPEC (when it names a program, else /bin/sh)
+// -c "exec 'program' 'word'..."
 // with every word quoted, so the shell runs the named program and nothing
 // else (COMSPEC must be a POSIX shell). An empty program through the command
-// processor starts it for interactive use (COMSPEC, else SHELL, else /bin/sh).
+// processor starts it for interactive use (InteractiveProcessor below).
 //
 // Hand-over: the screen is presented and the terminal put in its normal
 // modes; the child runs in a process group of its own, which holds the
@@ -61,8 +62,9 @@ std::vector<std::string> SplitWords(std::string_view text);
 // for it and for the child.
 int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view swapFile);
 int16_t RunDirect(const CommandLine& line, bool viaProcessor);
-// The command window's line, given to the command processor as typed, in the
-// shell's own syntax: COMSPEC (else /bin/sh) -c line. 0 when it ran.
+// A line given to the command processor as typed, in the shell's own syntax:
+// COMSPEC (when it names a program, else /bin/sh) -c line. 0 when it ran.
+// The command window uses RunShellLineFollowingDir below.
 int16_t RunShellLine(std::string_view line);
 
 // The host command a CommandLine becomes, program first; empty without a
