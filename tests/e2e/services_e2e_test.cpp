@@ -162,7 +162,8 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
     Start(s, {}, MORVETH_BIN);
     ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 1).find("KESTRAVO PROGRAM LAUNCHER - HELP") != std::string::npos; }))
         << ScreenDump(s);
-    EXPECT_NE(RowText(s, 25).find("Kestravo help"), std::string::npos) << RowText(s, 25);
+    EXPECT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find("Kestravo help") != std::string::npos; }))
+        << RowText(s, 25);
     SendBytes(s, "\x1b[F");  // End
     ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "quiblor runs only when Kestravo starts it."); })) << ScreenDump(s);
     SendBytes(s, "q");
@@ -182,7 +183,7 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
     PtySession s;
     Start(s, {}, dir_ + "/apps/morveth");
     ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "The help text could not be read."); })) << ScreenDump(s);
-    EXPECT_TRUE(ScreenHas(s, dir_ + "/apps/kestravo-help.txt"));
+    EXPECT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, dir_ + "/apps/kestravo-help.txt"); })) << ScreenDump(s);
     SendBytes(s, TermKey::Esc);
     ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
     EXPECT_EQ(ExitCode(s), 1);
