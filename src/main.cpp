@@ -2,10 +2,13 @@
 #include <cstdio>
 
 #include "app/globals.h"
+#include "app/linux_options.h"
 #include "app/startup.h"
 #include "platform/console/terminal_console.h"
 
 int main(int argc, char** argv) {
+  int answered = AnswerLinuxOptions(argc, argv, stdout, stderr);
+  if (answered >= 0) return answered;
   std::string error;
   Console* console = OpenTerminalConsole(error);
   if (!console) {

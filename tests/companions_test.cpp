@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "companions/help_document.h"
-#include "companions/pager.h"
+#include "companions/morveth/help_document.h"
+#include "companions/morveth/pager.h"
 #include "data/filer_pass_phrase.h"
 #include "platform/video/video.h"
 #include "test_support.h"

@@ -243,23 +243,6 @@ TEST(RunCommandNames, AbsoluteNamesAndFileParts) {
   EXPECT_EQ(FilePart("WP.EXE"), "WP.EXE");
 }
 
-TEST_F(RunFlows, AltDComesBackToTheListUntilDeletingExists) {
-  Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS")});
-  Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "", "Y")});
-  for (uint16_t key : {Key::AltD}) {
-    ListDone = false;
-    console.Keys({key});
-    RunMenuItem();
-    EXPECT_FALSE(ListDone) << key;
-    EXPECT_EQ(ChosenRecord, 1) << key;
-    console.Keys({key});
-    RunLinkedFile();
-    EXPECT_FALSE(ListDone) << key;
-    EXPECT_EQ(FrameDepth, 0);
-  }
-  EXPECT_EQ(Ran(), "");
-}
-
 namespace {
 
 // 40 characters: the whole capacity of a directory field.

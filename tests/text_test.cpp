@@ -42,3 +42,27 @@ TEST(Text, Cp437RoundTripsThroughUtf8) {
   EXPECT_EQ(Utf8ToCp437("\xFF\xC3"), "??");  // broken UTF-8 never crashes
   EXPECT_EQ(Utf8ToCp437("\u4E00"), "?");      // not in the code page
 }
+
+TEST(Text, Utf8DecodingTakesOnlyWellFormedCharacters) {
+  struct Case { const char* bytes; bool ok; char32_t u; size_t next; } cases[] = {
+      {"A", true, 'A', 1},
+      {"\xC3\xBC", true, 0xFC, 2},
+      {"\xE2\x95\x94", true, 0x2554, 3},
+      {"\xF0\x9F\x98\x80", true, 0x1F600, 4},
+      {"\xC0\xAF", false, 0, 1},          // overlong "/"
+      {"\xE0\x80\xAF", false, 0, 1},      // overlong again
+      {"\xED\xA0\x80", false, 0, 1},      // a surrogate
+      {"\xF4\x90\x80\x80", false, 0, 1},  // past U+10FFFF
+      {"\xE2\x95", false, 0, 1},          // cut short
+      {"\x95", false, 0, 1},              // a continuation byte alone
+  };
+  for (const Case& c : cases) {
+    size_t i = 0;
+    char32_t u = 0;
+    EXPECT_EQ(NextUtf8(c.bytes, i, u), c.ok) << c.bytes;
+    EXPECT_EQ(i, c.next) << c.bytes;
+    if (c.ok) {
+      EXPECT_EQ(u, c.u) << c.bytes;
+    }
+  }
+}

@@ -5,6 +5,8 @@
 #include "app/globals.h"
 #include "data/config.h"
 #include "editors/config_editor.h"
+#include "editors/delete_link_item.h"
+#include "editors/delete_menu_item.h"
 #include "editors/link_editor.h"
 #include "editors/menu_item_editor.h"
 #include "launch/run_linked_file.h"
@@ -105,6 +107,7 @@ void MainMenuScreen() {
     case 2: ListDone = false; do RunMenuItem(); while (!ListDone); break;
     case 3: ListDone = false; do CreateMenuItem(MenuFileName.view(), false); while (!ListDone); break;
     case 4: ListDone = false; do EditMenuItem(MenuFileName.view(), 0); while (!ListDone); break;
+    case 5: DeleteDone = false; do DeleteMenuItem(MenuFileName.view(), 0); while (!DeleteDone); break;
     case 6: BlankScreen(); break;
     case 7: ShellToDos(); break;
     case 8: case 18: RunHelpViewer(); break;
@@ -119,6 +122,7 @@ void MainMenuScreen() {
       break;
     }
     case 13: ListDone = false; do EditLinkItem(0); while (!ListDone); break;
+    case 14: DeleteDone = false; do DeleteLinkItem(0); while (!DeleteDone); break;
     case 15: DosCommandWindow(); break;
     case 16:
       ClearWindow();

@@ -12,6 +12,8 @@
 #include "platform/keys/keys.h"
 #include "platform/kits/kit_settings.h"
 #include "platform/kits/pick_kit.h"
+#include "screen/boxes.h"
+#include "screen/window.h"
 
 PickEntry PickEntries[kMaxPickEntries + 1];
 
@@ -58,13 +60,13 @@ void LoadEntries(std::string_view fileName, size_t recordSize,
 Text<24> MenuItemText(const uint8_t* record) {
   MenuItemRec r;
   std::memcpy(&r, record, sizeof r);
-  return "  " + r.Title.str();
+  return MenuPickText(r);
 }
 
 Text<24> LinkText(const uint8_t* record) {
   LinkRec r;
   std::memcpy(&r, record, sizeof r);
-  return "  " + Trim(r.DocumentName.view());
+  return LinkPickText(r);
 }
 
 // Byte by byte by code; a prefix is smaller than the longer text.
@@ -73,6 +75,12 @@ bool Less(const Text<24>& a, const Text<24>& b) {
   for (int k = 0; k < n; ++k)
     if (a[k] != b[k]) return a[k] < b[k];
   return a.size() < b.size();
+}
+
+bool ListedAs(uint16_t record, const Text<24>& text) {
+  for (int i = 1; i <= PickCount; ++i)
+    if (PickEntries[i].record == record) return PickEntries[i].text == text;
+  return false;
 }
 
 std::string EntryText(uint16_t item) {
@@ -119,6 +127,10 @@ int16_t RunList(ListWindow w, uint8_t& storedLeft, std::string_view header, cons
 
 }  // namespace
 
+Text<24> MenuPickText(const MenuItemRec& r) { return "  " + r.Title.str(); }
+
+Text<24> LinkPickText(const LinkRec& r) { return "  " + Trim(r.DocumentName.view()); }
+
 void LoadMenuItems(std::string_view fileName) { LoadEntries(fileName, kMenuRecordSize, MenuItemText); }
 
 void LoadLinks(std::string_view fileName) { LoadEntries(fileName, kLinkRecordSize, LinkText); }
@@ -148,6 +160,19 @@ int16_t RunMenuPickList(std::string_view header, const uint8_t colours[6]) {
 
 int16_t RunLinkPickList(std::string_view header, const uint8_t colours[6]) {
   return RunList(LinkListWindow(), LiveLayout.LinkLeftMargin, header, colours);
+}
+
+bool StillListed(uint16_t record, const MenuItemRec& item) {
+  return record >= 1 && ListedAs(record, MenuPickText(item));
+}
+
+bool StillListed(uint16_t record, const LinkRec& link) {
+  return record >= 1 && ListedAs(record, LinkPickText(link));
+}
+
+void ShowListChanged() {
+  PaintBackdrop();
+  MessageBox(" ERROR ", " The list has changed - please choose again ");
 }
 
 void RegisterPickKeys() {

@@ -221,6 +221,32 @@ TEST_F(LauncherE2E, AMenuItemMadeInTheFormRunsFromTheList) {
   QuitFromMainMenu(s);
 }
 
+TEST_F(LauncherE2E, AnItemDeletedFromTheDeleteListIsGoneFromTheList) {
+  Write("KESTRAVO.DBF", MenuRecord("ALPHA", "ALPHA", "EXE", "", "N") + MenuRecord("BETA", "BETA", "EXE", "", "N"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  ASSERT_TRUE(RowHas(s, 10, "Run    [Menu Item]")) << ScreenDump(s);
+  SendBytes(s, "d");
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("DELETE MENU") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(RowHas(s, 4, "ALPHA")) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(RowHas(s, 12, "This Menu Item is to be DELETED")) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 10).find(" ALPHA "), std::string::npos) << ScreenDump(s);
+  SendBytes(s, "y");
+  // The list comes back with the other item alone.
+  ASSERT_TRUE(WaitUntil(s, [&] {
+    std::string d = ScreenDump(s);
+    return d.find("DELETE MENU") != std::string::npos && d.find("ALPHA") == std::string::npos &&
+           RowText(s, 4).find("BETA") != std::string::npos;
+  })) << ScreenDump(s);
+  EXPECT_EQ(Read("KESTRAVO.DBF"), MenuRecord("BETA", "BETA", "EXE", "", "N"));
+  EXPECT_FALSE(std::ifstream(dir_ + "/MENUFILE.$$$").good());
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
+
 TEST_F(LauncherE2E, MainMenuRunsALinkedFileAndQuits) {
   Write("apps/show", "#!/bin/sh\nprintf '%s\\n' \"$(pwd)\" \"$@\" > " + dir_ + "/ran.txt\n", 0755);
   ASSERT_EQ(mkdir((dir_ + "/letters").c_str(), 0755), 0);

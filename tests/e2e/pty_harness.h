@@ -18,7 +18,7 @@ struct PtyOptions {
   // a bare "NAME" removes.
   std::vector<std::string> env;
   std::string cwd;  // empty: the test's own
-  std::string program;  // empty: kestravo
+  std::string program;  // empty: the kestravo that was built
 };
 
 struct PtySession {

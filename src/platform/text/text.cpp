@@ -107,23 +107,33 @@ std::string Cp437ToUtf8(std::string_view s) {
   return out;
 }
 
+bool NextUtf8(std::string_view s, size_t& i, char32_t& u) {
+  uint8_t b = uint8_t(s[i++]);
+  if (b < 0x80) {
+    u = b;
+    return true;
+  }
+  int extra = b >= 0xC2 && b < 0xE0 ? 1 : b >= 0xE0 && b < 0xF0 ? 2 : b >= 0xF0 && b < 0xF5 ? 3 : 0;
+  if (extra == 0) return false;
+  char32_t v = b & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i + size_t(k) >= s.size() || (uint8_t(s[i + size_t(k)]) & 0xC0) != 0x80) return false;
+    v = (v << 6) | (uint8_t(s[i + size_t(k)]) & 0x3F);
+  }
+  static const char32_t kLeast[4] = {0, 0x80, 0x800, 0x10000};
+  if (v < kLeast[extra] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+  i += size_t(extra);
+  u = v;
+  return true;
+}
+
 std::string Utf8ToCp437(std::string_view s) {
   std::string out;
   size_t i = 0;
   while (i < s.size()) {
-    uint8_t b = uint8_t(s[i]);
-    if (b < 0x80) { out += char(b); ++i; continue; }
-    int extra = b >= 0xF0 && b < 0xF8 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : -1;
-    if (extra < 0) { out += '?'; ++i; continue; }
-    char32_t u = b & (0x3F >> extra);
-    bool ok = true;
-    for (int k = 1; k <= extra; ++k) {
-      if (i + size_t(k) >= s.size() || (uint8_t(s[i + size_t(k)]) & 0xC0) != 0x80) { ok = false; break; }
-      u = (u << 6) | (uint8_t(s[i + size_t(k)]) & 0x3F);
-    }
-    if (!ok) { out += '?'; ++i; continue; }
-    i += size_t(extra) + 1;
-    int c = UnicodeToCp437(u);
+    char32_t u;
+    // Control codes stay control codes, as Cp437ToUtf8 leaves them.
+    int c = !NextUtf8(s, i, u) ? -1 : u < 0x80 ? int(u) : UnicodeToCp437(u);
     out += c < 0 ? '?' : char(c);
   }
   return out;

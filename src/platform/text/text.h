@@ -64,6 +64,10 @@ char32_t Cp437ToUnicode(uint8_t c);
 int UnicodeToCp437(char32_t u);
 
 void AppendUtf8(std::string& out, char32_t u);
+// The UTF-8 character at s[i]; i moves past it. False for a byte that starts
+// no well-formed character (cut short, overlong, a surrogate, past U+10FFFF):
+// i then moves past that one byte.
+bool NextUtf8(std::string_view s, size_t& i, char32_t& u);
 // The glyphs of a screen row: every code, 0-31 included, as its picture.
 std::string GlyphsToUtf8(std::string_view s);
 

@@ -1,4 +1,4 @@
-#include "companions/pager.h"
+#include "companions/morveth/pager.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -126,6 +126,10 @@ int Run(const std::vector<std::string>& words) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("quiblor %s\n", KESTRAVO_VERSION);
+    return 0;
+  }
   if (argc < 2 || argv[1] != FilerPassPhrase()) {
     std::fputs("quiblor: runs only when started by Kestravo's Filer [File Manager]\n", stderr);
     return 2;

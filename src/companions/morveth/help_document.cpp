@@ -1,4 +1,4 @@
-#include "companions/help_document.h"
+#include "companions/morveth/help_document.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "companions/help_document.h"
-#include "companions/pager.h"
+#include "companions/morveth/help_document.h"
+#include "companions/morveth/pager.h"
 #include "platform/console/terminal_console.h"
 #include "platform/dos/dos.h"
 #include "platform/text/text.h"
@@ -33,6 +33,10 @@ bool ReadWhole(const std::string& path, std::string& text, std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("morveth %s\n", KESTRAVO_VERSION);
+    return 0;
+  }
   std::string path = argc > 1 ? argv[1] : FindHelpDocument(ExecutableHostDir());
   std::string text, why, title = argc > 1 ? std::string(argv[1]) : "Kestravo help";
   bool found = !path.empty() && ReadWhole(path, text, why);

@@ -1,0 +1,259 @@
+// kestravo-records: the launcher's record files as text, for people who
+// script their menus.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/link_file.h"
+#include "data/menu_file.h"
+#include "companions/records/record_store.h"
+#include "companions/records/record_text.h"
+#include "screen/picklist.h"
+
+#ifndef KESTRAVO_VERSION
+#define KESTRAVO_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr int kOk = 0, kBadData = 1, kUsage = 2;
+
+const char kHelp[] =
+    "Usage: kestravo-records [OPTIONS] COMMAND FILE [FIELD=VALUE...]\n"
+    "\n"
+    "The record files of kestravo as text (UTF-8, tab-separated).\n"
+    "\n"
+    "Commands:\n"
+    "  list FILE          the records with their numbers, in file order; with\n"
+    "                     --sorted the first 200 in the order the pick list shows\n"
+    "  export FILE        a header line of field names, then one record a line;\n"
+    "                     a password shows as * unless --with-passwords\n"
+    "  import FILE < TEXT replaces every record of FILE by the records of TEXT\n"
+    "                     (a header naming some or all fields, then one record a\n"
+    "                     line); every line is checked first, and nothing is\n"
+    "                     written when one is wrong\n"
+    "  add FILE FIELD=VALUE...\n"
+    "                     adds one record where the launcher would: in the first\n"
+    "                     free place, else at the end; prints its number\n"
+    "\n"
+    "Options:\n"
+    "  --kind menu|link|layout  what FILE holds; by default told by its name:\n"
+    "                     KESTRAVO.DBF menu items, PALUDINE.DBF links, *.CFG a layout\n"
+    "  --sorted           list in pick-list order\n"
+    "  --with-passwords   export passwords as they are; import \"*\" as a password\n"
+    "  -h, --help         show this text\n"
+    "  --version          show the version\n"
+    "\n"
+    "Fields of a menu item: Title ProgramName ProgramFile ProgramExt ProgramPath\n"
+    "  Parameters Password PauseOnReturn\n"
+    "Fields of a link: DocumentName ProgramName DocumentDir ProgramPath\n"
+    "  ProgramParameters Password ProgramFile SpaceAfterParameter\n"
+    "Fields of a layout: MenuLeftMargin MenuTopMargin MenuColumns LinkLeftMargin\n"
+    "  LinkTopMargin LinkColumns (numbers 0-255)\n"
+    "Without a ProgramFile it is built as the launcher's editors build it.\n"
+    "Files are written whole, through a new file renamed over the old, mode 0600.\n"
+    "\n"
+    "Exit status: 0 done, 1 bad data or a file that cannot be read or written,\n"
+    "2 a wrong command line. See kestravo(1).\n";
+
+struct Options {
+  bool sorted = false;
+  bool withPasswords = false;
+  bool kindGiven = false;
+  RecordKind kind = RecordKind::Menu;
+  std::vector<std::string> words;  // command, file, assignments
+};
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "kestravo-records: %s (see kestravo-records --help)\n", message.c_str());
+  return kUsage;
+}
+
+int Failure(const std::string& file, const std::string& why) {
+  std::fprintf(stderr, "kestravo-records: %s: %s\n", file.c_str(), why.c_str());
+  return kBadData;
+}
+
+bool Print(const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+int Finish() { return std::fflush(stdout) == 0 ? kOk : Failure("standard output", std::strerror(errno)); }
+
+// -1 to go on; otherwise the exit code.
+int ParseOptions(int argc, char** argv, Options& o) {
+  bool optionsEnd = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (optionsEnd || a.empty() || a[0] != '-') {
+      o.words.push_back(a);
+    } else if (a == "--") {
+      optionsEnd = true;
+    } else if (a == "-h" || a == "--help") {
+      std::fputs(kHelp, stdout);
+      return Finish();
+    } else if (a == "--version") {
+      std::fputs("kestravo-records " KESTRAVO_VERSION "\n", stdout);
+      return Finish();
+    } else if (a == "--sorted") {
+      o.sorted = true;
+    } else if (a == "--with-passwords") {
+      o.withPasswords = true;
+    } else if (a == "--kind" || a.rfind("--kind=", 0) == 0) {
+      std::string name = a.size() > 6 ? a.substr(7) : i + 1 < argc ? argv[++i] : "";
+      if (!KindFromName(name, o.kind)) return Usage("--kind takes menu, link or layout");
+      o.kindGiven = true;
+    } else {
+      return Usage("unknown option '" + a + "'");
+    }
+  }
+  return -1;
+}
+
+// The records in the order of the launcher's pick list: its first 200, sorted
+// by the list's own text and code.
+std::vector<size_t> PickOrder(const FileLayout& layout, const std::vector<RecordBytes>& records) {
+  int count = records.size() < size_t(kMaxPickEntries) ? int(records.size()) : kMaxPickEntries;
+  for (int i = 1; i <= count; ++i) {
+    const RecordBytes& r = records[size_t(i - 1)];
+    if (layout.kind == RecordKind::Menu) {
+      MenuItemRec m;
+      std::memcpy(&m, r.data(), sizeof m);
+      PickEntries[i].text = MenuPickText(m);
+    } else {
+      LinkRec l;
+      std::memcpy(&l, r.data(), sizeof l);
+      PickEntries[i].text = LinkPickText(l);
+    }
+    PickEntries[i].record = uint8_t(i);
+  }
+  if (count > 0) SortPickEntries(1, int16_t(count));
+  std::vector<size_t> order;
+  for (int i = 1; i <= count; ++i) order.push_back(PickEntries[i].record);
+  return order;
+}
+
+int List(const FileLayout& layout, const std::string& file, bool sorted) {
+  std::string bytes, why;
+  if (!ReadHostFile(file, bytes, why)) return Failure(file, why);
+  std::vector<RecordBytes> records = WholeRecords(layout, bytes);
+  std::string out;
+  if (layout.kind == RecordKind::Layout) {
+    for (const RecordBytes& r : records)
+      for (const FieldLayout& f : layout.fields) out += std::string(f.name) + "\t" + FieldValue(f, r) + "\n";
+  } else {
+    std::vector<size_t> order;
+    if (sorted) order = PickOrder(layout, records);
+    else for (size_t n = 1; n <= records.size(); ++n) order.push_back(n);
+    for (size_t n : order) out += std::to_string(n) + "\t" + FieldToUtf8(ListText(layout, records[n - 1])) + "\n";
+  }
+  if (!Print(out)) return Failure("standard output", std::strerror(errno));
+  return Finish();
+}
+
+int Export(const FileLayout& layout, const std::string& file, bool withPasswords) {
+  std::string bytes, why;
+  if (!ReadHostFile(file, bytes, why)) return Failure(file, why);
+  std::string out = ExportHeader(layout);
+  for (const RecordBytes& r : WholeRecords(layout, bytes)) out += ExportLine(layout, r, withPasswords);
+  if (!Print(out)) return Failure("standard output", std::strerror(errno));
+  return Finish();
+}
+
+bool ReadStdin(std::string& text) {
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text.append(buf, size_t(n));
+  }
+}
+
+void NoteUnlisted(const std::string& file, size_t count) {
+  if (count > size_t(kMaxPickEntries))
+    std::fprintf(stderr, "kestravo-records: %s: note: the launcher lists only the first %d of its %zu records\n",
+                 file.c_str(), kMaxPickEntries, count);
+}
+
+int Import(const FileLayout& layout, const std::string& file, bool withPasswords) {
+  std::string text;
+  if (!ReadStdin(text)) return Failure("standard input", std::strerror(errno));
+  ImportOutcome in = ParseImport(layout, text, withPasswords);
+  if (!in.errors.empty()) {
+    for (const std::string& e : in.errors) std::fprintf(stderr, "kestravo-records: %s\n", e.c_str());
+    return Failure(file, "nothing written");
+  }
+  std::string bytes, why;
+  FileChange change;
+  if (!BeginChange(file, change, bytes, why)) return Failure(file, why);
+  std::string content;
+  for (const RecordBytes& r : in.records) content += r;
+  if (!CommitChange(change, content, why)) return Failure(file, why);
+  NoteUnlisted(file, in.records.size());
+  return kOk;
+}
+
+int Add(const FileLayout& layout, const std::string& file, const std::vector<std::string>& assignments) {
+  if (layout.kind == RecordKind::Layout) return Usage("a layout file holds one record: change it with import");
+  if (assignments.empty()) return Usage("add needs FIELD=VALUE arguments");
+  RecordBytes record;
+  std::string usage;
+  std::vector<std::string> errors;
+  if (!ParseAssignments(layout, assignments, record, usage, errors)) {
+    if (!usage.empty()) return Usage(usage);
+    for (const std::string& e : errors) std::fprintf(stderr, "kestravo-records: %s\n", e.c_str());
+    return Failure(file, "nothing written");
+  }
+  std::string bytes, why;
+  FileChange change;
+  if (!BeginChange(file, change, bytes, why)) return Failure(file, why);
+  std::vector<RecordBytes> records = WholeRecords(layout, bytes);
+  size_t slot = records.size() + 1;
+  for (size_t n = 1; n <= records.size() && slot > records.size(); ++n)
+    if (IsFreeSlot(layout, records[n - 1])) slot = n;
+  if (slot > 0xFFFF) {
+    AbandonChange(change);
+    return Failure(file, "holds 65535 records, the most a record number can reach");
+  }
+  // As the launcher adds: the free place is overwritten and every other byte
+  // stays; at the end the record goes over what fills no whole record.
+  size_t at = (slot - 1) * layout.recordSize;
+  std::string content = bytes.substr(0, at) + record;
+  if (slot <= records.size()) content += bytes.substr(at + layout.recordSize);
+  if (!CommitChange(change, content, why)) return Failure(file, why);
+  NoteUnlisted(file, slot);
+  std::printf("%zu\n", slot);
+  return Finish();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  int done = ParseOptions(argc, argv, o);
+  if (done >= 0) return done;
+  if (o.words.size() < 2) return Usage("give a command (list, export, import, add) and a FILE");
+  const std::string& command = o.words[0];
+  const std::string& file = o.words[1];
+  std::vector<std::string> rest(o.words.begin() + 2, o.words.end());
+  if (command != "list" && command != "export" && command != "import" && command != "add")
+    return Usage("unknown command '" + command + "'");
+  if (command != "add" && !rest.empty()) return Usage("'" + rest[0] + "' after the FILE of " + command);
+  if (o.sorted && command != "list") return Usage("--sorted is for list");
+  if (o.withPasswords && command != "export" && command != "import")
+    return Usage("--with-passwords is for export and import");
+  if (!o.kindGiven && !KindFromFileName(file, o.kind))
+    return Usage("cannot tell what " + file + " holds from its name: give --kind menu, link or layout");
+  const FileLayout& layout = LayoutOf(o.kind);
+  if (o.sorted && layout.kind == RecordKind::Layout) return Usage("a layout file has no pick list to sort by");
+
+  if (command == "list") return List(layout, file, o.sorted);
+  if (command == "export") return Export(layout, file, o.withPasswords);
+  if (command == "import") return Import(layout, file, o.withPasswords);
+  return Add(layout, file, rest);
+}

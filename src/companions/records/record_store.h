@@ -1,0 +1,26 @@
+// Record files on the host, named by host paths as a shell user gives them.
+// As in the launcher, a reader holds a shared lock while it reads and a writer
+// an exclusive one for its whole change, and a change replaces the file in one
+// rename, so that a crash leaves either the old file or the new one.
+#pragma once
+#include <string>
+
+// The whole file; false with why when it cannot be read.
+bool ReadHostFile(const std::string& path, std::string& bytes, std::string& why);
+
+struct FileChange {
+  int fd = -1;           // the file as it was, locked
+  std::string path;      // its real name (a symbolic link is followed)
+  bool created = false;  // made, empty, for this change
+};
+
+// Opens the file for a change, creating it empty (owner only) when it is
+// missing, locks it and reads its bytes. A file that another writer replaced
+// meanwhile is opened anew.
+bool BeginChange(const std::string& path, FileChange& change, std::string& bytes, std::string& why);
+// Makes bytes the file's content: a new file beside it (mode 0600, the old
+// owner where allowed), flushed, renamed over it, the directory flushed. The
+// change ends either way; on failure the file is as it was.
+bool CommitChange(FileChange& change, const std::string& bytes, std::string& why);
+// Ends a change without writing; a file it created is removed again.
+void AbandonChange(FileChange& change);

@@ -1,0 +1,349 @@
+#include "companions/records/record_text.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "data/config.h"
+#include "data/link_file.h"
+#include "data/menu_file.h"
+#include "platform/text/text.h"
+
+namespace {
+
+#define TEXT_FIELD(Rec, Field) \
+  FieldLayout { #Field, offsetof(Rec, Field), uint8_t(decltype(Rec::Field)::capacity) }
+#define NUMBER_FIELD(Field) \
+  FieldLayout { #Field, offsetof(LayoutConfig, Field), 0 }
+
+const FileLayout kMenuFile{RecordKind::Menu, "menu", sizeof(MenuItemRec),
+                     {TEXT_FIELD(MenuItemRec, Title), TEXT_FIELD(MenuItemRec, ProgramName),
+                      TEXT_FIELD(MenuItemRec, ProgramFile), TEXT_FIELD(MenuItemRec, ProgramExt),
+                      TEXT_FIELD(MenuItemRec, ProgramPath), TEXT_FIELD(MenuItemRec, Parameters),
+                      TEXT_FIELD(MenuItemRec, Password), TEXT_FIELD(MenuItemRec, PauseOnReturn)}};
+const FileLayout kLinkFile{RecordKind::Link, "link", sizeof(LinkRec),
+                     {TEXT_FIELD(LinkRec, DocumentName), TEXT_FIELD(LinkRec, ProgramName),
+                      TEXT_FIELD(LinkRec, DocumentDir), TEXT_FIELD(LinkRec, ProgramPath),
+                      TEXT_FIELD(LinkRec, ProgramParameters), TEXT_FIELD(LinkRec, Password),
+                      TEXT_FIELD(LinkRec, ProgramFile), TEXT_FIELD(LinkRec, SpaceAfterParameter)}};
+const FileLayout kLayoutFile{RecordKind::Layout, "layout", sizeof(LayoutConfig),
+                       {NUMBER_FIELD(MenuLeftMargin), NUMBER_FIELD(MenuTopMargin),
+                        NUMBER_FIELD(MenuColumns), NUMBER_FIELD(LinkLeftMargin),
+                        NUMBER_FIELD(LinkTopMargin), NUMBER_FIELD(LinkColumns)}};
+
+#undef TEXT_FIELD
+#undef NUMBER_FIELD
+
+// U+2400 SYMBOL FOR NULL stands for code 0, which the code page shows as a blank.
+constexpr char32_t kNullSymbol = 0x2400;
+
+bool SameName(std::string_view a, std::string_view b) {
+  return UpperCase(a) == UpperCase(b);
+}
+
+int FieldIndex(const FileLayout& layout, std::string_view name) {
+  for (size_t i = 0; i < layout.fields.size(); ++i)
+    if (SameName(layout.fields[i].name, name)) return int(i);
+  return -1;
+}
+
+bool IsPassword(const FieldLayout& f) { return std::strcmp(f.name, "Password") == 0; }
+
+std::vector<std::string_view> Split(std::string_view s, char sep) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (;;) {
+    size_t end = s.find(sep, start);
+    if (end == std::string_view::npos) {
+      parts.push_back(s.substr(start));
+      return parts;
+    }
+    parts.push_back(s.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+RecordBytes BlankRecord(const FileLayout& layout) {
+  RecordBytes r(layout.recordSize, '\0');
+  if (layout.kind == RecordKind::Layout) std::memcpy(r.data(), &kDefaultLayout, sizeof kDefaultLayout);
+  return r;
+}
+
+void SetText(const FieldLayout& f, RecordBytes& r, std::string_view cp437) {
+  r[f.offset] = char(uint8_t(cp437.size()));
+  std::memcpy(&r[f.offset + 1], cp437.data(), cp437.size());
+}
+
+// One field's text into the record; false with why when it does not fit.
+bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std::string& why) {
+  if (f.capacity == 0) {
+    unsigned v = 0;
+    bool ok = !utf8.empty() && utf8.size() <= 3;
+    for (char c : utf8) {
+      ok = ok && c >= '0' && c <= '9';
+      v = v * 10 + unsigned(c - '0');
+    }
+    if (!ok || v > 255) {
+      why = "\"" + std::string(utf8) + "\" is not a number from 0 to 255";
+      return false;
+    }
+    r[f.offset] = char(uint8_t(v));
+    return true;
+  }
+  std::string cp437;
+  if (!FieldFromUtf8(utf8, cp437, why)) return false;
+  if (cp437.size() > f.capacity) {
+    why = std::to_string(cp437.size()) + " characters, at most " + std::to_string(f.capacity) + " fit";
+    return false;
+  }
+  SetText(f, r, cp437);
+  return true;
+}
+
+std::string TextOf(const RecordBytes& r, const FileLayout& layout, const char* name) {
+  return FieldValue(layout.fields[size_t(FieldIndex(layout, name))], r);
+}
+
+// The program file as the launcher's editors build it. The link editor's
+// search along the path at save time is left out: the launcher searches for
+// the program again when it runs the link.
+template <typename Rec>
+void Build(RecordBytes& r, void (*build)(Rec&)) {
+  Rec rec;
+  std::memcpy(&rec, r.data(), sizeof rec);
+  build(rec);
+  std::memcpy(r.data(), &rec, sizeof rec);
+}
+
+void DeriveProgramFile(const FileLayout& layout, RecordBytes& r) {
+  if (layout.kind == RecordKind::Menu) Build<MenuItemRec>(r, BuildMenuProgramFile);
+  else Build<LinkRec>(r, BuildLinkProgramFile);
+}
+
+std::string Where(int line, int column, const FieldLayout* f) {
+  std::string s = "line " + std::to_string(line) + ", column " + std::to_string(column);
+  if (f) s += std::string(" (") + f->name + ")";
+  return s + ": ";
+}
+
+}  // namespace
+
+const FileLayout& LayoutOf(RecordKind kind) {
+  switch (kind) {
+    case RecordKind::Menu: return kMenuFile;
+    case RecordKind::Link: return kLinkFile;
+    default: return kLayoutFile;
+  }
+}
+
+bool KindFromName(std::string_view name, RecordKind& kind) {
+  for (RecordKind k : {RecordKind::Menu, RecordKind::Link, RecordKind::Layout}) {
+    if (name == LayoutOf(k).name) {
+      kind = k;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool KindFromFileName(std::string_view path, RecordKind& kind) {
+  size_t slash = path.find_last_of('/');
+  std::string base = UpperCase(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (base == "KESTRAVO.DBF") kind = RecordKind::Menu;
+  else if (base == "PALUDINE.DBF") kind = RecordKind::Link;
+  else if (base.size() > 4 && base.compare(base.size() - 4, 4, ".CFG") == 0) kind = RecordKind::Layout;
+  else return false;
+  return true;
+}
+
+std::vector<RecordBytes> WholeRecords(const FileLayout& layout, std::string_view bytes) {
+  std::vector<RecordBytes> records;
+  for (size_t at = 0; at + layout.recordSize <= bytes.size(); at += layout.recordSize)
+    records.emplace_back(bytes.substr(at, layout.recordSize));
+  return records;
+}
+
+std::string FieldValue(const FieldLayout& f, const RecordBytes& r) {
+  uint8_t b = uint8_t(r[f.offset]);
+  if (f.capacity == 0) return std::to_string(b);
+  return r.substr(f.offset + 1, b < f.capacity ? b : f.capacity);
+}
+
+std::string ListText(const FileLayout& layout, const RecordBytes& r) {
+  if (layout.kind == RecordKind::Link) return Trim(TextOf(r, layout, "DocumentName"));
+  return TextOf(r, layout, "Title");
+}
+
+std::string FieldToUtf8(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) AppendUtf8(out, c == '\0' ? kNullSymbol : Cp437ToUnicode(uint8_t(c)));
+  return out;
+}
+
+bool FieldFromUtf8(std::string_view utf8, std::string& cp437, std::string& why) {
+  cp437.clear();
+  size_t i = 0;
+  while (i < utf8.size()) {
+    size_t at = i;
+    char32_t u;
+    if (!NextUtf8(utf8, i, u)) {
+      why = "not UTF-8 (byte " + std::to_string(at + 1) + " of the field)";
+      return false;
+    }
+    if (u == '\r') {
+      why = "a carriage return inside the field (DOS or Windows line ends?)";
+      return false;
+    }
+    int c = u == kNullSymbol ? 0 : u >= 0x20 && u < 0x7F ? int(u) : UnicodeToCp437(u);
+    if (c < 0) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", unsigned(u));
+      why = std::string(code) + (u >= 0x20 ? " \"" + std::string(utf8.substr(at, i - at)) + "\"" : "") +
+            " is not in code page 437";
+      return false;
+    }
+    cp437 += char(c);
+  }
+  return true;
+}
+
+std::string ExportHeader(const FileLayout& layout) {
+  std::string line;
+  for (const FieldLayout& f : layout.fields) line += (line.empty() ? "" : "\t") + std::string(f.name);
+  return line + "\n";
+}
+
+std::string ExportLine(const FileLayout& layout, const RecordBytes& r, bool withPasswords) {
+  std::string line;
+  for (size_t i = 0; i < layout.fields.size(); ++i) {
+    const FieldLayout& f = layout.fields[i];
+    if (i) line += '\t';
+    std::string value = FieldValue(f, r);
+    if (IsPassword(f) && !withPasswords && !value.empty()) line += '*';
+    else line += f.capacity == 0 ? value : FieldToUtf8(value);
+  }
+  return line + "\n";
+}
+
+ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords) {
+  ImportOutcome out;
+  std::vector<std::string_view> lines = Split(text, '\n');
+  if (!text.empty() && text.back() == '\n') lines.pop_back();  // the last line's end
+  if (text.empty()) {
+    out.errors.push_back("line 1: no header line naming the columns");
+    return out;
+  }
+
+  std::vector<int> columns;  // field index of each column
+  std::vector<std::string_view> names = Split(lines[0], '\t');
+  for (size_t c = 0; c < names.size(); ++c) {
+    std::string name(names[c]);
+    if (name.find('\r') != std::string::npos) {
+      out.errors.push_back(Where(1, int(c + 1), nullptr) + "a carriage return in the header (DOS or Windows line ends?)");
+      continue;
+    }
+    int field = FieldIndex(layout, name);
+    bool twice = false;
+    for (int seen : columns) twice = twice || (field >= 0 && seen == field);
+    if (field < 0) {
+      std::string known;
+      for (const FieldLayout& f : layout.fields) known += std::string(known.empty() ? "" : " ") + f.name;
+      out.errors.push_back(Where(1, int(c + 1), nullptr) + "unknown column \"" + name + "\" (a " +
+                           layout.name + " file has " + known + ")");
+    } else if (twice) {
+      out.errors.push_back(Where(1, int(c + 1), nullptr) + "column \"" + name + "\" given twice");
+    }
+    columns.push_back(field);
+  }
+  if (!out.errors.empty()) return out;
+
+  bool derive = false;  // no ProgramFile column: the launcher's own is built
+  if (layout.kind != RecordKind::Layout) {
+    derive = true;
+    for (int field : columns) derive = derive && std::strcmp(layout.fields[size_t(field)].name, "ProgramFile") != 0;
+  }
+
+  for (size_t l = 1; l < lines.size(); ++l) {
+    int line = int(l + 1);
+    std::vector<std::string_view> values = Split(lines[l], '\t');
+    if (values.size() != columns.size()) {
+      bool more = values.size() > columns.size();
+      size_t column = (more ? columns.size() : values.size()) + 1;
+      out.errors.push_back(Where(line, int(column), nullptr) + std::to_string(values.size()) +
+                           (values.size() == 1 ? " field" : " fields") + " where the header names " +
+                           std::to_string(columns.size()) +
+                           (more ? " (a tab inside a field?)" : " (a newline inside a field?)"));
+      continue;
+    }
+    RecordBytes r = BlankRecord(layout);
+    bool ok = true;
+    for (size_t c = 0; c < values.size(); ++c) {
+      const FieldLayout& f = layout.fields[size_t(columns[c])];
+      std::string why;
+      if (IsPassword(f) && !withPasswords && values[c] == "*") {
+        why = "\"*\" is what an export shows for a password; export with --with-passwords, "
+              "or import with --with-passwords to store \"*\" itself";
+      } else if (StoreField(f, values[c], r, why)) {
+        continue;
+      }
+      out.errors.push_back(Where(line, int(c + 1), &f) + why);
+      ok = false;
+    }
+    if (!ok) continue;
+    if (derive && !TextOf(r, layout, "ProgramName").empty()) DeriveProgramFile(layout, r);
+    out.records.push_back(r);
+  }
+  if (layout.kind == RecordKind::Layout && lines.size() > 2)
+    out.errors.push_back("line 3: a layout file holds one record, this text has " +
+                         std::to_string(lines.size() - 1));
+  if (!out.errors.empty()) out.records.clear();
+  return out;
+}
+
+bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& args, RecordBytes& record,
+                      std::string& usage, std::vector<std::string>& errors) {
+  record = BlankRecord(layout);
+  std::vector<bool> given(layout.fields.size(), false);
+  for (size_t a = 0; a < args.size(); ++a) {
+    const std::string& arg = args[a];
+    size_t eq = arg.find('=');
+    int field = eq == std::string::npos ? -1 : FieldIndex(layout, std::string_view(arg).substr(0, eq));
+    if (eq == std::string::npos) {
+      usage = "\"" + arg + "\" is not FIELD=VALUE";
+      return false;
+    }
+    if (field < 0) {
+      usage = "a " + std::string(layout.name) + " record has no field \"" + arg.substr(0, eq) + "\"";
+      return false;
+    }
+    if (given[size_t(field)]) {
+      usage = "field " + std::string(layout.fields[size_t(field)].name) + " given twice";
+      return false;
+    }
+    given[size_t(field)] = true;
+    const FieldLayout& f = layout.fields[size_t(field)];
+    std::string value = arg.substr(eq + 1);
+    // The editors store a password without the blanks around it.
+    if (IsPassword(f)) value = Trim(value);
+    std::string why;
+    if (!StoreField(f, value, record, why)) errors.push_back(std::string(f.name) + ": " + why);
+  }
+  if (!errors.empty()) return false;
+
+  const char* needed[2][3] = {{"Title", "ProgramName", "ProgramExt"}, {"DocumentName", "ProgramName", nullptr}};
+  std::string missing;
+  for (const char* name : needed[layout.kind == RecordKind::Menu ? 0 : 1])
+    if (name && TextOf(record, layout, name).empty()) missing += std::string(missing.empty() ? "" : ", ") + name;
+  if (!missing.empty()) {
+    errors.push_back("a " + std::string(layout.name) + " record in use needs " + missing);
+    return false;
+  }
+  if (!given[size_t(FieldIndex(layout, "ProgramFile"))]) DeriveProgramFile(layout, record);
+  return true;
+}
+
+bool IsFreeSlot(const FileLayout& layout, const RecordBytes& r) {
+  if (layout.kind == RecordKind::Layout) return false;
+  const char* key = layout.kind == RecordKind::Menu ? "Title" : "DocumentName";
+  return TextOf(r, layout, key).empty() || TextOf(r, layout, "ProgramName").empty();
+}

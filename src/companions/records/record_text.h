@@ -1,0 +1,78 @@
+// The three record files as text: their fields by name, a record as one line
+// of tab-separated UTF-8, and the checks that text must pass before it may
+// become records. Pure functions over bytes; no file is touched here.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class RecordKind { Menu, Link, Layout };
+
+struct FieldLayout {
+  const char* name;
+  size_t offset;     // a text's length byte, or a layout's number byte
+  uint8_t capacity;  // characters of a text; 0 for a number byte
+};
+
+struct FileLayout {
+  RecordKind kind;
+  const char* name;  // as --kind takes it
+  size_t recordSize;
+  std::vector<FieldLayout> fields;  // in record order
+};
+
+const FileLayout& LayoutOf(RecordKind kind);
+// "menu", "link" or "layout".
+bool KindFromName(std::string_view name, RecordKind& kind);
+// By the file's name, as the launcher names its files: KESTRAVO.DBF holds menu
+// items, PALUDINE.DBF links, and any *.CFG a layout (letter case aside).
+bool KindFromFileName(std::string_view path, RecordKind& kind);
+
+using RecordBytes = std::string;  // recordSize bytes
+
+// A file's bytes cut into whole records; trailing bytes that fill no record
+// are no record, as the launcher reads the files.
+std::vector<RecordBytes> WholeRecords(const FileLayout& layout, std::string_view bytes);
+
+// The code page 437 characters of a text field (its length capped at the
+// capacity), or a number byte in decimal.
+std::string FieldValue(const FieldLayout& field, const RecordBytes& record);
+// What the pick lists show for a record.
+std::string ListText(const FileLayout& layout, const RecordBytes& record);
+
+// Code page 437 to UTF-8 and back for one field: every code has its own
+// character (the glyphs of codes 1-31 and 127 included, and U+2400 for 0), so
+// any field comes back byte for byte. False with a reason for UTF-8 that is
+// malformed, holds a carriage return or a character the code page lacks.
+std::string FieldToUtf8(std::string_view cp437);
+bool FieldFromUtf8(std::string_view utf8, std::string& cp437, std::string& why);
+
+std::string ExportHeader(const FileLayout& layout);
+// One line with its newline. A password is "*" unless withPasswords (empty
+// stays empty, so it shows which records are protected).
+std::string ExportLine(const FileLayout& layout, const RecordBytes& record, bool withPasswords);
+
+// The text of an export (a header naming some or all fields, in any order,
+// then one record a line) as records built from zero bytes (a layout from the
+// defaults), or every fault found, each as "line L, column C (Field): why".
+// Without withPasswords a password of "*" is refused: it is what an export
+// shows in place of one. A menu item or link without a ProgramFile column
+// gets the one the launcher would derive.
+struct ImportOutcome {
+  std::vector<RecordBytes> records;
+  std::vector<std::string> errors;
+};
+ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords);
+
+// FIELD=VALUE arguments as one new record, checked as a line of import is and
+// then as the launcher's editors save one: the password without leading and
+// trailing blanks, the fields a record needs to be in use, ProgramFile
+// derived unless given. usage gets a malformed, unknown or repeated field
+// (exit 2), errors the faults of the values (exit 1).
+bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& args, RecordBytes& record,
+                      std::string& usage, std::vector<std::string>& errors);
+
+// Whether the launcher reuses this record's place for a new one.
+bool IsFreeSlot(const FileLayout& layout, const RecordBytes& record);

@@ -1,0 +1,292 @@
+// The record files as text: every code comes back, every refusal names its
+// line and column, and an import builds records the launcher reads as before.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/config.h"
+#include "data/link_file.h"
+#include "data/menu_file.h"
+#include "companions/records/record_text.h"
+
+namespace {
+
+template <typename Rec>
+std::string Bytes(const Rec& r) {
+  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+template <typename Rec>
+Rec As(const std::string& bytes) {
+  Rec r;
+  std::memcpy(&r, bytes.data(), sizeof r);
+  return r;
+}
+
+// A record of one byte throughout: junk past every length, as an edited record has.
+template <typename Rec>
+Rec Filled(char junk) {
+  return As<Rec>(std::string(sizeof(Rec), junk));
+}
+
+MenuItemRec JunkMenu() { return Filled<MenuItemRec>('\xAA'); }
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+}  // namespace
+
+TEST(RecordText, EveryCodeComesBackAsItselfAndNoneLooksLikeASeparator) {
+  std::vector<std::string> seen;
+  for (int c = 0; c < 256; ++c) {
+    std::string code(1, char(c));
+    std::string utf8 = FieldToUtf8(code);
+    EXPECT_EQ(utf8.find_first_of("\t\n\r"), std::string::npos) << c;
+    std::string back, why;
+    ASSERT_TRUE(FieldFromUtf8(utf8, back, why)) << c << ": " << why;
+    EXPECT_EQ(back, code) << c;
+    for (const std::string& other : seen) EXPECT_NE(utf8, other) << c;
+    seen.push_back(utf8);
+  }
+}
+
+TEST(RecordText, ExportThenImportGivesTheSameRecordsWithZerosPastEachField) {
+  MenuItemRec a = JunkMenu();
+  a.Title = "ACCOUNTS \x81\xC9";  // a blank inside, ü and a box corner
+  a.ProgramName = "LEDGER";
+  a.ProgramFile = "LEDGER.EXE";
+  a.ProgramExt = "EXE";
+  a.ProgramPath = std::string(40, 'P');  // full to its capacity
+  a.Parameters = "";
+  a.Password = "s3cret";
+  a.PauseOnReturn = "Y";
+  MenuItemRec freeSlot = JunkMenu();  // an empty title: a free slot, kept in its place
+  freeSlot.Title = "";
+  freeSlot.ProgramName = "OLD";
+  freeSlot.ProgramFile = "";
+  freeSlot.ProgramExt = "";
+  freeSlot.ProgramPath = "";
+  freeSlot.Parameters = "";
+  freeSlot.Password = "";
+  freeSlot.PauseOnReturn = "";
+  MenuItemRec b = a;
+  b.Title = "EDITOR";
+  b.Password = "";
+  std::vector<MenuItemRec> file = {a, freeSlot, b};
+
+  const FileLayout& layout = LayoutOf(RecordKind::Menu);
+  std::string text = ExportHeader(layout);
+  for (const MenuItemRec& r : file) text += ExportLine(layout, Bytes(r), true);
+  ImportOutcome in = ParseImport(layout, text, false);
+  ASSERT_TRUE(in.errors.empty()) << in.errors.front();
+  ASSERT_EQ(in.records.size(), file.size());
+  for (size_t i = 0; i < file.size(); ++i) {
+    // What the editor would write for the same fields: a record of zero bytes.
+    MenuItemRec expect{};
+    const MenuItemRec& r = file[i];
+    expect.Title = r.Title.view();
+    expect.ProgramName = r.ProgramName.view();
+    expect.ProgramFile = r.ProgramFile.view();
+    expect.ProgramExt = r.ProgramExt.view();
+    expect.ProgramPath = r.ProgramPath.view();
+    expect.Parameters = r.Parameters.view();
+    expect.Password = r.Password.view();
+    expect.PauseOnReturn = r.PauseOnReturn.view();
+    EXPECT_EQ(in.records[i], Bytes(expect)) << "record " << i + 1;
+  }
+}
+
+TEST(RecordText, LinkAndLayoutComeBackTheSame) {
+  LinkRec l = Filled<LinkRec>('\x55');
+  l.DocumentName = "  NOTES.TXT";
+  l.ProgramName = "VI.EXE";
+  l.DocumentDir = "C:\\HOME";
+  l.ProgramPath = "";
+  l.ProgramParameters = "+set nu";
+  l.Password = "pw";
+  l.ProgramFile = "C:\\USR\\BIN\\VI.EXE";
+  l.SpaceAfterParameter = "Y";
+  const FileLayout& links = LayoutOf(RecordKind::Link);
+  ImportOutcome in = ParseImport(links, ExportHeader(links) + ExportLine(links, Bytes(l), true), false);
+  ASSERT_EQ(in.records.size(), 1u);
+  LinkRec back = As<LinkRec>(in.records[0]);
+  EXPECT_EQ(back.DocumentName.str(), "  NOTES.TXT");
+  EXPECT_EQ(back.ProgramParameters.str(), "+set nu");
+  EXPECT_EQ(back.ProgramFile.str(), "C:\\USR\\BIN\\VI.EXE");
+  EXPECT_EQ(back.Password.str(), "pw");
+  EXPECT_EQ(back.ProgramPath.str(), "");
+  EXPECT_EQ(back.ProgramPath.ch[0], 0);
+
+  const FileLayout& layout = LayoutOf(RecordKind::Layout);
+  std::string stored = {2, 20, 3, 35, 3, 5};
+  std::string text = ExportHeader(layout) + ExportLine(layout, stored, false);
+  EXPECT_EQ(text, "MenuLeftMargin\tMenuTopMargin\tMenuColumns\tLinkLeftMargin\tLinkTopMargin\tLinkColumns\n"
+                  "2\t20\t3\t35\t3\t5\n");
+  in = ParseImport(layout, text, false);
+  ASSERT_EQ(in.records.size(), 1u);
+  EXPECT_EQ(in.records[0], stored);
+}
+
+TEST(RecordText, PasswordsShowAsAStarUnlessAsked) {
+  MenuItemRec r = JunkMenu();
+  r.Title = "T";
+  r.ProgramName = "P";
+  r.ProgramFile = "P.X";
+  r.ProgramExt = "X";
+  r.ProgramPath = "";
+  r.Parameters = "";
+  r.PauseOnReturn = "";
+  const FileLayout& layout = LayoutOf(RecordKind::Menu);
+  r.Password = "open sesame";
+  EXPECT_EQ(ExportLine(layout, Bytes(r), false), "T\tP\tP.X\tX\t\t\t*\t\n");
+  EXPECT_EQ(ExportLine(layout, Bytes(r), true), "T\tP\tP.X\tX\t\t\topen sesame\t\n");
+  r.Password = "";
+  EXPECT_EQ(ExportLine(layout, Bytes(r), false), "T\tP\tP.X\tX\t\t\t\t\n");
+}
+
+TEST(RecordText, BadTextIsRefusedWithItsLineAndColumnAndNothingIsKept) {
+  struct Case {
+    RecordKind kind;
+    std::string text;
+    std::string error;  // the start of the first error
+  } cases[] = {
+      {RecordKind::Menu, "", "line 1: no header line"},
+      {RecordKind::Menu, "Title\tNope\n", "line 1, column 2: unknown column \"Nope\""},
+      {RecordKind::Menu, "Title\ttitle\n", "line 1, column 2: column \"title\" given twice"},
+      {RecordKind::Menu, "Title\r\nA\r\n", "line 1, column 1: a carriage return"},
+      {RecordKind::Menu, "Title\n" + std::string(22, 'T') + "\n",
+       "line 2, column 1 (Title): 22 characters, at most 21 fit"},
+      {RecordKind::Menu, "Title\tProgramExt\nOK\tEXE\nBAD\tEXEC\n",
+       "line 3, column 2 (ProgramExt): 4 characters, at most 3 fit"},
+      {RecordKind::Menu, "Title\tProgramName\nA\tB\tC\n",
+       "line 2, column 3: 3 fields where the header names 2 (a tab inside a field?)"},
+      {RecordKind::Menu, "Title\tProgramName\nA\n",
+       "line 2, column 2: 1 field where the header names 2 (a newline inside a field?)"},
+      {RecordKind::Menu, "Title\tProgramName\nA\tB\r\n", "line 2, column 2 (ProgramName): a carriage return"},
+      {RecordKind::Menu, "Title\n\xE2\x82\xAC\n", "line 2, column 1 (Title): U+20AC \"\xE2\x82\xAC\" is not in code page 437"},
+      {RecordKind::Menu, "Title\n\x01\n", "line 2, column 1 (Title): U+0001 is not in code page 437"},
+      {RecordKind::Menu, "Title\nA\xC3\n", "line 2, column 1 (Title): not UTF-8"},
+      {RecordKind::Link, "DocumentName\tPassword\nA\t*\n", "line 2, column 2 (Password): \"*\" is what an export shows"},
+      {RecordKind::Link, "Password\n" + std::string(16, 'p') + "\n", "line 2, column 1 (Password): 16 characters, at most 15"},
+      {RecordKind::Layout, "MenuColumns\n256\n", "line 2, column 1 (MenuColumns): \"256\" is not a number from 0 to 255"},
+      {RecordKind::Layout, "MenuColumns\n-1\n", "line 2, column 1 (MenuColumns): \"-1\" is not a number"},
+      {RecordKind::Layout, "MenuColumns\n\n", "line 2, column 1 (MenuColumns): \"\" is not a number"},
+      {RecordKind::Layout, "MenuColumns\n1\n2\n", "line 3: a layout file holds one record"},
+  };
+  for (const Case& c : cases) {
+    ImportOutcome in = ParseImport(LayoutOf(c.kind), c.text, false);
+    ASSERT_FALSE(in.errors.empty()) << c.text;
+    EXPECT_EQ(in.errors[0].substr(0, c.error.size()), c.error) << in.errors[0];
+    EXPECT_TRUE(in.records.empty()) << c.text;
+  }
+}
+
+TEST(RecordText, EveryBadLineIsReportedNotOnlyTheFirst) {
+  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Menu),
+                                 Joined({"Title\tProgramExt", "A\tLONG", "B\tEXE", "C\u20AC\tCOM"}), false);
+  ASSERT_EQ(in.errors.size(), 2u);
+  EXPECT_EQ(in.errors[0].substr(0, 7), "line 2,");
+  EXPECT_EQ(in.errors[1].substr(0, 7), "line 4,");
+}
+
+TEST(RecordText, LengthCountsCodePageCharactersNotUtf8Bytes) {
+  std::string title;
+  for (int i = 0; i < 21; ++i) title += "\u00FC";  // ü: two bytes of UTF-8, one character
+  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Menu), "Title\n" + title + "\n", false);
+  ASSERT_TRUE(in.errors.empty()) << in.errors.front();
+  EXPECT_EQ(As<MenuItemRec>(in.records[0]).Title.str(), std::string(21, '\x81'));
+}
+
+TEST(RecordText, WhatTheTextLeavesOutIsEmptyOrTheLayoutDefault) {
+  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Layout), "LinkColumns\n5\n", false);
+  ASSERT_EQ(in.records.size(), 1u);
+  LayoutConfig got;
+  std::memcpy(&got, in.records[0].data(), sizeof got);
+  EXPECT_EQ(got.LinkColumns, 5);
+  EXPECT_EQ(got.MenuLeftMargin, kDefaultLayout.MenuLeftMargin);
+  EXPECT_EQ(got.LinkTopMargin, kDefaultLayout.LinkTopMargin);
+
+  in = ParseImport(LayoutOf(RecordKind::Menu), "Title\n", false);  // a header only: no records
+  EXPECT_TRUE(in.errors.empty());
+  EXPECT_TRUE(in.records.empty());
+  in = ParseImport(LayoutOf(RecordKind::Menu), "Password\n*\n", true);  // "*" itself, when asked
+  ASSERT_EQ(in.records.size(), 1u);
+  EXPECT_EQ(As<MenuItemRec>(in.records[0]).Password.str(), "*");
+}
+
+TEST(RecordText, WithoutAProgramFileColumnTheLauncherOneIsBuilt) {
+  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Menu),
+                                 Joined({"ProgramExt\tTitle\tProgramName", "COM\tED\tED", "COM\t\t"}), false);
+  ASSERT_EQ(in.records.size(), 2u);
+  EXPECT_EQ(As<MenuItemRec>(in.records[0]).ProgramFile.str(), "ED.COM");
+  EXPECT_EQ(As<MenuItemRec>(in.records[1]).ProgramFile.str(), "");  // a free slot stays one
+
+  struct Case { const char* path; const char* file; } cases[] = {
+      {"", "VI.EXE"}, {"C:\\", "C:\\VI.EXE"}, {"\\", "\\VI.EXE"}, {"C:\\USR\\BIN", "C:\\USR\\BIN\\VI.EXE"},
+  };
+  for (const Case& c : cases) {
+    in = ParseImport(LayoutOf(RecordKind::Link),
+                     Joined({"DocumentName\tProgramName\tProgramPath", std::string("A.TXT\tVI.EXE\t") + c.path}), false);
+    ASSERT_EQ(in.records.size(), 1u) << c.path;
+    EXPECT_EQ(As<LinkRec>(in.records[0]).ProgramFile.str(), c.file) << c.path;
+  }
+  // A ProgramFile column, even an empty one, is taken as it is.
+  in = ParseImport(LayoutOf(RecordKind::Menu), Joined({"Title\tProgramName\tProgramFile", "ED\tED\t"}), false);
+  EXPECT_EQ(As<MenuItemRec>(in.records[0]).ProgramFile.str(), "");
+}
+
+TEST(RecordText, AssignmentsMakeARecordAsTheEditorSavesOne) {
+  const FileLayout& menu = LayoutOf(RecordKind::Menu);
+  RecordBytes r;
+  std::string usage;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(ParseAssignments(menu, {"title=EDITOR", "ProgramName=VIM", "ProgramExt=EXE", "Password=  pw  "},
+                               r, usage, errors));
+  MenuItemRec m = As<MenuItemRec>(r);
+  EXPECT_EQ(m.Title.str(), "EDITOR");
+  EXPECT_EQ(m.ProgramFile.str(), "VIM.EXE");
+  EXPECT_EQ(m.Password.str(), "pw");
+  EXPECT_EQ(std::string(m.Password.ch + 2, 38), std::string(38, '\0'));
+
+  struct Case {
+    RecordKind kind;
+    std::vector<std::string> args;
+    bool usageFault;
+    std::string message;
+  } cases[] = {
+      {RecordKind::Menu, {"Title"}, true, "\"Title\" is not FIELD=VALUE"},
+      {RecordKind::Menu, {"Colour=red"}, true, "a menu record has no field \"Colour\""},
+      {RecordKind::Menu, {"Title=A", "TITLE=B"}, true, "field Title given twice"},
+      {RecordKind::Menu, {"Title=A", "ProgramName=B"}, false, "a menu record in use needs ProgramExt"},
+      {RecordKind::Link, {"ProgramName=VI.EXE"}, false, "a link record in use needs DocumentName"},
+      {RecordKind::Menu, {"Title=A", "ProgramName=TOOLONGXX", "ProgramExt=E"}, false,
+       "ProgramName: 9 characters, at most 8 fit"},
+  };
+  for (const Case& c : cases) {
+    usage.clear();
+    errors.clear();
+    EXPECT_FALSE(ParseAssignments(LayoutOf(c.kind), c.args, r, usage, errors)) << c.message;
+    EXPECT_EQ(c.usageFault ? usage : errors.empty() ? std::string() : errors[0], c.message);
+  }
+}
+
+TEST(RecordText, KindByFileName) {
+  struct Case { const char* path; bool known; RecordKind kind; } cases[] = {
+      {"KESTRAVO.DBF", true, RecordKind::Menu},  {"/home/a/kestravo.dbf", true, RecordKind::Menu},
+      {"x/Paludine.DBF", true, RecordKind::Link}, {"work.cfg", true, RecordKind::Layout},
+      {"WORK.DBF", false, RecordKind::Menu},     {"menus.cfg/KESTRAVO", false, RecordKind::Menu},
+      {".CFG", false, RecordKind::Menu},
+  };
+  for (const Case& c : cases) {
+    RecordKind k = RecordKind::Menu;
+    EXPECT_EQ(KindFromFileName(c.path, k), c.known) << c.path;
+    if (c.known) {
+      EXPECT_EQ(k, c.kind) << c.path;
+    }
+  }
+}
