@@ -162,11 +162,14 @@ TEST(Decoder, SgrMouseReportsButtonsHeldAtThePress) {
       "\x1b[<1;80;25M"   // middle
       "\x1b[<1;80;25m"
       "\x1b[<32;3;3M"    // motion: no press
-      "\x1b[<64;3;3M"    // wheel: no press
-      "\x1b[<2;1;1M");
-  ASSERT_EQ(ev.size(), 4u);
+      "\x1b[<64;3;3M"    // wheel up: no press, an event of its own
+      "\x1b[<2;1;1M"
+      "\x1b[<69;4;4M"    // wheel down with Shift
+      "\x1b[<66;4;4M");  // tilt: dropped
+  ASSERT_EQ(ev.size(), 6u);
   const struct { uint8_t buttons, col, row; } want[] = {
-      {MouseLeft, 10, 5}, {MouseLeft | MouseRight, 10, 5}, {MouseMiddle, 80, 25}, {MouseRight, 1, 1}};
+      {MouseLeft, 10, 5},  {MouseLeft | MouseRight, 10, 5}, {MouseMiddle, 80, 25},
+      {MouseWheelUp, 3, 3}, {MouseRight, 1, 1},              {MouseWheelDown, 4, 4}};
   for (size_t i = 0; i < ev.size(); ++i) {
     EXPECT_EQ(ev[i].kind, InputEvent::Mouse) << i;
     EXPECT_EQ(ev[i].buttons, want[i].buttons) << i;
@@ -176,13 +179,15 @@ TEST(Decoder, SgrMouseReportsButtonsHeldAtThePress) {
 }
 
 TEST(Decoder, X10MouseBytesAreNotTyped) {
-  std::vector<InputEvent> ev = Decode("\x1b[M *%" "\x1b[M#*%" "\x1b[M!z" "\x1b[A");
-  ASSERT_EQ(ev.size(), 2u);
+  std::vector<InputEvent> ev = Decode("\x1b[M *%" "\x1b[M#*%" "\x1b[M!z" "\x1b[A" "\x1b[Ma*%");
+  ASSERT_EQ(ev.size(), 3u);
   EXPECT_EQ(ev[0].kind, InputEvent::Mouse);
   EXPECT_EQ(ev[0].buttons, MouseLeft);
   EXPECT_EQ(ev[0].col, 10);
   EXPECT_EQ(ev[0].row, 5);
   EXPECT_EQ(ev[1].key, Key::Up);  // the cut-off report went, the arrow stays
+  EXPECT_EQ(ev[2].buttons, MouseWheelDown);
+  EXPECT_EQ(ev[2].col, 10);
 }
 
 TEST(Decoder, BrokenMouseReportsAreDropped) {

@@ -427,3 +427,26 @@ TEST_F(LauncherE2E, PausePromptSurvivesAResize) {
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
 }
+
+TEST_F(LauncherE2E, AChildKilledInTheAlternateScreenWithItsOwnModesGivesTheLauncherBack) {
+  // Alternate screen, mouse motion reports, bracketed paste, a scroll region,
+  // a hidden cursor and raw input, then killed before it can undo any of it.
+  Write("apps/messy",
+        "#!/bin/sh\nprintf '\\033[?1049h\\033[?1003h\\033[?2004h\\033[5;10r\\033[?25l'\nstty raw -echo\n"
+        "kill -KILL $$\n",
+        0755);
+  Write("KESTRAVO.DBF", MenuRecord("MESSY", "MESSY", "EXE", dos_ + "\\APPS", "N"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("MESSY") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.altScreenUsed && ScreenDump(s).find("RUN MENU") != std::string::npos; }))
+      << ScreenDump(s);
+  WaitForQuiet(s);
+  EXPECT_FALSE(s.altScreen);
+  EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_CLICK);
+  EXPECT_EQ(CellText(s, 2, 2), "\u2591") << ScreenDump(s);
+  EXPECT_EQ(CellText(s, 1, 24), "\u2514");  // drawn to the bottom: no scroll region left
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}

@@ -36,6 +36,7 @@ void ScriptedConsole::Present() {
 
 InputEvent ScriptedConsole::ReadEvent(int timeoutMs) {
   calls.push_back({ConsoleCall::Read, nowMs, {}});
+  waits.push_back(timeoutMs);
   if (beforeEvent) beforeEvent();
   if (!queue.empty()) {
     InputEvent e = queue.front();

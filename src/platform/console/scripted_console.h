@@ -33,6 +33,7 @@ struct ScriptedConsole : Console {
   bool mouse = false;
   int colours = 256;
   int presents = 0, suspends = 0, resumes = 0, beeps = 0;
+  std::vector<int> waits;  // the time-out of every ReadEvent, -1 for none
   std::vector<OverlaidLine> overlays;
   // Called when the program waits with an empty queue; gets the screen dump.
   // The default prints it and aborts. After it returns, Esc is delivered, a

@@ -581,14 +581,15 @@ std::string WithoutTitlePop(std::string s) {
 
 // What a child may leave on besides the modes on the undo list, and how to
 // take it back: the normal screen, character set G0, the whole screen as the
-// scroll region, origin and insert mode off, no motion mouse reports, no
-// bracketed paste, and last plain colours and a visible cursor (leaving the
+// scroll region, origin and insert mode off, no motion mouse reports or other
+// mouse encodings, no focus reports, no bracketed paste, and last plain
+// colours and a visible cursor (leaving the
 // alternate screen restores a saved cursor, hidden on some terminals).
 // Terminfo codes where the type has them; the DEC private modes that terminfo
 // has no name for go only to terminals that address the cursor the ANSI way.
 std::string ChildLeftovers(int rows) {
   bool ansi = T.codes.cup.compare(0, 2, "\x1b[") == 0;
-  std::string out = WithoutTitlePop(TerminfoString("rmcup"));
+  std::string out = WithoutTitlePop(T.codes.leaveAltScreen);
   std::string g0 = TerminfoString("enacs") + TerminfoString("rmacs");
   if (ansi && g0.find("\x1b(B") == std::string::npos) out += "\x1b(B";
   out += g0;
@@ -597,7 +598,8 @@ std::string ChildLeftovers(int rows) {
   else if (const char* all = csr.empty() ? nullptr : tiparm(csr.c_str(), 0, rows - 1)) out += all;
   if (ansi) out += "\x1b[?6l";
   out += TerminfoString("rmir");
-  if (T.mouse) out += "\x1b[?1003l\x1b[?1002l";
+  if (T.mouse) out += "\x1b[?1003l\x1b[?1002l\x1b[?1015l\x1b[?1005l";  // motion reports, other encodings
+  if (ansi) out += "\x1b[?1004l";  // focus reports
   std::string paste = TerminfoString("BD");
   out += !paste.empty() ? paste : ansi ? std::string("\x1b[?2004l") : std::string();
   return out + T.codes.reset + T.codes.normal;

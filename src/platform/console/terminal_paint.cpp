@@ -156,6 +156,7 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
     codes.block = vis.empty() ? codes.normal : vis;
     codes.normalFromBlock = codes.normal;
   }
+  codes.leaveAltScreen = Cap("rmcup");
   codes.beep = Cap("bel");
   if (codes.beep.empty()) codes.beep = "\a";
   return true;

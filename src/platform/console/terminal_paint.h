@@ -16,6 +16,7 @@ struct PaintCodes {
   std::string hide, normal, block;
   std::string normalFromBlock;  // normal shape again after a block cursor
   std::string beep;
+  std::string leaveAltScreen;   // terminfo rmcup, empty where there is none
   int colours = 0;              // tigetnum("colors"), 0 when the terminal has none
   bool utf8 = true;             // glyphs as UTF-8, else ASCII look-alikes
   // The terminal gives glyphs of ambiguous width two cells: those get their

@@ -247,14 +247,19 @@ std::string DosEnv(const char* name) {
   return out;
 }
 
-std::string LauncherDir() {
-  if (launcherDirSet) return launcherDirOverride;
+std::string ExecutableHostDir() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
   if (n <= 0 || size_t(n) >= sizeof buf) return std::string();  // none, or cut short
   std::string exe(buf, size_t(n));
   size_t slash = exe.find_last_of('/');
-  return HostToDos(slash == 0 ? std::string("/") : exe.substr(0, slash));
+  return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+std::string LauncherDir() {
+  if (launcherDirSet) return launcherDirOverride;
+  std::string dir = ExecutableHostDir();
+  return dir.empty() ? dir : HostToDos(dir);
 }
 
 void SetLauncherDir(const std::string& dosDir) {

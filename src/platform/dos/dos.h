@@ -49,6 +49,8 @@ bool IsDirectory(std::string_view dosPath);
 // An environment variable in code page 437; PATH in DOS form (C:\USR\BIN;C:\BIN).
 std::string DosEnv(const char* name);
 
+// The host directory of the running executable; empty when it cannot be told.
+std::string ExecutableHostDir();
 // The directory of the running launcher in DOS form; a test may set another.
 std::string LauncherDir();
 void SetLauncherDir(const std::string& dosDir);

@@ -71,6 +71,12 @@ void MousePress(KeyDecoder& d, int button, int col, int row) {
   d.events.push_back(MouseEvent(d.held, col, row));
 }
 
+// Wheel reports: button code 64 up, 65 down (66, 67 tilt sideways: dropped).
+void MouseWheel(KeyDecoder& d, int code, int col, int row) {
+  if (col < 1 || col > 255 || row < 1 || row > 255 || (code & 2)) return;
+  d.events.push_back(MouseEvent((code & 1) ? MouseWheelDown : MouseWheelUp, col, row));
+}
+
 void MouseRelease(KeyDecoder& d, int button) {
   static const uint8_t kBit[3] = {MouseLeft, MouseMiddle, MouseRight};
   d.held = uint8_t(d.held & ~kBit[button]);
@@ -202,6 +208,8 @@ size_t ScanCsi(KeyDecoder& d, std::string_view s) {
     if (!(cb & (32 | 64 | 128))) {
       if ((cb & 3) == 3) d.held = 0;  // X10 does not say which button went up
       else MousePress(d, cb & 3, col, row);
+    } else if ((cb & (32 | 64 | 128)) == 64) {
+      MouseWheel(d, cb & 3, col, row);
     }
     return used + 3;
   }
@@ -215,6 +223,9 @@ size_t ScanCsi(KeyDecoder& d, std::string_view s) {
         p[2] != kMissing && !(p[0] & (32 | 64 | 128)) && (p[0] & 3) != 3) {
       if (final == 'M') MousePress(d, p[0] & 3, p[1], p[2]);
       else MouseRelease(d, p[0] & 3);
+    } else if (final == 'M' && count == 3 && p[0] != kMissing && p[1] != kMissing &&
+               p[2] != kMissing && (p[0] & (32 | 64 | 128)) == 64) {
+      MouseWheel(d, p[0] & 3, p[1], p[2]);
     }
     return used;
   }
