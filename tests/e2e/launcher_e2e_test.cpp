@@ -354,7 +354,9 @@ TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
   // The shell's job holds the terminal as it kills the shell.
   Write("apps/dies", "#!/bin/sh\nexec bash --norc -ic 'sh -c \"echo SHELL DIES; kill -9 \\$PPID; sleep 0.2\"; echo NEVER'\n",
         0755);
-  Write("apps/sleeper", "#!/bin/sh\necho SLEEPING\nsleep 30\necho NOT INTERRUPTED\n", 0755);
+  // The sleep is the script itself, so a Ctrl-C that comes before a forked
+  // sleep would exist cannot miss it; the prompt then comes long before 30 s.
+  Write("apps/sleeper", "#!/bin/sh\necho SLEEPING\nexec sleep 30\n", 0755);
   Write("apps/stopper", "#!/bin/sh\nkill -STOP $$\necho BACK AGAIN\n", 0755);
   Write("KESTRAVO.DBF", MenuRecord("A SHELL THAT DIES", "DIES", "EXE", dos_ + "\\APPS", "Y") +
                             MenuRecord("SLEEPER", "SLEEPER", "EXE", dos_ + "\\APPS", "Y") +
@@ -363,7 +365,7 @@ TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
   Start(s);
   const struct { const char* keys; const char* waitFor; const char* send; const char* shown; bool shows; } cases[] = {
       {TermKey::Enter, nullptr, nullptr, "SHELL DIES", true},
-      {"\x1b[B\r", "SLEEPING", "\x03", "NOT INTERRUPTED", false},
+      {"\x1b[B\r", "SLEEPING", "\x03", "SLEEPING", true},
       {"\x1b[B\x1b[B\r", nullptr, nullptr, "BACK AGAIN", true},
   };
   for (const auto& c : cases) {
