@@ -14,6 +14,7 @@ constexpr int TooManyOpenFiles = 4;
 constexpr int AccessDenied = 5;
 constexpr int NotEnoughMemory = 8;
 constexpr int BadFormat = 11;
+constexpr int InvalidData = 13;
 constexpr int DriveNotReady = 15;
 }  // namespace DosError
 
