@@ -83,12 +83,6 @@ std::string Letters(int n) {
   return s;
 }
 
-std::bitset<256> YesNoKeys() {
-  std::bitset<256> keys;
-  for (uint8_t c : {uint8_t(13), uint8_t(27), uint8_t('N'), uint8_t('Y')}) keys.set(c);
-  return keys;
-}
-
 const char kDeleteLine[] = " This Menu Item is to be DELETED ";
 const char kDeletePrompt[] = " Should I delete it? (Y/N/Esc) : ";
 

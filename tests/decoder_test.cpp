@@ -79,7 +79,18 @@ TEST(Decoder, BytesToKeys) {
       {"invalid UTF-8 dropped", "\xc3" "a\x80\xff\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80" "b", {0x1E61, 0x3062}},
       {"truncated UTF-8 at the end dropped", "\xe2\x96", {}},
       {"overlong CSI dropped whole", "\x1b[" + std::string(200, '1') + "~a", {0x1E61}},
+      {"overlong sequence is no key even in one read", "\x1b[" + std::string(70, ':') + "P" "\x1bO" + std::string(70, '1') + "Pa", {0x1E61}},
       {"focus and paste markers dropped", "\x1b[I\x1b[O\x1b[200~\x1b[201~", {}},
+      {"OSC colour reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07" "a", {0x1E61}},
+      {"OSC ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\" "a", {0x1E61}},
+      {"DCS reply", "\x1bP1$r0;1m\x1b\\" "a", {0x1E61}},
+      {"APC reply", "\x1b_Gi=31;OK\x1b\\" "a", {0x1E61}},
+      {"OSC longer than any key sequence", "\x1b]52;c;" + std::string(300, 'Q') + "\x07" "a", {0x1E61}},
+      {"string cut off by a key", "\x1b]0;title\x1b[A", {Key::Up}},
+      {"string cancelled by CAN", "\x1bPzz\x18" "a", {0x1E61}},
+      {"unterminated string at the end dropped", "\x1b]52;c;aGk=", {}},
+      {"Alt-Shift-P alone", "\x1bP", {AltKey('P')}},
+      {"Alt-Shift-P then Esc", "\x1bP\x1b", {AltKey('P'), Key::Esc}},
   };
   for (const KeyCase& c : cases) EXPECT_EQ(Keys(c.bytes), c.keys) << c.what;
 }
@@ -110,6 +121,27 @@ TEST(Decoder, SequenceSplitAcrossReadsInTimeIsOneKey) {
   EXPECT_FALSE(DecoderTake(d, e));
 }
 
+TEST(Decoder, StringSplitAcrossReadsIsSkippedWhole) {
+  KeyDecoder d;
+  InputEvent e;
+  for (const char* piece : {"\x1b]11;rgb:", "1a1a/1a1a", "/1a1a\x1b", "\\q"}) DecoderFeed(d, piece, 100);
+  ASSERT_TRUE(DecoderTake(d, e));
+  EXPECT_EQ(e.key, 0x1071);
+  EXPECT_FALSE(DecoderTake(d, e));
+}
+
+TEST(Decoder, RemoteTimeOutWaitsLongerForTheRestOfAKey) {
+  KeyDecoder d;
+  d.escTimeoutMs = kRemoteEscTimeoutMs;
+  InputEvent e;
+  DecoderFeed(d, "\x1b", 0);
+  DecoderTick(d, kEscTimeoutMs + 10);
+  EXPECT_FALSE(DecoderTake(d, e));
+  DecoderFeed(d, "[A", kEscTimeoutMs + 20);
+  ASSERT_TRUE(DecoderTake(d, e));
+  EXPECT_EQ(e.key, Key::Up);
+}
+
 TEST(Decoder, EscFollowedLateByALetterIsTwoKeys) {
   KeyDecoder d;
   InputEvent e;
@@ -130,11 +162,14 @@ TEST(Decoder, SgrMouseReportsButtonsHeldAtThePress) {
       "\x1b[<1;80;25M"   // middle
       "\x1b[<1;80;25m"
       "\x1b[<32;3;3M"    // motion: no press
-      "\x1b[<64;3;3M"    // wheel: no press
-      "\x1b[<2;1;1M");
-  ASSERT_EQ(ev.size(), 4u);
+      "\x1b[<64;3;3M"    // wheel up: no press, an event of its own
+      "\x1b[<2;1;1M"
+      "\x1b[<69;4;4M"    // wheel down with Shift
+      "\x1b[<66;4;4M");  // tilt: dropped
+  ASSERT_EQ(ev.size(), 6u);
   const struct { uint8_t buttons, col, row; } want[] = {
-      {MouseLeft, 10, 5}, {MouseLeft | MouseRight, 10, 5}, {MouseMiddle, 80, 25}, {MouseRight, 1, 1}};
+      {MouseLeft, 10, 5},  {MouseLeft | MouseRight, 10, 5}, {MouseMiddle, 80, 25},
+      {MouseWheelUp, 3, 3}, {MouseRight, 1, 1},              {MouseWheelDown, 4, 4}};
   for (size_t i = 0; i < ev.size(); ++i) {
     EXPECT_EQ(ev[i].kind, InputEvent::Mouse) << i;
     EXPECT_EQ(ev[i].buttons, want[i].buttons) << i;
@@ -144,13 +179,15 @@ TEST(Decoder, SgrMouseReportsButtonsHeldAtThePress) {
 }
 
 TEST(Decoder, X10MouseBytesAreNotTyped) {
-  std::vector<InputEvent> ev = Decode("\x1b[M *%" "\x1b[M#*%" "\x1b[M!z" "\x1b[A");
-  ASSERT_EQ(ev.size(), 2u);
+  std::vector<InputEvent> ev = Decode("\x1b[M *%" "\x1b[M#*%" "\x1b[M!z" "\x1b[A" "\x1b[Ma*%");
+  ASSERT_EQ(ev.size(), 3u);
   EXPECT_EQ(ev[0].kind, InputEvent::Mouse);
   EXPECT_EQ(ev[0].buttons, MouseLeft);
   EXPECT_EQ(ev[0].col, 10);
   EXPECT_EQ(ev[0].row, 5);
   EXPECT_EQ(ev[1].key, Key::Up);  // the cut-off report went, the arrow stays
+  EXPECT_EQ(ev[2].buttons, MouseWheelDown);
+  EXPECT_EQ(ev[2].col, 10);
 }
 
 TEST(Decoder, BrokenMouseReportsAreDropped) {

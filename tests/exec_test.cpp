@@ -154,6 +154,25 @@ TEST_F(Exec, RunsExactlyWhatTheLineNames) {
   }
 }
 
+TEST_F(Exec, ALineWithANulInAnyWordIsNotRun) {
+  // A NUL ends the name at exec: "EVIL\0\PROG.EXE" would run the decoy EVIL.
+  MakeRecorder("bin/evil", "decoy.txt");
+  MakeRecorder("bin/record");
+  struct Case { std::string program; Words words; int result; } cases[] = {
+      {std::string("C:\\BIN\\EVIL\0\\PROG.EXE", 21), {}, DosError::FileNotFound},
+      {"C:\\BIN\\RECORD.EXE", {"A", std::string("B\0C", 3)}, DosError::InvalidData},
+  };
+  for (const Case& c : cases) {
+    for (bool viaProcessor : {false, true}) {
+      console.suspends = 0;
+      EXPECT_EQ(RunDirect(Line(c.program, c.words), viaProcessor), c.result);
+      EXPECT_EQ(console.suspends, 0);
+      EXPECT_FALSE(Exists("decoy.txt"));
+      EXPECT_FALSE(Exists("out.txt"));
+    }
+  }
+}
+
 TEST_F(Exec, SwappedRunRunsDirectlyWithoutASwapFile) {
   MakeRecorder("bin/record");
   EXPECT_EQ(RunSwapped(Line("C:\\BIN\\RECORD.EXE", {"X"}), false, "C:\\WORK\\MENU$$$.SW$"), 0);

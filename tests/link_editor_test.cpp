@@ -11,6 +11,7 @@
 #include "editors/link_editor.h"
 #include "launch/run_linked_file.h"
 #include "screen/list_status.h"
+#include "screen/picklist.h"
 #include "screen/window.h"
 
 namespace {
@@ -186,6 +187,7 @@ TEST_F(LinkEditor, PasswordsGuardTheForm) {
     } else {
       console.Keys({Key::Esc});
     }
+    LoadLinks("PALUDINE.DBF");  // as the list that hands the record on
     EditLinkItem(1);
     EXPECT_EQ(Shown(" LINK UTILITY "), c.formShown);
     EXPECT_EQ(Shown(" You have supplied an Invalid Password!!"), c.typed && !c.formShown);
@@ -292,8 +294,22 @@ TEST_F(LinkEditor, FilesThatCannotBeWritten) {
     if (Exists("LINKS/PALUDINE.DBF") && Shown(" LINK UTILITY ")) RemoveTree("LINKS");
     Record();
   };
+  LoadLinks("C:\\LINKS\\PALUDINE.DBF");
   EditLinkItem(1);
   EXPECT_TRUE(Shown(" Error Encountered reading C:\\LINKS\\PALUDINE.DBF "));
   EXPECT_FALSE(ListDone);
   EXPECT_EQ(FrameDepth, 0);
+}
+
+TEST_F(LinkEditor, AltDInTheEditListDeletesAndTheListComesBack) {
+  WriteFile("PALUDINE.DBF", Rec("A.TXT") + Rec("B.TXT"));
+  ListDone = false;
+  DeleteDone = true;
+  console.Keys({Key::Down, Key::AltD});
+  console.Type("Y");
+  EditLinkItem(0);
+  EXPECT_TRUE(Shown(" This Link Item is to be DELETED "));
+  EXPECT_EQ(ReadFile("PALUDINE.DBF"), Rec("A.TXT"));
+  EXPECT_FALSE(ListDone);
+  EXPECT_FALSE(DeleteDone);
 }

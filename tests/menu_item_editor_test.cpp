@@ -13,6 +13,7 @@
 #include "platform/keys/keys.h"
 #include "platform/video/video.h"
 #include "screen/list_status.h"
+#include "screen/picklist.h"
 #include "editor_test_support.h"
 
 namespace {
@@ -207,6 +208,7 @@ TEST_F(MenuItemEditor, PasswordsGuardTheForm) {
       console.Keys({Key::Esc});
     }
     if (c.formShown || c.message) console.Keys({Key::Esc});  // the form, or the box
+    LoadMenuItems("KESTRAVO.DBF");  // as the list that hands the record on
     EditMenuItem("KESTRAVO.DBF", 1);
     EXPECT_EQ(Shown(" Menu Editor "), c.formShown);
     EXPECT_EQ(Shown(" You have supplied an Invalid Password!!"), c.message != nullptr);
@@ -311,6 +313,7 @@ TEST_F(MenuItemEditor, FilesThatCannotBeWritten) {
     Record();
   };
   ListDone = false;
+  LoadMenuItems("C:\\MENUS\\KESTRAVO.DBF");
   EditMenuItem("C:\\MENUS\\KESTRAVO.DBF", 2);
   EXPECT_TRUE(Shown(" Error Encountered Writing to Disk! The change was not saved. "));
   EXPECT_FALSE(ListDone);
@@ -332,4 +335,48 @@ TEST_F(MenuItemEditor, TheMainMenusSetupAndEditPicks) {
   EXPECT_TRUE(ListDone);
   EXPECT_FALSE(QuitRequested);
   EXPECT_EQ(FrameDepth, 0);
+}
+
+TEST_F(MenuItemEditor, ARecordChangedByAnotherLauncherIsNotOverwritten) {
+  std::string a = Rec("A", "A", "EXE"), b = Rec("B", "B", "EXE");
+  std::string theirs = Rec("B", "B", "COM");
+  struct Case { const char* what; bool changeBeforeRead; } cases[] = {
+      {"changed after the list was shown", true},
+      {"changed while the form was open", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("KESTRAVO.DBF", a + b);
+    LoadMenuItems("KESTRAVO.DBF");  // as the list that hands record 2 on
+    shown_.clear();
+    if (c.changeBeforeRead) {
+      WriteFile("KESTRAVO.DBF", a + Rec("C", "C", "EXE"));  // record 2 is another item now
+      console.Keys({Key::Enter});                         // the box
+    } else {
+      console.Keys({Key::Ins});
+      console.Type("Z");
+      console.Keys({Key::F2, Key::Enter});
+      console.beforeEvent = [&] {
+        if (Shown(" Menu Editor ") && ReadFile("KESTRAVO.DBF") == a + b) WriteFile("KESTRAVO.DBF", a + theirs);
+        Record();
+      };
+    }
+    ListDone = false;
+    EditMenuItem("KESTRAVO.DBF", 2);
+    console.beforeEvent = [this] { Record(); };
+    EXPECT_TRUE(Shown(" The list has changed - please choose again "));
+    EXPECT_EQ(ReadFile("KESTRAVO.DBF"), a + (c.changeBeforeRead ? Rec("C", "C", "EXE") : theirs));
+    EXPECT_FALSE(ListDone);  // the list comes back
+  }
+}
+
+TEST_F(MenuItemEditor, AltDInTheEditListDeletesAndTheListComesBack) {
+  WriteFile("KESTRAVO.DBF", Rec("A") + Rec("B"));
+  ListDone = false;
+  console.Keys({Key::Down, Key::AltD});
+  console.Type("Y");
+  EditMenuItem("KESTRAVO.DBF", 0);
+  EXPECT_TRUE(Shown(" This Menu Item is to be DELETED "));
+  EXPECT_EQ(ReadFile("KESTRAVO.DBF"), Rec("A"));
+  EXPECT_FALSE(ListDone);
 }

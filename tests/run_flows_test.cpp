@@ -88,6 +88,10 @@ TEST_F(RunFlows, MenuItemRunsInItsDirectoryWithTrimmedParameters) {
   EXPECT_FALSE(ListDone);
   EXPECT_EQ(console.suspends, 1);
   EXPECT_EQ(console.resumes, 1);
+  // While the child runs, the terminal shows its title on a cleared screen.
+  std::string shown = console.ShownBefore(ConsoleCall::Suspend);
+  EXPECT_NE(shown.find(" 1|                             SHOW "), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("RUN MENU"), std::string::npos) << shown;
   EXPECT_TRUE(console.overlays.empty());  // no pause asked for
   console.Keys({Key::Esc});
   RunMenuItem();
@@ -241,23 +245,6 @@ TEST(RunCommandNames, AbsoluteNamesAndFileParts) {
   EXPECT_EQ(FilePart("C:\\APPS\\WP.EXE"), "WP.EXE");
   EXPECT_EQ(FilePart("D:WP.EXE"), "WP.EXE");
   EXPECT_EQ(FilePart("WP.EXE"), "WP.EXE");
-}
-
-TEST_F(RunFlows, AltDComesBackToTheListUntilDeletingExists) {
-  Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS")});
-  Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "", "Y")});
-  for (uint16_t key : {Key::AltD}) {
-    ListDone = false;
-    console.Keys({key});
-    RunMenuItem();
-    EXPECT_FALSE(ListDone) << key;
-    EXPECT_EQ(ChosenRecord, 1) << key;
-    console.Keys({key});
-    RunLinkedFile();
-    EXPECT_FALSE(ListDone) << key;
-    EXPECT_EQ(FrameDepth, 0);
-  }
-  EXPECT_EQ(Ran(), "");
 }
 
 namespace {

@@ -49,6 +49,7 @@ struct ConsoleChild {
   int master = -1, report = -1, control = -1;
   std::string output;   // what the console wrote to the terminal
   std::string pending;  // report text not read yet
+  std::string positionReply;  // sent once when the console asks for the cursor position
   struct termios before {};
 
   ~ConsoleChild() {
@@ -62,7 +63,7 @@ struct ConsoleChild {
   }
 };
 
-void Start(ConsoleChild& c, int cols, int rows, Script script) {
+void Start(ConsoleChild& c, int cols, int rows, Script script, const char* extraEnv = nullptr) {
   int rep[2], ctl[2];
   ASSERT_EQ(pipe2(rep, O_CLOEXEC), 0);
   ASSERT_EQ(pipe2(ctl, O_CLOEXEC), 0);
@@ -78,6 +79,9 @@ void Start(ConsoleChild& c, int cols, int rows, Script script) {
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
     unsetenv("LC_ALL");
+    unsetenv("SSH_CONNECTION");
+    unsetenv("SSH_TTY");
+    if (extraEnv) putenv(const_cast<char*>(extraEnv));
     AwaitGo(p);  // the parent records the modes first
     std::string error;
     Console* console = OpenTerminalConsole(error);
@@ -116,6 +120,10 @@ std::string NextReport(ConsoleChild& c, int timeoutMs = 10000) {
     if (fds[1].revents & POLLIN) {
       ssize_t n = read(c.master, buf, sizeof buf);
       if (n > 0) c.output.append(buf, size_t(n));
+      if (!c.positionReply.empty() && c.output.find("\x1b[6n") != std::string::npos) {
+        Send(c, c.positionReply);
+        c.positionReply.clear();
+      }
     }
     if (fds[0].revents & (POLLIN | POLLHUP)) {
       ssize_t n = read(c.report, buf, sizeof buf);
@@ -129,20 +137,19 @@ std::string NextReport(ConsoleChild& c, int timeoutMs = 10000) {
   return line;
 }
 
-// Waits for the child's end; its exit code, -1 when it did not end normally.
-int Finish(ConsoleChild& c) {
+// Waits for the child's end, reading the terminal meanwhile; false when it
+// did not end in time.
+bool Reap(ConsoleChild& c, int& status) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   bool terminalOpen = true;
   while (std::chrono::steady_clock::now() < deadline) {
-    int status;
     if (waitpid(c.pid, &status, WNOHANG) == c.pid) {
       c.pid = -1;
       char buf[4096];
       ssize_t n;
       pollfd p = {c.master, POLLIN, 0};
       while (poll(&p, 1, 50) > 0 && (n = read(c.master, buf, sizeof buf)) > 0) c.output.append(buf, size_t(n));
-      if (!WIFEXITED(status)) ADD_FAILURE() << "child status " << status;
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return true;
     }
     pollfd p = {terminalOpen ? c.master : -1, POLLIN, 0};
     if (poll(&p, 1, 10) > 0) {
@@ -152,7 +159,23 @@ int Finish(ConsoleChild& c) {
       else terminalOpen = false;  // the child closed its side; the rest is waiting
     }
   }
-  return -1;
+  return false;
+}
+
+// Waits for the child's end; its exit code, -1 when it did not end normally.
+int Finish(ConsoleChild& c) {
+  int status = 0;
+  if (!Reap(c, status)) return -1;
+  if (!WIFEXITED(status)) ADD_FAILURE() << "child status " << status;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Deep enough to overflow any stack.
+int Deep(int n) {
+  volatile char pad[4096];
+  pad[0] = char(n);
+  if (n == -1) return 0;
+  return Deep(n + 1) + pad[0];
 }
 
 bool SameModes(const struct termios& a, const struct termios& b) {
@@ -259,4 +282,70 @@ TEST(TerminalConsole, SuspendHandsBackTheModesAndAPromptReadsRawKeys) {
   ASSERT_NE(clearAt, std::string::npos);
   for (int row = 2; row <= 25; ++row)
     EXPECT_NE(c.output.find("\x1b[" + std::to_string(row) + ";1HA", clearAt), std::string::npos) << row;
+}
+
+// Where the terminal draws lines and shades two cells wide (its reply to the
+// position question says so), they are painted as ASCII look-alikes and rows
+// keep their width; a key typed before the reply is not lost.
+TEST(TerminalConsole, AmbiguousGlyphsTwoCellsWideGetSingleWidthLookAlikes) {
+  const struct { const char* reply; bool wide; } cases[] = {
+      {"x\x1b[2;3R", true},
+      {"x\x1b[2;2R", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.reply + 1);
+    ConsoleChild c;
+    c.positionReply = k.reply;
+    Start(c, 80, 25, [](Console& console, const ChildPipes& p) {
+      for (uint16_t& cell : Video.cells) cell = 0x07B0;             // light shade: one cell everywhere
+      for (int col = 0; col < 80; ++col) Video.cells[col] = 0x07C4;  // a line across row 1
+      Video.cells[80] = 0x0782;                                      // e acute: ambiguous too
+      console.Present();
+      Report(p, Describe(console.ReadEvent(-1)));
+    });
+    ASSERT_EQ(NextReport(c), "open");
+    EXPECT_EQ(NextReport(c), "key 2D78");
+    EXPECT_EQ(Finish(c), 0);
+    size_t painted = c.output.find("\x1b[2J");
+    ASSERT_NE(painted, std::string::npos);
+    std::string screen = c.output.substr(painted);
+    EXPECT_EQ(screen.find("\u2500") == std::string::npos, k.wide);
+    EXPECT_EQ(screen.find("\u00e9") == std::string::npos, k.wide);
+    EXPECT_EQ(screen.find('-') != std::string::npos, k.wide);  // the line's look-alike
+    EXPECT_NE(screen.find("\u2591"), std::string::npos);
+  }
+}
+
+// Over SSH an arrow key may come in two pieces further apart than the local
+// Esc time-out; it is still the arrow.
+TEST(TerminalConsole, RemoteSessionWaitsLongerForTheRestOfAKey) {
+  ConsoleChild c;
+  Start(c, 80, 25, EchoEvents, "SSH_CONNECTION=10.0.0.1 50000 10.0.0.2 22");
+  ASSERT_EQ(NextReport(c), "open");
+  Send(c, "\x1b");
+  usleep(50 * 1000);
+  Send(c, "[Aq");
+  EXPECT_EQ(NextReport(c), "key 4800");
+  EXPECT_EQ(NextReport(c), "key 1071");
+  EXPECT_EQ(Finish(c), 0);
+}
+
+// A stack overflow leaves no stack for a handler; the alternate one still
+// restores the terminal, and the process ends by the fault.
+TEST(TerminalConsole, StackOverflowStillRestoresTheTerminal) {
+  ConsoleChild c;
+  Start(c, 80, 25, [](Console&, const ChildPipes& p) {
+    AwaitGo(p);
+    Report(p, std::to_string(Deep(0)));
+  });
+  ASSERT_EQ(NextReport(c), "open");
+  EXPECT_TRUE(RawNow(c));
+  Go(c);
+  int status = 0;
+  ASSERT_TRUE(Reap(c, status));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+  struct termios after;
+  ASSERT_EQ(tcgetattr(c.master, &after), 0);
+  EXPECT_TRUE(SameModes(c.before, after));
+  EXPECT_NE(c.output.find("\x1b[?1006l\x1b[?1000l"), std::string::npos);
 }

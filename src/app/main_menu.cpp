@@ -5,6 +5,8 @@
 #include "app/globals.h"
 #include "data/config.h"
 #include "editors/config_editor.h"
+#include "editors/delete_link_item.h"
+#include "editors/delete_menu_item.h"
 #include "editors/link_editor.h"
 #include "editors/menu_item_editor.h"
 #include "launch/run_linked_file.h"
@@ -15,6 +17,11 @@
 #include "platform/video/video.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "services/blanker.h"
+#include "services/command_window.h"
+#include "services/dos_shell.h"
+#include "services/filer.h"
+#include "services/help_viewer.h"
 
 namespace {
 
@@ -100,6 +107,10 @@ void MainMenuScreen() {
     case 2: ListDone = false; do RunMenuItem(); while (!ListDone); break;
     case 3: ListDone = false; do CreateMenuItem(MenuFileName.view(), false); while (!ListDone); break;
     case 4: ListDone = false; do EditMenuItem(MenuFileName.view(), 0); while (!ListDone); break;
+    case 5: DeleteDone = false; do DeleteMenuItem(MenuFileName.view(), 0); while (!DeleteDone); break;
+    case 6: BlankScreen(); break;
+    case 7: ShellToDos(); break;
+    case 8: case 18: RunHelpViewer(); break;
     case 11: ListDone = false; do RunLinkedFile(); while (!ListDone); break;
     case 12: {
       ListDone = false;
@@ -111,11 +122,14 @@ void MainMenuScreen() {
       break;
     }
     case 13: ListDone = false; do EditLinkItem(0); while (!ListDone); break;
+    case 14: DeleteDone = false; do DeleteLinkItem(0); while (!DeleteDone); break;
+    case 15: DosCommandWindow(); break;
     case 16:
       ClearWindow();
       EditConfiguration();
       ReadConfiguration();  // a changed layout holds for the next list at once
       break;
+    case 17: RunFiler(); PickKit.mouse = false; break;
     case 0: case 9: case 19: QuitRequested = true; break;
     default: break;  // a code outside the table does nothing
   }

@@ -11,10 +11,12 @@
 #include "platform/keys/keys.h"
 #include "platform/kits/entry_form.h"
 #include "platform/kits/pick_kit.h"
+#include "platform/kits/pulldown.h"
 #include "platform/video/video.h"
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "services/help_viewer.h"
 
 CommandSwitch SplitSwitch(std::string_view argument) {
   std::string_view a = argument.substr(0, 89);
@@ -79,6 +81,10 @@ void StartUp(const std::vector<std::string>& arguments) {
   AddFormUserKey(Key::F2);
   AddFormUserKey(Key::AltS);
   FormKit.mouse = TheConsole().MousePresent();
+  // F1 everywhere: the kits hand over where they were; the viewer shows the same help.
+  PickKit.help = [](uint16_t) { RunHelpViewer(); };
+  FormKit.help = RunHelpViewer;
+  PullDownHelp = RunHelpViewer;
 }
 
 void ConfigureSwapping() {

@@ -1,5 +1,6 @@
 #include "data/link_file.h"
 
+#include <cstring>
 #include <type_traits>
 
 #include "app/globals.h"
@@ -13,6 +14,27 @@ namespace {
 bool IsFreeLinkSlot(const void* record) {
   const LinkRec& r = *static_cast<const LinkRec*>(record);
   return r.DocumentName.empty() || r.ProgramName.empty();
+}
+
+// Every length byte to 0; the characters behind them stay as they were.
+void BlankLink(uint8_t* record) {
+  LinkRec r;
+  std::memcpy(&r, record, sizeof r);
+  r.DocumentName = "";
+  r.ProgramName = "";
+  r.DocumentDir = "";
+  r.ProgramPath = "";
+  r.ProgramParameters = "";
+  r.Password = "";
+  r.ProgramFile = "";
+  r.SpaceAfterParameter = "";
+  std::memcpy(record, &r, sizeof r);
+}
+
+bool LinkDocumentEmpty(const uint8_t* record) {
+  LinkRec r;
+  std::memcpy(&r, record, sizeof r);
+  return r.DocumentName.empty();
 }
 
 }  // namespace
@@ -36,6 +58,16 @@ WriteResult AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& rec
 
 WriteResult RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec) {
   return RewriteRecord(fileName, sizeof rec, n, &rec);
+}
+
+WriteResult RewriteLinkIf(std::string_view fileName, uint16_t n, const LinkRec& read, const LinkRec& rec) {
+  return RewriteRecordIf(fileName, sizeof rec, n, &read, &rec);
+}
+
+RemoveOutcome BeginLinkRemoval(std::string_view fileName, uint16_t n, const LinkRec& read, RecordRemoval& r) {
+  r.blank = BlankLink;
+  r.keyEmpty = LinkDocumentEmpty;
+  return BeginRemoval(fileName, sizeof read, n, &read, r);
 }
 
 void BuildLinkProgramFile(LinkRec& rec) {

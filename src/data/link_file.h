@@ -26,6 +26,9 @@ bool ReadLink(std::string_view fileName, uint16_t n, LinkRec& rec);
 // As AddMenuItem and RewriteMenuItem.
 WriteResult AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo);
 WriteResult RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec);
+// As RewriteMenuItemIf and BeginMenuItemRemoval; a blank link has an empty DocumentName.
+WriteResult RewriteLinkIf(std::string_view fileName, uint16_t n, const LinkRec& read, const LinkRec& rec);
+RemoveOutcome BeginLinkRemoval(std::string_view fileName, uint16_t n, const LinkRec& read, RecordRemoval& r);
 // ProgramFile from ProgramPath and ProgramName, for a program the path search
 // did not find: the name alone under an empty path, directly behind a drive
 // root or a lone backslash, else behind the path and a backslash.

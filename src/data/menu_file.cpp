@@ -1,5 +1,6 @@
 #include "data/menu_file.h"
 
+#include <cstring>
 #include <type_traits>
 
 #include "app/globals.h"
@@ -13,6 +14,27 @@ namespace {
 bool IsFreeMenuSlot(const void* record) {
   const MenuItemRec& r = *static_cast<const MenuItemRec*>(record);
   return r.Title.empty() || r.ProgramName.empty();
+}
+
+// Every length byte to 0; the characters behind them stay as they were.
+void BlankMenuItem(uint8_t* record) {
+  MenuItemRec r;
+  std::memcpy(&r, record, sizeof r);
+  r.Title = "";
+  r.ProgramName = "";
+  r.ProgramFile = "";
+  r.ProgramExt = "";
+  r.ProgramPath = "";
+  r.Parameters = "";
+  r.Password = "";
+  r.PauseOnReturn = "";
+  std::memcpy(record, &r, sizeof r);
+}
+
+bool MenuItemTitleEmpty(const uint8_t* record) {
+  MenuItemRec r;
+  std::memcpy(&r, record, sizeof r);
+  return r.Title.empty();
 }
 
 }  // namespace
@@ -43,4 +65,16 @@ WriteResult AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint1
 
 WriteResult RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec) {
   return RewriteRecord(fileName, sizeof rec, n, &rec);
+}
+
+WriteResult RewriteMenuItemIf(std::string_view fileName, uint16_t n, const MenuItemRec& read,
+                               const MenuItemRec& rec) {
+  return RewriteRecordIf(fileName, sizeof rec, n, &read, &rec);
+}
+
+RemoveOutcome BeginMenuItemRemoval(std::string_view fileName, uint16_t n, const MenuItemRec& read,
+                                   RecordRemoval& r) {
+  r.blank = BlankMenuItem;
+  r.keyEmpty = MenuItemTitleEmpty;
+  return BeginRemoval(fileName, sizeof read, n, &read, r);
 }

@@ -33,3 +33,12 @@ void BuildMenuProgramFile(MenuItemRec& rec);
 WriteResult AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo);
 // Replaces record n in place; whatever fails, the other records stay as they were.
 WriteResult RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuItemRec& rec);
+// Replaces record n only while it still holds `read`, the record as it was
+// read before the user changed it; Changed when another launcher has changed
+// or moved it meanwhile (the flow then says the list has changed).
+WriteResult RewriteMenuItemIf(std::string_view fileName, uint16_t n, const MenuItemRec& read,
+                              const MenuItemRec& rec);
+// Starts removing record n, which must still hold `read` (RecordRemoval in
+// data/record_file.h); a blank record has an empty Title.
+RemoveOutcome BeginMenuItemRemoval(std::string_view fileName, uint16_t n, const MenuItemRec& read,
+                                   RecordRemoval& r);

@@ -1,6 +1,6 @@
 #include "data/record_file.h"
 
-#include <vector>
+#include <cstring>
 
 #include "platform/dos/dos.h"
 
@@ -12,12 +12,46 @@ uint64_t WholeRecords(DosFile& f, size_t recordSize, bool& ok) {
   return ok ? uint64_t(size) / recordSize : 0;
 }
 
+// Opens and locks the file: exclusive for writing, shared for reading. When
+// another launcher renamed a new file over it while this one waited for the
+// lock, the old file is let go and the new one opened.
+int OpenLocked(std::string_view fileName, bool forWriting, bool create, DosFile& f) {
+  for (int tries = 0; tries < 8; ++tries) {
+    int err = create ? OpenOrCreateDosFile(fileName, f) : OpenDosFile(fileName, forWriting, f);
+    if (err != DosError::None) return err;
+    if (!LockDosFile(f, forWriting)) {
+      (void)CloseDosFile(f);
+      return DosError::AccessDenied;
+    }
+    if (DosFileStillNamed(f, fileName)) return DosError::None;
+    (void)CloseDosFile(f);
+  }
+  return DosError::AccessDenied;
+}
+
+// Whether record n of the open file holds the bytes of expected.
+WriteResult Holds(DosFile& f, size_t recordSize, uint64_t records, uint16_t n, const void* expected) {
+  if (n < 1 || n > records) return WriteResult::Changed;
+  std::vector<uint8_t> now(recordSize);
+  if (!ReadDosFile(f, uint64_t(n - 1) * recordSize, now.data(), recordSize)) return WriteResult::ReadFailed;
+  return std::memcmp(now.data(), expected, recordSize) == 0 ? WriteResult::Ok : WriteResult::Changed;
+}
+
+// Ends a removal that failed after the temporary file was made: it goes
+// while it is still locked, so no other launcher is using it.
+RemoveOutcome Abandon(RecordRemoval& r, RemoveOutcome outcome) {
+  (void)EraseDosFile(r.tempName);
+  (void)CloseDosFile(r.temp);
+  (void)CloseDosFile(r.file);
+  return outcome;
+}
+
 }  // namespace
 
 int OpenRecordFile(std::string_view fileName, size_t recordSize, RecordFile& rf) {
   rf.recordSize = recordSize;
   rf.records = 0;
-  int err = OpenDosFile(fileName, false, rf.file);
+  int err = OpenLocked(fileName, false, false, rf.file);
   if (err != DosError::None) return err;
   bool ok;
   rf.records = WholeRecords(rf.file, recordSize, ok);
@@ -43,26 +77,34 @@ bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void
   return ok;
 }
 
-WriteResult RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record) {
+WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n,
+                            const void* expected, const void* record) {
   DosFile f;
-  if (OpenDosFile(fileName, true, f) != DosError::None) return WriteResult::CannotOpen;
+  if (OpenLocked(fileName, true, false, f) != DosError::None) return WriteResult::CannotOpen;
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
+  WriteResult result = WriteResult::WriteFailed;
   // Only a record that is there: writing past the end would leave a hole of
   // zero records, or make a partial trailing record look whole.
-  ok = ok && n >= 1 && n <= records &&
-       WriteDosFile(f, uint64_t(n - 1) * recordSize, record, recordSize) && FlushDosFile(f);
-  return CloseDosFile(f) && ok ? WriteResult::Ok : WriteResult::WriteFailed;
+  if (ok && expected) result = Holds(f, recordSize, records, n, expected);
+  else if (ok && n >= 1 && n <= records) result = WriteResult::Ok;
+  if (result == WriteResult::Ok &&
+      !(WriteDosFile(f, uint64_t(n - 1) * recordSize, record, recordSize) && FlushDosFile(f)))
+    result = WriteResult::WriteFailed;
+  if (!CloseDosFile(f) && result == WriteResult::Ok) result = WriteResult::WriteFailed;
+  return result;
+}
+
+WriteResult RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record) {
+  return RewriteRecordIf(fileName, recordSize, n, nullptr, record);
 }
 
 WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* record,
                       bool (*isFreeSlot)(const void* record), uint16_t& recordNo) {
   DosFile f;
-  int err = OpenDosFile(fileName, true, f);
-  // Create only what is not there: an existing file that refuses writing must
-  // never be emptied by a create.
-  if (err == DosError::FileNotFound) err = CreateDosFile(fileName, f);
-  if (err != DosError::None) return WriteResult::CannotOpen;
+  // Created only when missing: an existing file that refuses writing must
+  // never be emptied, nor one that another launcher has just filled.
+  if (OpenLocked(fileName, true, true, f) != DosError::None) return WriteResult::CannotOpen;
 
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
@@ -90,9 +132,85 @@ WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* 
 bool EnsureRecordFile(std::string_view fileName) {
   DosFile f;
   int err = OpenDosFile(fileName, false, f);
-  if (err == DosError::FileNotFound) err = CreateDosFile(fileName, f);
+  // Never emptied: another launcher may have made and filled it meanwhile.
+  if (err == DosError::FileNotFound) err = OpenOrCreateDosFile(fileName, f);
   if (err != DosError::None) return false;
   // Nothing was written, so a failed close leaves the file as it is.
   (void)CloseDosFile(f);
   return true;
+}
+
+std::string TempFileBeside(std::string_view fileName) {
+  size_t cut = fileName.find_last_of("\\/:");
+  std::string dir = cut == std::string_view::npos ? std::string() : std::string(fileName.substr(0, cut + 1));
+  return dir + "MENUFILE.$$$";
+}
+
+RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_t n,
+                           const void* expected, RecordRemoval& r) {
+  r.fileName = DosNameThroughLinks(fileName);
+  r.tempName = TempFileBeside(r.fileName);
+  r.recordSize = recordSize;
+  r.n = n;
+  r.copied = 0;
+  r.record.assign(static_cast<const uint8_t*>(expected), static_cast<const uint8_t*>(expected) + recordSize);
+
+  int err = OpenLocked(r.fileName, true, false, r.file);
+  if (err == DosError::FileNotFound) return RemoveOutcome::Changed;
+  if (err != DosError::None) return RemoveOutcome::BlankFailed;
+  bool ok;
+  r.records = WholeRecords(r.file, recordSize, ok);
+  WriteResult held = ok ? Holds(r.file, recordSize, r.records, n, expected) : WriteResult::ReadFailed;
+  if (held != WriteResult::Ok) {
+    (void)CloseDosFile(r.file);
+    return held == WriteResult::Changed ? RemoveOutcome::Changed : RemoveOutcome::ReadFailed;
+  }
+
+  // Locked before it is emptied: another removal in this directory may be
+  // using the same name, and a file it has just renamed away is not ours.
+  if (OpenLocked(r.tempName, true, true, r.temp) != DosError::None) {
+    (void)CloseDosFile(r.file);
+    return RemoveOutcome::TempFailed;
+  }
+  if (!TruncateDosFile(r.temp, 0) || !CopyDosFileAccess(r.file, r.temp))
+    return Abandon(r, RemoveOutcome::TempFailed);
+  return RemoveOutcome::Ready;
+}
+
+RemoveOutcome FinishRemoval(RecordRemoval& r) {
+  const size_t size = r.recordSize;
+  std::vector<uint8_t> blanked = r.record;
+  r.blank(blanked.data());
+  if (!WriteDosFile(r.file, uint64_t(r.n - 1) * size, blanked.data(), size))
+    return Abandon(r, RemoveOutcome::BlankFailed);
+
+  // The copy goes a block of records at a time.
+  constexpr uint64_t kBlock = 256;
+  std::vector<uint8_t> in(kBlock * size), out(kBlock * size);
+  uint64_t written = 0;
+  for (uint64_t first = 0; first < r.records; first += kBlock) {
+    uint64_t count = r.records - first < kBlock ? r.records - first : kBlock;
+    if (!ReadDosFile(r.file, first * size, in.data(), count * size)) return Abandon(r, RemoveOutcome::ReadFailed);
+    size_t kept = 0;
+    for (uint64_t i = 0; i < count; ++i) {
+      const uint8_t* rec = in.data() + i * size;
+      if (r.keyEmpty(rec)) continue;
+      std::memcpy(out.data() + kept * size, rec, size);
+      ++kept;
+    }
+    if (kept > 0 && !WriteDosFile(r.temp, written * size, out.data(), kept * size))
+      return Abandon(r, RemoveOutcome::CopyFailed);
+    written += kept;
+  }
+  r.copied = written;
+
+  // The temporary file stays open, and so locked, until it has its new name:
+  // another removal must not empty it in between.
+  if (!FlushDosFile(r.temp) || RenameDosFile(r.tempName, r.fileName) != DosError::None)
+    return Abandon(r, RemoveOutcome::CopyFailed);
+  bool lasting = FlushDosDirOf(r.fileName);
+  // Everything is flushed and in place; the closes only let go of the locks.
+  (void)CloseDosFile(r.temp);
+  (void)CloseDosFile(r.file);
+  return lasting ? RemoveOutcome::Removed : RemoveOutcome::CopyFailed;
 }

@@ -1,10 +1,18 @@
 // Fixed-size record files without a header: record n (from 1) starts at byte
 // (n - 1) x size, and bytes that do not fill a whole record are no record.
 // The menu item file and the link file both follow these rules.
+//
+// Two launchers may work on one file. Readers hold a shared lock while they
+// read, every writer an exclusive one for its whole operation, and each of
+// them checks after locking that the name still refers to the file it opened
+// (a removal renames a new file over the old one). None of this changes a byte
+// of the files.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos/files.h"
 
@@ -26,18 +34,25 @@ void CloseRecordFile(RecordFile& rf);
 
 // Opens, reads record n and closes.
 bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void* record);
+
 // How a write to a record file ended. Whatever fails, every other record of
 // the file stays as it was.
 enum class WriteResult {
   Ok,
-  CannotOpen,   // the file can be neither opened nor created
-  ReadFailed,   // a record could not be read while looking for a free slot
+  CannotOpen,   // the file can be neither opened (and locked) nor created
+  ReadFailed,   // a record could not be read while looking for a free slot or checking
   WriteFailed,  // the write, the flush or the close failed, or record n is gone
+  Changed,      // record n no longer holds the bytes expected: nothing was written
 };
 
 // Writes record n in place; n must be a whole record of the file. Nothing else
 // is written.
 WriteResult RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record);
+// The same, but only while record n still holds the bytes of expected (the
+// record as it was read before the user changed it): another launcher may
+// have changed or removed records meanwhile.
+WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n,
+                            const void* expected, const void* record);
 // Writes the record into the first free slot, or behind the last whole record
 // (over a partial trailing record). A missing file is created first.
 // recordNo gets the record's number when the result is Ok.
@@ -46,3 +61,39 @@ WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* 
 // Creates the file empty when there is none; an existing file is left alone.
 // False when it is neither there nor can be created.
 bool EnsureRecordFile(std::string_view fileName);
+
+// Blank-and-compact removal of record n: the record is blanked in place, every
+// record whose key field is not empty is copied to MENUFILE.$$$ in the file's
+// own directory, and that file, flushed, is renamed over the record file in
+// one step. At every moment the name holds either all records, all with
+// record n blanked, or the records that remain; a failure removes the
+// temporary file.
+enum class RemoveOutcome {
+  Ready,        // BeginRemoval: the record is the one expected, the temporary file made
+  Removed,      // FinishRemoval: done; copied tells how many records remain
+  Changed,      // record n is gone or holds other bytes: nothing was written
+  ReadFailed,   // record n could not be read, or the copy could not read a record
+  TempFailed,   // MENUFILE.$$$ could not be made; the file is untouched
+  BlankFailed,  // record n could not be blanked; the file is untouched
+  CopyFailed,   // a later write, flush or rename failed; record n stays blanked
+                // (or, when only the directory could not be flushed, removed)
+};
+struct RecordRemoval {
+  std::string fileName, tempName;
+  size_t recordSize = 0;
+  uint16_t n = 0;
+  uint64_t records = 0;
+  std::vector<uint8_t> record;
+  void (*blank)(uint8_t* record) = nullptr;          // empties every field
+  bool (*keyEmpty)(const uint8_t* record) = nullptr;  // a blank record, dropped by the copy
+  DosFile file, temp;
+  uint64_t copied = 0;
+};
+// MENUFILE.$$$ in the directory of fileName (up to its last "\", "/" or ":").
+std::string TempFileBeside(std::string_view fileName);
+// Locks the file, checks that record n is still expected, and makes the
+// temporary file. Ready, or an outcome with everything released.
+RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_t n,
+                           const void* expected, RecordRemoval& r);
+// The rest of a removal that is Ready; releases everything.
+RemoveOutcome FinishRemoval(RecordRemoval& r);

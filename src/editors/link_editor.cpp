@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "data/link_file.h"
 #include "data/record_file.h"
+#include "editors/delete_link_item.h"
 #include "editors/editor_form.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
@@ -145,7 +146,8 @@ void EditLinkItem(uint16_t recordNo) {
     }
   }
   if (PickCommand == "DELETE") {
-    DeleteDone = false;  // deletion comes with its own flow
+    DeleteLinkItem(uint8_t(ChosenRecord));
+    DeleteDone = false;
     return;
   }
   // Alt-S here creates a new link, as it does in every other list.
@@ -163,6 +165,12 @@ void EditLinkItem(uint16_t recordNo) {
     ListDone = true;
     return;
   }
+  // Another launcher may have changed the file since it was listed.
+  if (!StillListed(ChosenRecord, read)) {
+    ShowListChanged();
+    return;
+  }
+  const LinkRec asRead = read;
   if (!read.Password.empty()) {
     std::string typed;
     PasswordCheck check = CheckPassword(read.Password.view(), EnteredPassword.capacity, &typed);
@@ -196,7 +204,12 @@ void EditLinkItem(uint16_t recordNo) {
     return;
   }
   PrepareLink(rec);
-  WriteResult written = RewriteLink(file, ChosenRecord, rec);
+  WriteResult written = RewriteLinkIf(file, ChosenRecord, asRead, rec);
+  if (written == WriteResult::Changed) {
+    CloseFrame();
+    ShowListChanged();
+    return;
+  }
   if (written == WriteResult::CannotOpen) {
     ReadingError();
     CloseFrame();

@@ -5,6 +5,7 @@
 
 #include "app/globals.h"
 #include "data/menu_file.h"
+#include "editors/delete_menu_item.h"
 #include "editors/editor_form.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
@@ -121,7 +122,10 @@ void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
     ListDone = false;
     return;
   }
-  if (PickCommand == "DELETE") return;  // deletion comes with its own flow
+  if (PickCommand == "DELETE") {
+    DeleteMenuItem(MenuFileName.view(), int16_t(ChosenRecord));
+    return;
+  }
 
   MenuItemRec rec;
   // A list that could not be shown chose nothing: no record is read.
@@ -131,6 +135,12 @@ void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
     ListDone = true;
     return;
   }
+  // Another launcher may have changed the file since it was listed.
+  if (!StillListed(ChosenRecord, rec)) {
+    ShowListChanged();
+    return;
+  }
+  const MenuItemRec asRead = rec;
   if (!rec.Password.empty()) {
     std::string typed;
     PasswordCheck check = CheckPassword(rec.Password.view(), EnteredPassword.capacity, &typed);
@@ -161,8 +171,12 @@ void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
     return;
   }
   PrepareMenuItem(rec);
-  WriteResult written = RewriteMenuItem(file, ChosenRecord, rec);
+  WriteResult written = RewriteMenuItemIf(file, ChosenRecord, asRead, rec);
   CloseFrame();
+  if (written == WriteResult::Changed) {
+    ShowListChanged();
+    return;
+  }
   // Lost silently, the user would believe the change was kept.
   if (written != WriteResult::Ok) {
     PaintBackdrop();

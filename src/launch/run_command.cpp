@@ -33,14 +33,7 @@ void RunCommand(const RunRequest& request) {
   }
   // A home that vanished is reported once the screen is the launcher's again.
   bool home = ChangeDosDir(HomeDir.view()) == 0;
-  if (request.pause) {
-    // Over whatever the child left on the terminal, without a redraw.
-    Console& c = TheConsole();
-    c.OverlayLine(15, 25, kPausePrompt, PromptAttr);
-    InputEvent e;
-    do e = c.ReadEvent(-1);
-    while (e.kind == InputEvent::None);
-  }
+  if (request.pause) WaitOverChildOutput(15, 25, kPausePrompt, PromptAttr);
   SetVideoMode(StartVideoMode);
   ClearWindow();
   if (!home) ChangeBackTo(HomeDir.view());
@@ -64,6 +57,16 @@ std::string FilePart(std::string_view name) {
   return std::string(p == std::string_view::npos ? name : name.substr(p + 1));
 }
 
-void ChangeBackTo(std::string_view dir) {
-  if (ChangeDosDir(dir) != 0) MessageBox(" ERROR ", " Cannot return to " + std::string(dir) + " ");
+bool ChangeBackTo(std::string_view dir) {
+  if (ChangeDosDir(dir) == 0) return true;
+  MessageBox(" ERROR ", " Cannot return to " + std::string(dir) + " ");
+  return false;
+}
+
+void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr) {
+  Console& c = TheConsole();
+  c.OverlayLine(col, row, text, attr);
+  InputEvent e;
+  do e = c.ReadEvent(-1);
+  while (e.kind == InputEvent::None || IsWheel(e));
 }

@@ -1,5 +1,6 @@
 // Running a prepared command line and coming back to the launcher.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,11 @@ void RunCommand(const RunRequest& request);
 // A DOS name made absolute against a directory, so that it still names the
 // same file after the flow changes the current directory.
 std::string AbsoluteDosName(std::string_view name, std::string_view dir);
-// Changes back to dir; a failure is shown in a box and the launcher goes on.
-void ChangeBackTo(std::string_view dir);
+// Changes back to dir; a failure is shown in a box, false, and the launcher goes on.
+bool ChangeBackTo(std::string_view dir);
+// Writes text over whatever a child left on the terminal, without a redraw,
+// and waits for a key or a click (the wheel does not count).
+void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr);
 // The text after the last backslash or colon.
 std::string FilePart(std::string_view name);
 

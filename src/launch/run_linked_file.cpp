@@ -1,6 +1,7 @@
 #include "launch/run_linked_file.h"
 
 #include "app/globals.h"
+#include "editors/delete_link_item.h"
 #include "editors/link_editor.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
@@ -65,8 +66,10 @@ CommandLine ChooseLinkedFile() {
     ListDone = false;
     return {};
   }
-  // The delete flow takes this key once it exists; until then the list comes back.
-  if (PickCommand == "DELETE") return {};
+  if (PickCommand == "DELETE") {
+    DeleteLinkItem(uint8_t(ChosenRecord));
+    return {};
+  }
 
   CloseFrame();
   SetWindow(1, 1, 80, 25);
@@ -75,6 +78,11 @@ CommandLine ChooseLinkedFile() {
   if (chosen < 0 || !ReadLink(fileName.view(), ChosenRecord, link)) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
+    return {};
+  }
+  // Another launcher may have removed links since the list was read.
+  if (!StillListed(ChosenRecord, link)) {
+    ShowListChanged();
     return {};
   }
 

@@ -1,6 +1,7 @@
 #include "launch/run_menu_item.h"
 
 #include "app/globals.h"
+#include "editors/delete_menu_item.h"
 #include "editors/menu_item_editor.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
@@ -52,14 +53,23 @@ CommandLine ChooseMenuItem(MenuItemRec& item) {
     EditMenuItem(MenuFileName.view(), ChosenRecord);
     return {};
   }
-  // The delete flow takes this key once it exists; until then the list comes back.
-  if (PickCommand == "DELETE") return {};
+  if (PickCommand == "DELETE") {
+    DeleteMenuItem(MenuFileName.view(), int16_t(ChosenRecord));
+    return {};
+  }
 
   // A list that could not be shown gives -1: nothing was chosen, so no record
   // is read (record 65535 could exist and must not run).
   if (chosen < 0 || !ReadMenuItem(fileName.view(), ChosenRecord, item)) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
+    CloseFrame();
+    return {};
+  }
+  // Another launcher may have removed records since the list was read: the
+  // number may now name another item, which must not run.
+  if (!StillListed(ChosenRecord, item)) {
+    ShowListChanged();
     CloseFrame();
     return {};
   }

@@ -116,6 +116,12 @@ uint8_t QuestionBox(std::string_view title, std::string_view line1, std::string_
   return key;
 }
 
+std::bitset<256> YesNoKeys() {
+  std::bitset<256> keys;
+  for (uint8_t k : {uint8_t('Y'), uint8_t('N'), uint8_t(13), uint8_t(27)}) keys.set(k);
+  return keys;
+}
+
 std::string PasswordPrompt() {
   LineEditor.mouse = true;
   BoxColours colours = CurrentBoxColours();

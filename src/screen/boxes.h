@@ -11,5 +11,7 @@ void MessageBox(std::string_view title, std::string_view text);
 // Waits for a key out of accepted (character codes, upper-cased) and returns it.
 uint8_t QuestionBox(std::string_view title, std::string_view line1, std::string_view line2,
                     const std::bitset<256>& accepted);
+// The answers of every yes-or-no question: Y, N, Enter and Esc.
+std::bitset<256> YesNoKeys();
 // Asks for a password with hidden echo; empty when abandoned with Esc.
 std::string PasswordPrompt();

@@ -12,6 +12,8 @@
 #include "platform/keys/keys.h"
 #include "platform/kits/kit_settings.h"
 #include "platform/kits/pick_kit.h"
+#include "screen/boxes.h"
+#include "screen/window.h"
 
 PickEntry PickEntries[kMaxPickEntries + 1];
 
@@ -73,6 +75,12 @@ bool Less(const Text<24>& a, const Text<24>& b) {
   for (int k = 0; k < n; ++k)
     if (a[k] != b[k]) return a[k] < b[k];
   return a.size() < b.size();
+}
+
+bool ListedAs(uint16_t record, const Text<24>& text) {
+  for (int i = 1; i <= PickCount; ++i)
+    if (PickEntries[i].record == record) return PickEntries[i].text == text;
+  return false;
 }
 
 std::string EntryText(uint16_t item) {
@@ -152,6 +160,19 @@ int16_t RunMenuPickList(std::string_view header, const uint8_t colours[6]) {
 
 int16_t RunLinkPickList(std::string_view header, const uint8_t colours[6]) {
   return RunList(LinkListWindow(), LiveLayout.LinkLeftMargin, header, colours);
+}
+
+bool StillListed(uint16_t record, const MenuItemRec& item) {
+  return record >= 1 && ListedAs(record, MenuPickText(item));
+}
+
+bool StillListed(uint16_t record, const LinkRec& link) {
+  return record >= 1 && ListedAs(record, LinkPickText(link));
+}
+
+void ShowListChanged() {
+  PaintBackdrop();
+  MessageBox(" ERROR ", " The list has changed - please choose again ");
 }
 
 void RegisterPickKeys() {

@@ -33,5 +33,12 @@ void SortPickEntries(int16_t lo, int16_t hi);
 // hot keys), 0 when the list was left, -1 when it could not be shown.
 int16_t RunMenuPickList(std::string_view header, const uint8_t colours[6]);
 int16_t RunLinkPickList(std::string_view header, const uint8_t colours[6]);
+// Whether a record, as read now, is still the entry the last list showed
+// under its number: another launcher may have removed or moved records since.
+bool StillListed(uint16_t record, const MenuItemRec& item);
+bool StillListed(uint16_t record, const LinkRec& link);
+// When it is not: " ERROR " / " The list has changed - please choose again ",
+// over the backdrop. The flow then ends its pass and the list comes back.
+void ShowListChanged();
 // Alt-D, Alt-E and Alt-S end every list with their command.
 void RegisterPickKeys();

@@ -84,6 +84,15 @@ class LauncherE2E : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(StartProgram(s, o, error)) << error;
   }
+  // A menu item that prints a line and pauses, run until its prompt stands.
+  void RunToThePause(PtySession& s) {
+    Write("apps/hello", "#!/bin/sh\necho HELLO FROM THE CHILD\n", 0755);
+    Write("KESTRAVO.DBF", MenuRecord("HELLO", "HELLO", "EXE", dos_ + "\\APPS", "Y"));
+    Start(s);
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+    SendBytes(s, TermKey::Enter);
+    ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
+  }
   // The text on the row, and the screen drawn to the end.
   bool RowHas(PtySession& s, int row, const std::string& text, int timeoutMs = 10000) {
     return WaitUntil(s, [&] { return RowText(s, row).find(text) != std::string::npos; }, timeoutMs) &&
@@ -163,13 +172,8 @@ TEST_F(LauncherE2E, MultiColumnListWithScrollNote) {
 }
 
 TEST_F(LauncherE2E, MenuItemRunsPausesAndComesBack) {
-  Write("apps/hello", "#!/bin/sh\necho HELLO FROM THE CHILD\n", 0755);
-  Write("KESTRAVO.DBF", MenuRecord("HELLO", "HELLO", "EXE", dos_ + "\\APPS", "Y"));
   PtySession s;
-  Start(s);
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
-  SendBytes(s, TermKey::Enter);
-  ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
+  RunToThePause(s);
   EXPECT_NE(ScreenDump(s).find("HELLO FROM THE CHILD"), std::string::npos) << ScreenDump(s);
   EXPECT_EQ(CellText(s, 15, 25), " ");
   EXPECT_EQ(CellText(s, 16, 25), "*");
@@ -216,6 +220,32 @@ TEST_F(LauncherE2E, AMenuItemMadeInTheFormRunsFromTheList) {
   ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
   // Not a trace of it in anything the launcher wrote to the terminal.
   EXPECT_EQ(s.output.find("ecret"), std::string::npos);
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
+
+TEST_F(LauncherE2E, AnItemDeletedFromTheDeleteListIsGoneFromTheList) {
+  Write("KESTRAVO.DBF", MenuRecord("ALPHA", "ALPHA", "EXE", "", "N") + MenuRecord("BETA", "BETA", "EXE", "", "N"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  ASSERT_TRUE(RowHas(s, 10, "Run    [Menu Item]")) << ScreenDump(s);
+  SendBytes(s, "d");
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("DELETE MENU") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(RowHas(s, 4, "ALPHA")) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(RowHas(s, 12, "This Menu Item is to be DELETED")) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 10).find(" ALPHA "), std::string::npos) << ScreenDump(s);
+  SendBytes(s, "y");
+  // The list comes back with the other item alone.
+  ASSERT_TRUE(WaitUntil(s, [&] {
+    std::string d = ScreenDump(s);
+    return d.find("DELETE MENU") != std::string::npos && d.find("ALPHA") == std::string::npos &&
+           RowText(s, 4).find("BETA") != std::string::npos;
+  })) << ScreenDump(s);
+  EXPECT_EQ(Read("KESTRAVO.DBF"), MenuRecord("BETA", "BETA", "EXE", "", "N"));
+  EXPECT_FALSE(std::ifstream(dir_ + "/MENUFILE.$$$").good());
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
 }
@@ -500,7 +530,9 @@ TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
   // The shell's job holds the terminal as it kills the shell.
   Write("apps/dies", "#!/bin/sh\nexec bash --norc -ic 'sh -c \"echo SHELL DIES; kill -9 \\$PPID; sleep 0.2\"; echo NEVER'\n",
         0755);
-  Write("apps/sleeper", "#!/bin/sh\necho SLEEPING\nsleep 30\necho NOT INTERRUPTED\n", 0755);
+  // The sleep is the script itself, so a Ctrl-C that comes before a forked
+  // sleep would exist cannot miss it; the prompt then comes long before 30 s.
+  Write("apps/sleeper", "#!/bin/sh\necho SLEEPING\nexec sleep 30\n", 0755);
   Write("apps/stopper", "#!/bin/sh\nkill -STOP $$\necho BACK AGAIN\n", 0755);
   Write("KESTRAVO.DBF", MenuRecord("A SHELL THAT DIES", "DIES", "EXE", dos_ + "\\APPS", "Y") +
                             MenuRecord("SLEEPER", "SLEEPER", "EXE", dos_ + "\\APPS", "Y") +
@@ -509,7 +541,7 @@ TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
   Start(s);
   const struct { const char* keys; const char* waitFor; const char* send; const char* shown; bool shows; } cases[] = {
       {TermKey::Enter, nullptr, nullptr, "SHELL DIES", true},
-      {"\x1b[B\r", "SLEEPING", "\x03", "NOT INTERRUPTED", false},
+      {"\x1b[B\r", "SLEEPING", "\x03", "SLEEPING", true},
       {"\x1b[B\x1b[B\r", nullptr, nullptr, "BACK AGAIN", true},
   };
   for (const auto& c : cases) {
@@ -525,6 +557,74 @@ TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
     SendBytes(s, "x");
   }
   ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
+
+// A full-screen child that ends without cleaning up: the alternate screen,
+// motion mouse reports and bracketed paste are reset before the launcher
+// draws again, and again at the end.
+TEST_F(LauncherE2E, AChildThatLeavesScreenModesOnIsCleanedUpAfter) {
+  Write("apps/fullscr", "#!/bin/sh\nprintf '\\033[?1049h\\033[?1003h\\033[?2004h\\033[5;10r\\033(0'\necho ON THE ALTERNATE SCREEN\n",
+        0755);
+  Write("KESTRAVO.DBF", MenuRecord("FULLSCR", "FULLSCR", "EXE", dos_ + "\\APPS", "N"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("FULLSCR") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.output.find("ON THE ALTERNATE SCREEN") != std::string::npos; }));
+  ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+  EXPECT_FALSE(s.altScreen);
+  // The list drawn whole on the normal screen, its letters as letters (not
+  // the line-drawing set the child chose), the frame from the top row on.
+  EXPECT_EQ(ScreenDump(s).find("ON THE ALTERNATE SCREEN"), std::string::npos) << ScreenDump(s);
+  EXPECT_NE(RowText(s, 24).find("Free Memory"), std::string::npos) << ScreenDump(s);
+  EXPECT_EQ(CellText(s, 1, 1), "\u250C") << ScreenDump(s);
+  size_t child = s.output.find("\x1b[?2004h");
+  for (const char* reset : {"\x1b[?1049l", "\x1b[?1003l", "\x1b[?2004l", "\x1b[r", "\x1b(B"})
+    EXPECT_NE(s.output.find(reset, child), std::string::npos) << testing::PrintToString(reset);
+  EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_CLICK);
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+  EXPECT_FALSE(s.altScreen);
+}
+
+// The pause prompt stands over the child's output; a resize redraws the
+// screen and the prompt with it.
+TEST_F(LauncherE2E, PausePromptSurvivesAResize) {
+  PtySession s;
+  RunToThePause(s);
+  size_t before = s.output.size();
+  ResizeTerminal(s, 90, 30);
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.output.find("Press any Key", before) != std::string::npos; }))
+      << ScreenDump(s);
+  ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
+  EXPECT_EQ(DosAttr(s, 16, 25), 0x1B);
+  SendBytes(s, "x");
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find("Press any Key") == std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  QuitFromMainMenu(s);
+}
+
+TEST_F(LauncherE2E, AChildKilledInTheAlternateScreenWithItsOwnModesGivesTheLauncherBack) {
+  // Alternate screen, mouse motion reports, bracketed paste, a scroll region,
+  // a hidden cursor and raw input, then killed before it can undo any of it.
+  Write("apps/messy",
+        "#!/bin/sh\nprintf '\\033[?1049h\\033[?1003h\\033[?2004h\\033[5;10r\\033[?25l'\nstty raw -echo\n"
+        "kill -KILL $$\n",
+        0755);
+  Write("KESTRAVO.DBF", MenuRecord("MESSY", "MESSY", "EXE", dos_ + "\\APPS", "N"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("MESSY") != std::string::npos; })) << ScreenDump(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.altScreenUsed && ScreenDump(s).find("RUN MENU") != std::string::npos; }))
+      << ScreenDump(s);
+  WaitForQuiet(s);
+  EXPECT_FALSE(s.altScreen);
+  EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_CLICK);
+  EXPECT_EQ(CellText(s, 2, 2), "\u2591") << ScreenDump(s);
+  EXPECT_EQ(CellText(s, 1, 24), "\u2514");  // drawn to the bottom: no scroll region left
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
 }

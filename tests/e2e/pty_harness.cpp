@@ -20,7 +20,10 @@ int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
   PtySession& s = *static_cast<PtySession*>(user);
   if (prop == VTERM_PROP_CURSORVISIBLE) s.cursorVisible = val->boolean;
   if (prop == VTERM_PROP_MOUSE) s.mouseMode = val->number;
-  if (prop == VTERM_PROP_ALTSCREEN && val->boolean) s.altScreenUsed = true;
+  if (prop == VTERM_PROP_ALTSCREEN) {
+    s.altScreen = val->boolean;
+    if (val->boolean) s.altScreenUsed = true;
+  }
   if (prop == VTERM_PROP_TITLE && val->string) s.title = val->string;
   return 1;
 }
@@ -67,6 +70,75 @@ bool Reap(PtySession& s) {
   return s.exited;
 }
 
+// Reads exactly len bytes; false at the end or on an error.
+bool ReadFull(int fd, void* into, size_t len) {
+  char* p = static_cast<char*>(into);
+  while (len > 0) {
+    ssize_t n = read(fd, p, len);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    len -= size_t(n);
+  }
+  return true;
+}
+
+[[noreturn]] void ExecProgram(const PtyOptions& o) {
+  for (int sig : o.ignoredSignals) signal(sig, SIG_IGN);
+  const char* program = o.program.empty() ? KESTRAVO_BIN : o.program.c_str();
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program));
+  for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program, argv.data());
+  _exit(127);
+}
+
+// The test's child as a small job-control shell: the program runs as its job;
+// when it stops, the shell takes the terminal back and says so ('S'); told
+// to ('f'), it does what fg does. It ends the way the job ended.
+[[noreturn]] void RunAsJob(const PtyOptions& o, int report, int control) {
+  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) signal(sig, SIG_IGN);
+  struct termios shellModes;
+  if (tcgetattr(0, &shellModes) != 0) _exit(126);
+  pid_t job = fork();
+  if (job < 0) _exit(126);
+  if (job == 0) {
+    setpgid(0, 0);
+    tcsetpgrp(0, getpid());
+    for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) signal(sig, SIG_DFL);
+    close(report);
+    close(control);
+    ExecProgram(o);
+  }
+  setpgid(job, job);
+  tcsetpgrp(0, job);
+  if (write(report, &job, sizeof job) != ssize_t(sizeof job)) _exit(126);
+  while (true) {
+    int status;
+    if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
+    if (WIFSTOPPED(status)) {
+      tcsetpgrp(0, getpgrp());
+      char c = 'S';
+      if (write(report, &c, 1) != 1 || !ReadFull(control, &c, 1)) _exit(126);
+      tcsetattr(0, TCSADRAIN, &shellModes);
+      const char echo[] = "$ fg\r\n";
+      if (write(1, echo, sizeof echo - 1) < 0) _exit(126);
+      tcsetpgrp(0, job);
+      kill(-job, SIGCONT);
+      continue;
+    }
+    if (WIFSIGNALED(status)) {
+      signal(WTERMSIG(status), SIG_DFL);
+      sigset_t all;
+      sigfillset(&all);
+      sigprocmask(SIG_UNBLOCK, &all, nullptr);
+      kill(getpid(), WTERMSIG(status));
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+  }
+}
+
 const char* const kKeys[12] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "\x1b[15~", "\x1b[17~",
                                "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"};
 
@@ -74,17 +146,19 @@ const char* const kKeys[12] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "
 
 PtySession::~PtySession() {
   if (pid > 0 && !exited) {
+    if (program > 0 && program != pid) kill(program, SIGKILL);
     kill(pid, SIGKILL);
     int ended;
     waitpid(pid, &ended, 0);
   }
-  if (master >= 0) close(master);
+  for (int fd : {master, shellReport, shellControl})
+    if (fd >= 0) close(fd);
   if (vt) vterm_free(vt);
 }
 
 bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
-  int sync[2];
-  if (pipe2(sync, O_CLOEXEC) != 0) {
+  int sync[2], report[2] = {-1, -1}, control[2] = {-1, -1};
+  if (pipe2(sync, O_CLOEXEC) != 0 || (o.jobControl && (pipe2(report, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0))) {
     error = std::string("pipe: ") + std::strerror(errno);
     return false;
   }
@@ -114,15 +188,21 @@ bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
       if (eq == std::string::npos) unsetenv(e.c_str());
       else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
-    const char* program = o.program.empty() ? KESTRAVO_BIN : o.program.c_str();
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program));
-    for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program, argv.data());
-    _exit(127);
+    if (o.jobControl) {
+      close(report[0]);
+      close(control[1]);
+      RunAsJob(o, report[1], control[0]);
+    }
+    ExecProgram(o);
   }
   close(sync[0]);
+  s.program = s.pid;
+  if (o.jobControl) {
+    close(report[1]);
+    close(control[0]);
+    s.shellReport = report[0];
+    s.shellControl = control[1];
+  }
   bool ok = tcgetattr(s.master, &s.before) == 0;
   if (!ok) error = std::string("tcgetattr: ") + std::strerror(errno);
   if (write(sync[1], "g", 1) != 1 && ok) {
@@ -130,6 +210,10 @@ bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
     ok = false;
   }
   close(sync[1]);
+  if (ok && o.jobControl && !ReadFull(s.shellReport, &s.program, sizeof s.program)) {
+    error = "the shell did not start the program";
+    ok = false;
+  }
   s.vt = vterm_new(o.rows, o.cols);
   vterm_set_utf8(s.vt, 1);
   vterm_output_set_callback(s.vt, ToProgram, &s);
@@ -284,4 +368,29 @@ void ResizeTerminal(PtySession& s, int cols, int rows) {
 bool SameModes(const struct termios& a, const struct termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+bool WaitForStop(PtySession& s, int timeoutMs) {
+  if (s.shellReport < 0) return false;
+  return WaitUntil(s, [&] {
+    pollfd p = {s.shellReport, POLLIN, 0};
+    char c;
+    return poll(&p, 1, 0) > 0 && read(s.shellReport, &c, 1) == 1 && c == 'S';
+  }, timeoutMs);
+}
+
+void Foreground(PtySession& s) {
+  if (s.shellControl >= 0 && write(s.shellControl, "f", 1) != 1) {}
+}
+
+void CursorPosition(const PtySession& s, int& col, int& row) {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(s.vt), &pos);
+  col = pos.col + 1;
+  row = pos.row + 1;
+}
+
+bool RawModes(const PtySession& s) {
+  struct termios t;
+  return tcgetattr(s.master, &t) == 0 && !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & ICRNL);
 }

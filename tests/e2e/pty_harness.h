@@ -19,10 +19,15 @@ struct PtyOptions {
   std::vector<std::string> env;
   std::string cwd;  // empty: the test's own
   std::string program;  // empty: the kestravo that was built
+  std::vector<int> ignoredSignals;  // ignored when the program starts (nohup, trap '' INT)
+  // Started as a job-control shell starts a job: in a process group of its
+  // own, in the terminal's foreground, with the shell waiting for it to stop.
+  bool jobControl = false;
 };
 
 struct PtySession {
-  pid_t pid = -1;
+  pid_t pid = -1;             // the child of the test: the program, or the shell that runs it
+  pid_t program = -1;         // the program itself, for signals
   int master = -1;
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
@@ -35,6 +40,8 @@ struct PtySession {
   bool cursorVisible = true;
   int mouseMode = 0;          // VTERM_PROP_MOUSE_*
   bool altScreenUsed = false;
+  bool altScreen = false;     // on the alternate screen now
+  int shellReport = -1, shellControl = -1;  // the job-control shell's pipes
   std::string title;          // the window title as last set
 
   PtySession() = default;
@@ -86,5 +93,16 @@ std::string ScreenDump(const PtySession& s);
 
 // Resizes the pseudo-terminal and signals the program.
 void ResizeTerminal(PtySession& s, int cols, int rows);
+
+// Under jobControl: true once the program has stopped and the shell has taken
+// the terminal back (its modes as the program left them).
+bool WaitForStop(PtySession& s, int timeoutMs = 10000);
+// What a shell's fg does: its own modes on the terminal (as a shell leaves
+// them, cooked), its echo written, the terminal to the job, SIGCONT.
+void Foreground(PtySession& s);
+
+// The terminal's cursor, 1-based.
+void CursorPosition(const PtySession& s, int& col, int& row);
+bool RawModes(const PtySession& s);
 
 bool SameModes(const struct termios& a, const struct termios& b);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 
 #include "e2e/pty_harness.h"
@@ -42,6 +43,14 @@ void Leave(PtySession& s) {
   SendBytes(s, TermKey::Esc);
   WaitForQuiet(s);
   SendBytes(s, TermKey::Esc);
+}
+
+// The first screen with nothing to list: the box over the backdrop, the
+// cursor hidden and mouse reporting on.
+void AwaitIdleBox(PtySession& s) {
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 12).find("No Menu Item!") != std::string::npos; }))
+      << ScreenDump(s);
+  WaitForQuiet(s);
 }
 
 // Mouse reporting was switched on while the launcher ran, and off at the end.
@@ -104,19 +113,98 @@ TEST(TerminalE2E, TooSmallTerminalWaitsForALargerOne) {
   ExpectModesBack(s);
 }
 
-TEST(TerminalE2E, FatalSignalRestoresTheTerminal) {
-  for (int sig : {SIGTERM, SIGHUP, SIGSEGV}) {
+// Every signal whose default action ends the process: the terminal is
+// restored first, and the process still ends by that signal.
+TEST(TerminalE2E, EndingSignalsRestoreTheTerminal) {
+  const int signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1,     SIGUSR2,
+                         SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,      SIGPWR,
+                         SIGSYS,  SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,      SIGTRAP,
+                         SIGRTMIN, SIGRTMAX};
+  for (int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
     PtySession s;
-    PtyOptions o;
-    o.cols = 60;
-    o.rows = 20;
-    Start(s, o);  // waits for a larger terminal, in raw mode with the mouse on
-    ASSERT_TRUE(WaitForText(s, 1, 1, kNotice)) << ScreenDump(s);
+    Start(s);
+    AwaitIdleBox(s);
+    ASSERT_FALSE(s.cursorVisible);
+    ASSERT_NE(s.mouseMode, VTERM_PROP_MOUSE_NONE);
     ASSERT_EQ(kill(s.pid, sig), 0);
     ASSERT_TRUE(WaitForExit(s));
-    EXPECT_TRUE(WIFSIGNALED(s.status) && WTERMSIG(s.status) == sig) << sig << ": " << s.status;
+    EXPECT_TRUE(WIFSIGNALED(s.status) && WTERMSIG(s.status) == sig) << s.status;
     ExpectModesBack(s);
   }
+}
+
+// Under nohup or trap '' INT the launcher stays, and still answers keys.
+TEST(TerminalE2E, SignalsIgnoredAtStartStayIgnored) {
+  for (int sig : {SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtySession s;
+    PtyOptions o;
+    o.ignoredSignals = {sig};
+    Start(s, o);
+    AwaitIdleBox(s);
+    ASSERT_EQ(kill(s.pid, sig), 0);
+    WaitForQuiet(s, 300);
+    ASSERT_FALSE(s.exited) << s.status;
+    Leave(s);
+    ASSERT_TRUE(WaitForExit(s));
+    EXPECT_EQ(ExitCode(s), 0);
+    ExpectModesBack(s);
+  }
+}
+
+// kill -TSTP while idle: the shell gets its terminal back as it gave it; fg
+// with the shell's cooked modes and its echo on the screen: raw keys again at
+// once, mouse reporting again, the screen drawn anew.
+TEST(TerminalE2E, StopHandsTheTerminalBackAndContinueTakesItAgain) {
+  PtySession s;
+  PtyOptions o;
+  o.jobControl = true;
+  Start(s, o);
+  AwaitIdleBox(s);
+  ASSERT_EQ(kill(s.program, SIGTSTP), 0);
+  ASSERT_TRUE(WaitForStop(s)) << ScreenDump(s);
+  struct termios now;
+  ASSERT_EQ(tcgetattr(s.master, &now), 0);
+  EXPECT_TRUE(SameModes(s.before, now));
+  EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
+  EXPECT_TRUE(s.cursorVisible);
+  Foreground(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return RawModes(s) && s.mouseMode != VTERM_PROP_MOUSE_NONE; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 12).find("No Menu Item!") != std::string::npos; }))
+      << ScreenDump(s);
+  WaitForQuiet(s);
+  EXPECT_EQ(ScreenDump(s).find("$ fg"), std::string::npos) << ScreenDump(s);
+  EXPECT_EQ(CellText(s, 1, 1), "\u250C") << ScreenDump(s);
+  EXPECT_FALSE(s.cursorVisible);
+  SendBytes(s, TermKey::Enter);  // no line end needed: answered at once
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 8).find("Kestravo Main Menu") != std::string::npos; }, 3000))
+      << ScreenDump(s);
+  SendBytes(s, TermKey::Esc);
+  WaitForQuiet(s);
+  SendBytes(s, TermKey::Esc);
+  ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+  EXPECT_EQ(ExitCode(s), 0);
+  ExpectModesBack(s);
+}
+
+// vt100: no mouse in its terminfo entry and no way to hide the cursor.
+TEST(TerminalE2E, TerminalWithoutMouseOrHiddenCursor) {
+  PtySession s;
+  PtyOptions o;
+  o.env = {"TERM=vt100"};
+  Start(s, o);
+  AwaitIdleBox(s);
+  EXPECT_EQ(s.output.find("\x1b[?1000h"), std::string::npos);
+  EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
+  int col, row;
+  CursorPosition(s, col, row);
+  EXPECT_EQ(col, 80);  // parked out of the way of the box
+  EXPECT_EQ(row, 25);
+  Leave(s);
+  ASSERT_TRUE(WaitForExit(s));
+  EXPECT_EQ(ExitCode(s), 0);
+  EXPECT_TRUE(SameModes(s.before, s.after));
 }
 
 TEST(TerminalE2E, UnusableTerminalTypeLeavesTheTerminalAlone) {

@@ -1,7 +1,9 @@
 #include "platform/console/console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "platform/video/video.h"
 
@@ -29,4 +31,11 @@ InputEvent WaitEvent(int timeoutMs) {
   Console& c = TheConsole();
   c.Present();
   return c.ReadEvent(timeoutMs);
+}
+
+void Delay(int ms) {
+  TheConsole().Present();
+  timespec left = {ms / 1000, long(ms % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
 }

@@ -32,3 +32,6 @@ void SetConsole(Console* console);
 
 // Presents, then waits for the next event.
 InputEvent WaitEvent(int timeoutMs = -1);
+
+// Presents, then waits ms milliseconds with nothing read.
+void Delay(int ms);

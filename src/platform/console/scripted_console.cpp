@@ -18,14 +18,41 @@ void ScriptedConsole::Click(uint8_t buttons, int col, int row) {
   queue.push_back(MouseEvent(buttons, col, row));
 }
 
+void ScriptedConsole::KeyAt(int64_t atMs, uint16_t key) { later.push_back({atMs, KeyEvent(key)}); }
+
+std::string ScriptedConsole::ShownBefore(ConsoleCall::Kind kind) const {
+  std::string shown;
+  for (const ConsoleCall& c : calls) {
+    if (c.kind == kind) return shown;
+    if (c.kind == ConsoleCall::Present) shown = c.screen;
+  }
+  return std::string();
+}
+
+void ScriptedConsole::Present() {
+  ++presents;
+  calls.push_back({ConsoleCall::Present, nowMs, ScreenDump()});
+}
+
 InputEvent ScriptedConsole::ReadEvent(int timeoutMs) {
+  calls.push_back({ConsoleCall::Read, nowMs, {}});
+  waits.push_back(timeoutMs);
   if (beforeEvent) beforeEvent();
   if (!queue.empty()) {
     InputEvent e = queue.front();
     queue.pop_front();
     return e;
   }
-  if (timeoutMs >= 0) return InputEvent{};
+  if (!later.empty() && (timeoutMs < 0 || later.front().first <= nowMs + timeoutMs)) {
+    if (later.front().first > nowMs) nowMs = later.front().first;
+    InputEvent e = later.front().second;
+    later.pop_front();
+    return e;
+  }
+  if (timeoutMs >= 0) {
+    nowMs += timeoutMs;
+    return InputEvent{};
+  }
   ++emptyWaits;
   if (emptyWaits == 1 || emptyWaits > 200) {
     std::string dump = ScreenDump();

@@ -12,12 +12,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/console/terminal_paint.h"
 #include "platform/keys/decoder.h"
@@ -34,8 +36,21 @@ namespace {
 constexpr int kMinRows = kScreenRows - 1;
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
-const int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-constexpr int kFatalCount = int(sizeof kFatalSignals / sizeof kFatalSignals[0]);
+
+// Signals whose default action ends the process: each restores the terminal
+// first. Those sent from outside stay ignored when they were ignored at start
+// (nohup, trap '' INT); faults restore whatever was set up before us.
+const int kOutsideSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,
+#ifdef SIGSTKFLT
+                               SIGSTKFLT,
+#endif
+};
+const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
+// How long the terminal has to answer the question of glyph width at start.
+constexpr int kProbeTimeoutMs = 150;
+constexpr int kRemoteProbeTimeoutMs = 400;
 
 // One change to the terminal's modes and how to take it back. Plain bytes and
 // a termios copy, so that a signal handler can undo it with write and tcsetattr.
@@ -46,33 +61,67 @@ struct UndoStep {
   size_t len;
 };
 
+// A line written over a child's output, kept so that a redraw can put it back.
+struct Overlay {
+  int col, row;
+  std::string text;
+  uint8_t attr;
+};
+
 struct TerminalState {
   bool open = false;
   bool suspended = false;
   bool mouse = false;
   struct termios original;
   // The undo list: every mode change of ApplyModes, undone newest first by
-  // Suspend, by CloseTerminalConsole and by the fatal-signal handler.
+  // Suspend, by a stop, by CloseTerminalConsole and by the ending-signal
+  // handler. Normal code changes it only with listSignals blocked; a step is
+  // published by the count, after a signal fence.
   UndoStep undo[4];
   volatile sig_atomic_t undoCount = 0;
-  volatile sig_atomic_t active = 0;  // the signal handler has something to restore
-  char exitBytes[64];                // cursor below the 80x25 screen, the title back
+  volatile sig_atomic_t active = 0;     // the signal handler has something to restore
+  volatile sig_atomic_t continued = 0;  // a SIGCONT came: modes and screen again
+  char exitBytes[64];                   // cursor below the 80x25 screen
   size_t exitLen = 0;
+  char titleBack[16];                   // the terminal's own title again, at the end
+  volatile sig_atomic_t titleBackLen = 0;
+  char leftovers[256];                  // resets what a child may have left on
+  size_t leftoversLen = 0;
   // The top row's text goes to the terminal's title while that row is not shown.
   std::string titleStart, titleEnd, titlePush, titlePop;
   std::string title;  // as last sent
   bool titlePushed = false;
   int winchPipe[2] = {-1, -1};
-  struct sigaction oldWinch;
-  struct sigaction oldFatal[kFatalCount];
+  sigset_t listSignals;
+  struct sigaction old[NSIG];
+  bool installed[NSIG] = {};
+  stack_t oldAltStack;
+  bool altStack = false;
   PaintCodes codes;
   PaintState painted;
   VideoState shown;     // the picture last presented
+  std::vector<Overlay> overlays;  // written since the last Present
   bool tooSmall = false;
   KeyDecoder decoder;
 };
 
 TerminalState T;
+
+// A stack overflow must still be able to restore the terminal.
+alignas(16) char altStackMemory[64 * 1024];
+
+// Normal code changes the undo list only inside one of these, so that no
+// handler that uses the list runs halfway through a change.
+struct ListGuard {
+  sigset_t saved;
+  bool ok;
+  ListGuard() { ok = sigprocmask(SIG_BLOCK, &T.listSignals, &saved) == 0; }
+  ~ListGuard() {
+    if (ok) sigprocmask(SIG_SETMASK, &saved, nullptr);
+  }
+  ListGuard(const ListGuard&) = delete;
+  ListGuard& operator=(const ListGuard&) = delete;
+};
 
 int64_t NowMs() {
   timespec ts;
@@ -104,6 +153,7 @@ bool WriteAll(const std::string& s) { return WriteAll(s.data(), s.size()); }
 
 // Safe in a signal handler: failures are ignored, there is nothing else to try.
 void UndoModes() {
+  std::atomic_signal_fence(std::memory_order_acquire);
   for (int i = T.undoCount - 1; i >= 0; --i) {
     const UndoStep& step = T.undo[i];
     if (step.isTermios) {
@@ -121,10 +171,12 @@ void PushUndo(bool isTermios, const struct termios* saved, const std::string& by
   if (saved) step.saved = *saved;
   step.len = bytes.size() < sizeof step.bytes ? bytes.size() : sizeof step.bytes;
   std::memcpy(step.bytes, bytes.data(), step.len);
+  std::atomic_signal_fence(std::memory_order_release);
   T.undoCount = T.undoCount + 1;  // only now may the handler see it
 }
 
-// Raw input, mouse reporting on; each step is on the undo list before it is made.
+// Raw input, mouse reporting on; each step is on the undo list before it is
+// made. Called inside a ListGuard.
 bool ApplyModes(std::string& error) {
   struct termios raw = T.original;
   raw.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INLCR | IGNCR | ISTRIP | IXON | PARMRK | INPCK);
@@ -155,23 +207,75 @@ bool ApplyModes(std::string& error) {
   std::exit(1);
 }
 
+// Wakes the loop through the resize pipe. A full pipe already holds a wake-up
+// not yet handled: nothing is lost.
+void PokeLoop() {
+  char c = 0;
+  if (write(T.winchPipe[1], &c, 1) < 0) {}
+}
+
 void OnWinch(int) {
   int saved = errno;
-  char c = 0;
-  // A full pipe already holds a resize not yet handled: nothing is lost.
-  if (write(T.winchPipe[1], &c, 1) < 0) {}
+  PokeLoop();
   errno = saved;
 }
 
-void OnFatalSignal(int sig) {
+// Signal-safe: a child's leftovers reset, the modes undone, the cursor below
+// the screen. The leftovers go first: leaving the alternate screen restores a
+// saved cursor, visibility and colours included on some terminals.
+void RestoreForExit() {
+  WriteAll(T.leftovers, T.leftoversLen);
+  UndoModes();
+  WriteAll(T.exitBytes, T.exitLen);
+  WriteAll(T.titleBack, size_t(T.titleBackLen));
+}
+
+// Runs with every signal blocked, on the alternate stack.
+void OnEndingSignal(int sig) {
   if (T.active) {
     T.active = 0;
+    RestoreForExit();
+  }
+  // The handler was reset to the default on entry: let this signal through
+  // alone, and it ends the process the way it would have.
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+}
+
+// SIGTSTP: the shell gets the terminal as it gave it, then the process stops.
+void OnStop(int) {
+  int saved = errno;
+  if (T.active && T.undoCount > 0) {
     UndoModes();
     WriteAll(T.exitBytes, T.exitLen);
   }
-  // The handler was reset to the default on entry: this ends the process
-  // the way the signal would have.
-  raise(sig);
+  struct sigaction dfl, mine;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, SIGTSTP);
+  if (sigaction(SIGTSTP, &dfl, &mine) == 0) {
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(SIGTSTP);  // stops here until SIGCONT
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+    sigaction(SIGTSTP, &mine, nullptr);
+  }
+  T.continued = 1;
+  PokeLoop();
+  errno = saved;
+}
+
+// SIGCONT, after our own stop or anyone else's: the loop takes the terminal back.
+void OnContinue(int) {
+  int saved = errno;
+  T.continued = 1;
+  PokeLoop();
+  errno = saved;
 }
 
 void CloseAtExit() { CloseTerminalConsole(); }
@@ -270,9 +374,9 @@ void ShowTitle(std::string& out) {
     // The terminal's own title comes back at the end.
     out += T.titlePush;
     T.titlePushed = true;
-    if (T.exitLen + T.titlePop.size() <= sizeof T.exitBytes) {
-      std::memcpy(T.exitBytes + T.exitLen, T.titlePop.data(), T.titlePop.size());
-      T.exitLen += T.titlePop.size();
+    if (T.titlePop.size() <= sizeof T.titleBack) {
+      std::memcpy(T.titleBack, T.titlePop.data(), T.titlePop.size());
+      T.titleBackLen = sig_atomic_t(T.titlePop.size());  // only now may the handler see it
     }
   }
   out += T.titleStart + title + T.titleEnd;
@@ -289,6 +393,14 @@ void PaintNow() {
   if (!WriteAll(out)) TerminalGone();
 }
 
+// The lines written over a child's output since, again over the picture.
+void ReplayOverlays() {
+  std::string out;
+  for (const Overlay& o : T.overlays)
+    PaintOverlay(T.codes, T.painted, o.col, o.row, o.text, o.attr, out);
+  if (!WriteAll(out)) TerminalGone();
+}
+
 // After a resize: the notice while too small, else the whole picture anew.
 void HandleResize() {
   int cols, rows;
@@ -299,6 +411,26 @@ void HandleResize() {
   T.tooSmall = false;
   ForgetTerminal(T.painted, true);
   PaintNow();
+  ReplayOverlays();
+}
+
+// Our modes again, whatever the shell or a stopped child left.
+void ReapplyModes() {
+  ListGuard guard;
+  UndoModes();
+  std::string error;
+  if (!ApplyModes(error)) TerminalGone();
+}
+
+// True once after a SIGCONT: raw mode and mouse reporting are back on, and
+// the terminal is to be drawn anew. While a child has the terminal it is its own.
+bool TakeContinue() {
+  if (!T.continued) return false;
+  T.continued = 0;
+  TakeResize();  // its wake-up; whoever redraws looks at the size anyway
+  if (T.suspended) return false;
+  ReapplyModes();
+  return true;
 }
 
 // Waits for a resize (or the time-out, -1 for ever). The terminal's input is
@@ -314,6 +446,8 @@ void Resume();
 
 void Present() {
   if (!T.open) return;
+  if (TakeContinue()) ForgetTerminal(T.painted, true);
+  T.overlays.clear();  // the launcher's own screen again
   T.shown = Video;
   int cols, rows;
   if (!LargeEnough(cols, rows)) {
@@ -321,7 +455,8 @@ void Present() {
     ShowNotice(cols, rows);
     while (true) {
       WaitForResize(-1);
-      if (!TakeResize()) continue;
+      bool continued = TakeContinue();
+      if (!TakeResize() && !continued) continue;
       if (LargeEnough(cols, rows)) break;
       ShowNotice(cols, rows);
     }
@@ -337,6 +472,7 @@ InputEvent ReadEvent(int timeoutMs) {
   int cols, rows;
   if (!T.tooSmall && !LargeEnough(cols, rows)) ShowNotice(cols, rows);
   while (true) {
+    if (TakeContinue()) HandleResize();
     int64_t now = NowMs();
     InputEvent e;
     if (!T.tooSmall) {
@@ -360,7 +496,8 @@ InputEvent ReadEvent(int timeoutMs) {
       if (errno == EINTR) continue;
       TerminalGone();
     }
-    if ((fds[1].revents & POLLIN) && TakeResize()) HandleResize();
+    bool woken = (fds[1].revents & POLLIN) && TakeResize();
+    if (TakeContinue() || woken) HandleResize();
     if (fds[0].revents & POLLIN) {
       char buf[512];
       ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
@@ -374,16 +511,27 @@ InputEvent ReadEvent(int timeoutMs) {
 
 void Suspend() {
   if (!T.open || T.suspended) return;
-  UndoModes();
+  {
+    ListGuard guard;
+    UndoModes();
+  }
   T.suspended = true;
+  T.overlays.clear();
   // The child writes where it likes; what the terminal shows is not known.
   ForgetTerminal(T.painted, true);
 }
 
 void Resume() {
   if (!T.open || !T.suspended) return;
-  std::string error;
-  if (!ApplyModes(error)) TerminalGone();
+  // A child that ended badly may have left its own modes on; a SIGCONT that
+  // came meanwhile is answered by what follows.
+  if (!WriteAll(T.leftovers, T.leftoversLen)) TerminalGone();
+  T.continued = 0;
+  {
+    ListGuard guard;
+    std::string error;
+    if (!ApplyModes(error)) TerminalGone();
+  }
   T.suspended = false;
   ForgetTerminal(T.painted, true);
 }
@@ -397,6 +545,7 @@ void OverlayLine(int col, int row, std::string_view text, uint8_t attr) {
     T.painted.pen = -1;
   }
   if (!WriteAll(out)) TerminalGone();
+  T.overlays.push_back({col, row, std::string(text), attr});
 }
 
 struct TerminalConsole final : Console {
@@ -421,6 +570,7 @@ TerminalConsole theTerminal;
 void LoadTitleCodes() {
   T.titleStart = T.titleEnd = T.titlePush = T.titlePop = T.title = "";
   T.titlePushed = false;
+  T.titleBackLen = 0;
   const char* tsl = tigetstr("tsl");
   const char* fsl = tigetstr("fsl");
   auto present = [](const char* s) { return s && s != reinterpret_cast<const char*>(-1) && *s; };
@@ -442,39 +592,166 @@ std::string Printable(const char* s) {
   return out;
 }
 
-bool InstallHandlers(std::string& error) {
+// Every handler runs with all signals blocked, so none interrupts another
+// halfway through the terminal.
+bool Install(int sig, void (*handler)(int), int flags) {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnWinch;
-  sa.sa_flags = SA_RESTART;
-  if (sigaction(SIGWINCH, &sa, &T.oldWinch) != 0) {
-    error = std::string("cannot watch the terminal size: ") + std::strerror(errno);
-    return false;
-  }
-  sa.sa_handler = OnFatalSignal;
-  sa.sa_flags = SA_RESETHAND;
-  for (int i = 0; i < kFatalCount; ++i) {
-    if (sigaction(kFatalSignals[i], &sa, &T.oldFatal[i]) != 0) {
-      error = std::string("cannot install a signal handler: ") + std::strerror(errno);
-      return false;
-    }
-  }
+  sigfillset(&sa.sa_mask);
+  sa.sa_handler = handler;
+  sa.sa_flags = flags | SA_ONSTACK;
+  if (sigaction(sig, &sa, &T.old[sig]) != 0) return false;
+  T.installed[sig] = true;
   return true;
 }
 
-// Putting back what was there before can only fail for a signal number that
-// was accepted a moment ago, and closing a pipe has no failure that matters.
-void RestoreHandlers() {
-  sigaction(SIGWINCH, &T.oldWinch, nullptr);
-  for (int i = 0; i < kFatalCount; ++i) sigaction(kFatalSignals[i], &T.oldFatal[i], nullptr);
+bool IgnoredNow(int sig) {
+  struct sigaction now;
+  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
+// An outside signal is handled (and blocked while the undo list changes)
+// unless it was ignored when we started.
+bool InstallOutside(int sig, void (*handler)(int), int flags) {
+  if (IgnoredNow(sig)) return true;
+  if (!Install(sig, handler, flags)) return false;
+  sigaddset(&T.listSignals, sig);
+  return true;
+}
+
+bool InstallHandlers(std::string& error) {
+  sigemptyset(&T.listSignals);
+  // Without an alternate stack only a stack overflow goes unrestored; that is
+  // no reason to refuse the terminal.
+  stack_t ss;
+  ss.ss_sp = altStackMemory;
+  ss.ss_size = sizeof altStackMemory;
+  ss.ss_flags = 0;
+  T.altStack = sigaltstack(&ss, &T.oldAltStack) == 0;
+  if (!Install(SIGWINCH, OnWinch, SA_RESTART)) {
+    error = std::string("cannot watch the terminal size: ") + std::strerror(errno);
+    return false;
+  }
+  bool ok = Install(SIGCONT, OnContinue, SA_RESTART) && InstallOutside(SIGTSTP, OnStop, SA_RESTART);
+  for (int sig : kOutsideSignals) ok = ok && InstallOutside(sig, OnEndingSignal, SA_RESETHAND);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ok = ok && InstallOutside(sig, OnEndingSignal, SA_RESETHAND);
+  for (int sig : kFaultSignals) ok = ok && Install(sig, OnEndingSignal, SA_RESETHAND);
+  if (!ok) error = std::string("cannot install a signal handler: ") + std::strerror(errno);
+  return ok;
+}
+
+// Putting back what was there before can only fail for a signal number that
+// was accepted a moment ago.
+void RestoreHandlers() {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (T.installed[sig]) sigaction(sig, &T.old[sig], nullptr);
+    T.installed[sig] = false;
+  }
+  if (T.altStack) sigaltstack(&T.oldAltStack, nullptr);
+  T.altStack = false;
+}
+
+// Closing a pipe has no failure that matters.
 void ClosePipe() {
   for (int& fd : T.winchPipe) {
     if (fd >= 0) close(fd);
     fd = -1;
   }
+}
+
+// Drops a pop of the window title (CSI 23 ... t) from a terminfo string: the
+// title is not ours to pop.
+std::string WithoutTitlePop(std::string s) {
+  for (size_t at = s.find("\x1b[23"); at != std::string::npos; at = s.find("\x1b[23", at)) {
+    size_t end = s.find('t', at);
+    if (end == std::string::npos) break;
+    s.erase(at, end + 1 - at);
+  }
+  return s;
+}
+
+// What a child may leave on besides the modes on the undo list, and how to
+// take it back: the normal screen, character set G0, the whole screen as the
+// scroll region, origin and insert mode off, no motion mouse reports or other
+// mouse encodings, no focus reports, no bracketed paste, and last plain
+// colours and a visible cursor (leaving the
+// alternate screen restores a saved cursor, hidden on some terminals).
+// Terminfo codes where the type has them; the DEC private modes that terminfo
+// has no name for go only to terminals that address the cursor the ANSI way.
+std::string ChildLeftovers(int rows) {
+  bool ansi = T.codes.cup.compare(0, 2, "\x1b[") == 0;
+  std::string out = WithoutTitlePop(T.codes.leaveAltScreen);
+  std::string g0 = TerminfoString("enacs") + TerminfoString("rmacs");
+  if (ansi && g0.find("\x1b(B") == std::string::npos) out += "\x1b(B";
+  out += g0;
+  std::string csr = TerminfoString("csr");
+  if (ansi && csr.compare(0, 2, "\x1b[") == 0) out += "\x1b[r";  // no margins: the whole screen
+  else if (const char* all = csr.empty() ? nullptr : tiparm(csr.c_str(), 0, rows - 1)) out += all;
+  if (ansi) out += "\x1b[?6l";
+  out += TerminfoString("rmir");
+  if (T.mouse) out += "\x1b[?1003l\x1b[?1002l\x1b[?1015l\x1b[?1005l";  // motion reports, other encodings
+  if (ansi) out += "\x1b[?1004l";  // focus reports
+  std::string paste = TerminfoString("BD");
+  out += !paste.empty() ? paste : ansi ? std::string("\x1b[?2004l") : std::string();
+  return out + T.codes.reset + T.codes.normal;
+}
+
+bool Remote() {
+  for (const char* name : {"SSH_CONNECTION", "SSH_TTY"}) {
+    const char* v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
+
+// Takes the first cursor position report (CSI row ; col R) out of the bytes;
+// its column, or -1 when there is none.
+int TakePositionReport(std::string& bytes) {
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
+    size_t i = at + 2;
+    int row = 0, col = 0;
+    size_t digits = i;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && row < 10000) row = row * 10 + (bytes[i++] - '0');
+    if (i == digits || i >= bytes.size() || bytes[i] != ';') continue;
+    digits = ++i;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && col < 10000) col = col * 10 + (bytes[i++] - '0');
+    if (i == digits || i >= bytes.size() || bytes[i] != 'R') continue;
+    bytes.erase(at, i + 1 - at);
+    return col;
+  }
+  return -1;
+}
+
+// Whether the terminal draws the glyphs of ambiguous width (lines, shades,
+// arrows) two cells wide, as terminals set up for CJK text do. No locale
+// setting tells how a given emulator draws them, so the terminal is asked:
+// a line glyph is written at the start of the second row and the cursor
+// position requested (CSI 6n); the reply says column 3 when it took two cells.
+// A terminal that does not answer in time counts as one cell wide. A reply on
+// row 2 never reads as a key, so one that comes late is dropped by the
+// decoder; keys typed meanwhile go to the decoder. The first paint clears the
+// glyph.
+bool AmbiguousIsWide(int timeoutMs) {
+  if (!WriteAll(CursorTo(T.codes, 0, 1) + "\u2500\x1b[6n")) return false;
+  std::string got;
+  int col = -1;
+  int64_t deadline = NowMs() + timeoutMs;
+  while (col < 0) {
+    int64_t left = deadline - NowMs();
+    if (left <= 0) break;
+    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int r = poll(&p, 1, int(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(p.revents & POLLIN)) break;  // hang-ups are for the first read to find
+    char buf[256];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    got.append(buf, size_t(n));
+    col = TakePositionReport(got);
+  }
+  DecoderFeed(T.decoder, got, NowMs());
+  return col == 3;
 }
 
 }  // namespace
@@ -515,23 +792,39 @@ Console* OpenTerminalConsole(std::string& error) {
     error = std::string("cannot make a pipe: ") + std::strerror(errno);
     return nullptr;
   }
-  std::string name = term;
-  T.mouse = name.compare(0, 5, "linux") != 0 && name != "dumb";
+  // Mouse reports only where the terminal type says it sends them.
+  T.mouse = !TerminfoString("kmous").empty();
   LoadTitleCodes();
   std::string below = CursorTo(T.codes, 0, kScreenRows - 1) + "\r\n";
   T.exitLen = below.size() < sizeof T.exitBytes ? below.size() : 0;
   std::memcpy(T.exitBytes, below.data(), T.exitLen);
+  int cols, rows;
+  LargeEnough(cols, rows);
+  std::string leftovers = ChildLeftovers(rows);
+  T.leftoversLen = leftovers.size() < sizeof T.leftovers ? leftovers.size() : 0;
+  std::memcpy(T.leftovers, leftovers.data(), T.leftoversLen);
   T.painted = PaintState();
   T.decoder = KeyDecoder();
+  bool remote = Remote();
+  // Over a network an arrow key may arrive in pieces further apart.
+  if (remote) T.decoder.escTimeoutMs = kRemoteEscTimeoutMs;
   T.suspended = false;
   T.tooSmall = false;
+  T.continued = 0;
+  T.overlays.clear();
   T.active = 1;  // from the first mode change on, a fatal signal undoes it
-  if (!InstallHandlers(error) || !ApplyModes(error)) {
+  bool applied = InstallHandlers(error);
+  if (applied) {
+    ListGuard guard;
+    applied = ApplyModes(error);
+  }
+  if (!applied) {
     T.active = 0;
     RestoreHandlers();
     ClosePipe();
     return nullptr;
   }
+  if (utf8) T.codes.wideAmbiguous = AmbiguousIsWide(remote ? kRemoteProbeTimeoutMs : kProbeTimeoutMs);
   T.open = true;
   static bool registered = false;
   if (!registered) registered = std::atexit(CloseAtExit) == 0;
@@ -541,9 +834,11 @@ Console* OpenTerminalConsole(std::string& error) {
 void CloseTerminalConsole() {
   if (!T.open) return;
   T.open = false;
-  T.active = 0;
-  UndoModes();
-  WriteAll(T.exitBytes, T.exitLen);  // on a terminal that went away there is nothing to do
-  RestoreHandlers();
+  {
+    ListGuard guard;
+    T.active = 0;
+    RestoreForExit();  // on a terminal that went away there is nothing to do
+    RestoreHandlers();
+  }
   ClosePipe();
 }

@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include "platform/console/wide_glyphs.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -77,10 +78,14 @@ bool PenFits(const PaintCodes& codes, int pen, uint16_t cell) {
   return codes.inkClass[pen] == codes.inkClass[attr];
 }
 
+bool AsUtf8(const PaintCodes& codes, uint8_t ch) {
+  return codes.utf8 && !(codes.wideAmbiguous && AmbiguousWidth(ch));
+}
+
 void AppendGlyph(const PaintCodes& codes, uint8_t ch, std::string& out) {
   if (IsBlank(ch)) {
     out += ' ';
-  } else if (codes.utf8) {
+  } else if (AsUtf8(codes, ch)) {
     AppendUtf8(out, Cp437ToUnicode(ch));
   } else if (ch < 0x20) {
     out += kAsciiLow[ch];
@@ -94,7 +99,7 @@ void AppendGlyph(const PaintCodes& codes, uint8_t ch, std::string& out) {
 }
 
 size_t GlyphBytes(const PaintCodes& codes, uint8_t ch) {
-  if (!codes.utf8 || IsBlank(ch)) return 1;
+  if (!AsUtf8(codes, ch) || IsBlank(ch)) return 1;
   char32_t u = Cp437ToUnicode(ch);
   return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
 }
@@ -308,10 +313,13 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
     codes.block = codes.normal + Cap("cvvis");
     codes.normalFromBlock = codes.normal;
   }
+  codes.leaveAltScreen = Cap("rmcup");
   codes.beep = Cap("bel");
   if (codes.beep.empty()) codes.beep = "\a";
   return true;
 }
+
+std::string TerminfoString(const char* name) { return Cap(name); }
 
 std::string CursorTo(const PaintCodes& codes, int col, int row) { return Param2(codes.cup, row, col); }
 
@@ -433,7 +441,12 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
     if (end < kScreenCols && changed(end)) PaintCorner(codes, state, screen, !all, row, out);
   }
   state.known = true;
-  if (screen.shape == CursorShape::Hidden) return;
+  if (screen.shape == CursorShape::Hidden) {
+    // A terminal that cannot hide the cursor gets it parked in the last cell,
+    // away from every field and list.
+    if (codes.hide.empty()) MoveTo(codes, state, screen, true, kScreenCols - 1, kScreenRows - 1, out);
+    return;
+  }
   int cx = screen.curX < kScreenCols ? screen.curX : kScreenCols - 1;
   int cy = screen.curY < kScreenRows ? screen.curY : kScreenRows - 1;
   if (cy < state.top) cy = state.top;

@@ -30,8 +30,12 @@ struct PaintCodes {
   std::string hide, normal, block;
   std::string normalFromBlock;  // normal shape again after a block cursor
   std::string beep;
+  std::string leaveAltScreen;   // terminfo rmcup, empty where there is none
   int colours = 0;              // tigetnum("colors"), 0 when the terminal has none
   bool utf8 = true;             // glyphs as UTF-8, else ASCII look-alikes
+  // The terminal gives glyphs of ambiguous width two cells: those get their
+  // ASCII look-alikes, so that every row keeps its 80 cells.
+  bool wideAmbiguous = false;
   // The pen of each DOS attribute, and the codes that turn its parts on.
   TermPen pens[256];
   std::string fgCode[16], bgCode[8], boldCode, blinkCode, revCode;
@@ -74,3 +78,6 @@ void PaintOverlay(const PaintCodes& codes, PaintState& state, int col, int row,
 std::string PenChange(const PaintCodes& codes, int from, int to);
 // Cursor to a 0-based cell of the terminal.
 std::string CursorTo(const PaintCodes& codes, int col, int row);
+// A string capability of the terminal type loaded, without padding; empty
+// when the type has none.
+std::string TerminfoString(const char* name);

@@ -250,6 +250,12 @@ bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
   bool trailing = false;
   if (!SplitDosPath(dosPath, parts, trailing)) return false;
   size_t from = 0;
+  if (dosPath.find('\0') != std::string_view::npos) {
+    // A NUL would end the host name early and name another file: none.
+    r.host = HostPathOf(HostPrefix(parts, 0), parts, 0, [](const std::string& d) { return Cp437ToUtf8(d); });
+    r.type = 0;
+    return true;
+  }
   while (from < parts.size() && !parts[from].host.empty()) ++from;
   std::string base = HostPrefix(parts, from);
   std::string knownBase = base;
@@ -435,14 +441,19 @@ std::string DosEnv(const char* name) {
   return out;
 }
 
-std::string LauncherDir() {
-  if (launcherDirSet) return launcherDirOverride;
+std::string ExecutableHostDir() {
   char buf[4096];
   ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
   if (n <= 0 || size_t(n) >= sizeof buf) return std::string();  // none, or cut short
   std::string exe(buf, size_t(n));
   size_t slash = exe.find_last_of('/');
-  return HostToDos(slash == 0 ? std::string("/") : exe.substr(0, slash));
+  return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+std::string LauncherDir() {
+  if (launcherDirSet) return launcherDirOverride;
+  std::string dir = ExecutableHostDir();
+  return dir.empty() ? dir : HostToDos(dir);
 }
 
 void SetLauncherDir(const std::string& dosDir) {

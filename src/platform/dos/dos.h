@@ -14,6 +14,7 @@ constexpr int TooManyOpenFiles = 4;
 constexpr int AccessDenied = 5;
 constexpr int NotEnoughMemory = 8;
 constexpr int BadFormat = 11;
+constexpr int InvalidData = 13;
 constexpr int DriveNotReady = 15;
 }  // namespace DosError
 
@@ -53,6 +54,8 @@ bool IsDirectory(std::string_view dosPath);
 // An environment variable in code page 437; PATH in DOS form (C:\USR\BIN;C:\BIN).
 std::string DosEnv(const char* name);
 
+// The host directory of the running executable; empty when it cannot be told.
+std::string ExecutableHostDir();
 // The directory of the running launcher in DOS form; a test may set another.
 std::string LauncherDir();
 void SetLauncherDir(const std::string& dosDir);

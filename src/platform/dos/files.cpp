@@ -1,7 +1,10 @@
 #include "platform/dos/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <climits>
@@ -33,7 +36,21 @@ int OpenPlain(const std::string& host, int flags, DosFile& file) {
   return DosError::None;
 }
 
+// Counts the call; true when the test seam makes this one fail.
+bool Faulted(FileOp op) {
+  int n = ++FileFaults.calls[int(op)];
+  if (FileFaults.at == 0 || FileFaults.op != op || n != FileFaults.at) return false;
+  if (FileFaults.stop) {
+    raise(SIGSTOP);
+    return false;
+  }
+  errno = EIO;
+  return true;
+}
+
 }  // namespace
+
+FileFaultSeam FileFaults;
 
 int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file) {
   file.fd = -1;
@@ -70,7 +87,7 @@ bool ReadDosFile(DosFile& file, uint64_t offset, void* buffer, size_t size) {
 }
 
 bool WriteDosFile(DosFile& file, uint64_t offset, const void* buffer, size_t size) {
-  if (file.fd < 0) return false;
+  if (file.fd < 0 || Faulted(FileOp::Write)) return false;
   const char* p = static_cast<const char*>(buffer);
   size_t done = 0;
   while (done < size) {
@@ -88,13 +105,16 @@ int64_t DosFileSize(DosFile& file) {
   return int64_t(st.st_size);
 }
 
-bool FlushDosFile(DosFile& file) { return file.fd >= 0 && fsync(file.fd) == 0; }
+bool FlushDosFile(DosFile& file) {
+  return file.fd >= 0 && !Faulted(FileOp::Flush) && fsync(file.fd) == 0;
+}
 
 bool CloseDosFile(DosFile& file) {
   if (file.fd < 0) return true;
+  bool faulted = Faulted(FileOp::Close);
   int r = close(file.fd);
   file.fd = -1;
-  return r == 0;
+  return r == 0 && !faulted;
 }
 
 int EraseDosFile(std::string_view dosName) {
@@ -149,5 +169,73 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
 int RenameDosFile(std::string_view from, std::string_view to) {
   std::string a, b;
   if (!DosToHost(from, a) || !DosToHost(to, b)) return DosError::DriveNotReady;
+  if (Faulted(FileOp::Rename)) return DosError::AccessDenied;
   return rename(a.c_str(), b.c_str()) == 0 ? DosError::None : DosErrorFromErrno(errno);
+}
+
+int OpenOrCreateDosFile(std::string_view dosName, DosFile& file) {
+  file.fd = -1;
+  std::string host;
+  if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
+  return OpenPlain(host, O_RDWR | O_CREAT, file);
+}
+
+bool TruncateDosFile(DosFile& file, uint64_t size) {
+  return file.fd >= 0 && ftruncate(file.fd, off_t(size)) == 0;
+}
+
+bool LockDosFile(DosFile& file, bool exclusive) {
+  if (file.fd < 0) return false;
+  // Writers hold a lock for one short operation; one still held after this
+  // long belongs to a launcher that is stuck, and this one must not be.
+  constexpr int kWaitMs = 3000, kStepMs = 5;
+  const struct timespec step = {0, kStepMs * 1000000L};
+  for (int waited = 0;; waited += kStepMs) {
+    if (flock(file.fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
+    // A file system without locks: one launcher at a time, as on DOS.
+    if (errno == ENOLCK || errno == EOPNOTSUPP) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (waited >= kWaitMs) return false;
+    nanosleep(&step, nullptr);
+  }
+}
+
+bool DosFileStillNamed(DosFile& file, std::string_view dosName) {
+  std::string host;
+  struct stat open, named;
+  return file.fd >= 0 && DosToHost(dosName, host) && fstat(file.fd, &open) == 0 &&
+         stat(host.c_str(), &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
+bool CopyDosFileAccess(DosFile& from, DosFile& to) {
+  struct stat st;
+  if (from.fd < 0 || to.fd < 0 || fstat(from.fd, &st) != 0) return false;
+  // Owner first: a change of owner clears the set-id bits that fchmod sets.
+  // Only root may give a file away, and only to a group of one's own.
+  if (fchown(to.fd, st.st_uid, st.st_gid) != 0 && fchown(to.fd, uid_t(-1), st.st_gid) != 0) {
+    // Neither: the new file belongs to this user, as every file it creates.
+  }
+  return fchmod(to.fd, st.st_mode & 07777) == 0;
+}
+
+std::string DosNameThroughLinks(std::string_view dosName) {
+  std::string host;
+  struct stat st;
+  char real[PATH_MAX];
+  if (!DosToHost(dosName, host) || lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) ||
+      !realpath(host.c_str(), real))
+    return std::string(dosName);
+  std::string dos = HostToDos(real);
+  return dos.empty() ? std::string(dosName) : dos;
+}
+
+bool FlushDosDirOf(std::string_view dosName) {
+  std::string host;
+  if (!DosToHost(dosName, host) || Faulted(FileOp::DirFlush)) return false;
+  size_t slash = host.find_last_of('/');
+  std::string dir = slash == 0 ? std::string("/") : host.substr(0, slash);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  return close(fd) == 0 && ok;
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct DosFile {
@@ -34,3 +35,38 @@ int EraseDosFile(std::string_view dosName);
 int ReplaceDosFile(std::string_view dosName, const void* data, size_t size);
 // Renames over an existing target in one step.
 int RenameDosFile(std::string_view from, std::string_view to);
+
+// Opens a file for reading and writing, creating it (owner only) when it is
+// missing; an existing file is never emptied. 0 or a DOS error.
+int OpenOrCreateDosFile(std::string_view dosName, DosFile& file);
+// Cuts the open file to size bytes.
+bool TruncateDosFile(DosFile& file, uint64_t size);
+// Advisory lock on the whole open file, shared or exclusive, held until the
+// file is closed. Waits a little while another launcher holds it; false when
+// it is not free by then.
+bool LockDosFile(DosFile& file, bool exclusive);
+// Whether dosName still names the open file: another launcher may have
+// renamed a new file over it since it was opened.
+bool DosFileStillNamed(DosFile& file, std::string_view dosName);
+// Gives `to` the permission bits of `from`, and its owner and group where
+// this process may; false when the permissions cannot be set.
+bool CopyDosFileAccess(DosFile& from, DosFile& to);
+// The DOS name of the file a symbolic link of that name leads to; the name
+// itself when it is no link or leads outside drive C:. A file replaced by a
+// rename must be the one the link names, or the link would be lost.
+std::string DosNameThroughLinks(std::string_view dosName);
+// Flushes the directory that holds dosName, so that a rename in it lasts.
+bool FlushDosDirOf(std::string_view dosName);
+
+// Test seam: makes the at-th call (from 1) of one operation fail as the disk
+// would, or stops the process (SIGSTOP) just before it so that a test can
+// kill it there. Calls are always counted.
+enum class FileOp { Write, Flush, Close, Rename, DirFlush };
+constexpr int kFileOps = 5;
+struct FileFaultSeam {
+  FileOp op = FileOp::Write;
+  int at = 0;  // 0: no fault
+  bool stop = false;
+  int calls[kFileOps] = {};
+};
+extern FileFaultSeam FileFaults;

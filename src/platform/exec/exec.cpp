@@ -1,5 +1,7 @@
 #include "platform/exec/exec.h"
 
+#include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,11 +99,18 @@ int16_t CheckProgram(const HostCommand& cmd) {
   return 0;
 }
 
-// COMSPEC, for interactive use else SHELL, else /bin/sh.
+bool NamesProgram(const char* path) {
+  struct stat st;
+  return path && *path && stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+}
+
+// COMSPEC when it names a program; for interactive use then SHELL; at last /bin/sh.
 std::string Processor(bool interactive) {
-  const char* v = std::getenv("COMSPEC");
-  if ((!v || !*v) && interactive) v = std::getenv("SHELL");
-  return v && *v ? v : "/bin/sh";
+  const char* comspec = std::getenv("COMSPEC");
+  if (NamesProgram(comspec)) return comspec;
+  const char* shell = std::getenv("SHELL");
+  if (interactive && NamesProgram(shell)) return shell;
+  return "/bin/sh";
 }
 
 }  // namespace
@@ -156,4 +165,119 @@ int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view)
 
 int16_t RunShellLine(std::string_view line) {
   return Spawn({Processor(false), "-c", Cp437ToUtf8(line)}, {});
+}
+
+// The DOS shell and the command window.
+
+ShellKind ShellKindOf(const std::string& hostPath) {
+  auto kindOf = [](const std::string& path) {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    if (name == "bash") return ShellKind::Bash;
+    if (name == "zsh") return ShellKind::Zsh;
+    if (name == "fish") return ShellKind::Fish;
+    for (const char* posix : {"sh", "dash", "ash", "ksh", "ksh93", "mksh", "oksh", "pdksh", "posh", "yash", "busybox"})
+      if (name == posix) return ShellKind::Posix;
+    return ShellKind::Other;
+  };
+  ShellKind kind = kindOf(hostPath);
+  if (kind != ShellKind::Other) return kind;
+  // A link under another name (x-shell, a distribution's alternative).
+  char* real = realpath(hostPath.c_str(), nullptr);
+  if (real) kind = kindOf(real);
+  std::free(real);
+  return kind;
+}
+
+std::string InteractiveProcessor() { return Processor(true); }
+
+int16_t RunHostProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  if (argv.empty()) return DosError::FileNotFound;
+  return Spawn(argv, environment);
+}
+
+std::string MakeScratchDir() {
+  const char* tmp = std::getenv("TMPDIR");
+  for (std::string base : {std::string(tmp && *tmp ? tmp : "/tmp"), std::string("/tmp")}) {
+    std::string templ = base + "/kestravo-XXXXXX";
+    if (mkdtemp(templ.data())) return templ;  // mkdtemp makes it 0700
+  }
+  return std::string();
+}
+
+bool WriteScratchFile(const std::string& path, std::string_view text) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = true;
+  while (ok && !text.empty()) {
+    ssize_t n = write(fd, text.data(), text.size());
+    if (n > 0) text.remove_prefix(size_t(n));
+    else ok = n < 0 && errno == EINTR;
+  }
+  return close(fd) == 0 && ok;
+}
+
+namespace {
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+}  // namespace
+
+bool RemoveScratchDir(const std::string& dir) {
+  struct stat st;
+  if (lstat(dir.c_str(), &st) != 0) return errno == ENOENT;  // the shell took it away already
+  return nftw(dir.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS) == 0;
+}
+
+std::string FishQuoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) {
+    if (c == '\\' || c == '\'') out += '\\';
+    out += c;
+  }
+  return out + "'";
+}
+
+namespace {
+
+// The shell's last directory, from the file its exit hook wrote.
+std::string ReportedDir(const std::string& file) {
+  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::string();
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buf, size_t(n));
+  close(fd);  // read only: nothing to lose
+  if (n < 0 || text.empty() || text.back() != '\n') return std::string();  // cut short
+  text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+int16_t RunShellLineFollowingDir(std::string_view line) {
+  std::string shell = Processor(true), text = Cp437ToUtf8(line);
+  ShellKind kind = ShellKindOf(shell);
+  std::string scratch = kind == ShellKind::Other ? std::string() : MakeScratchDir();
+  std::string report = scratch + "/cwd";
+  std::vector<std::string> argv;
+  if (scratch.empty()) {
+    argv = {shell, "-c", text};  // no known way to hear where it ends: the line alone
+  } else if (kind == ShellKind::Fish) {
+    argv = {shell, "-c", "function __kestravo_cwd --on-event fish_exit; pwd > " + FishQuoted(report) +
+                             "; end; eval $argv[1]",
+            text};
+  } else {
+    // The exit trap also runs after an "exit" in the line; eval parses the
+    // line as if it stood there itself.
+    std::string trap = "pwd > " + ShellQuoted({report});
+    argv = {shell, "-c", "trap " + ShellQuoted({trap}) + " EXIT\neval " + ShellQuoted({text})};
+  }
+  int16_t result = Spawn(argv, {});
+  if (!scratch.empty()) {
+    std::string dir = ReportedDir(report);
+    // A directory gone meanwhile leaves the launcher where it was.
+    if (!dir.empty() && chdir(dir.c_str()) != 0) dir.clear();
+    RemoveScratchDir(scratch);
+  }
+  return result;
 }

@@ -44,10 +44,11 @@ std::vector<std::string> SplitWords(std::string_view text);
 // at); otherwise the DOS error of the start (2 not found, 3 path not found,
 // 5 access denied, 11 bad format, 8 out of memory, 15 another drive), and
 // nothing ran. Directly, the program runs with the translated words; through
-// the command processor as COMSPEC (else /bin/sh) -c "exec 'program' 'word'..."
+// the command processor as COMSPEC (when it names a program, else /bin/sh)
+// -c "exec 'program' 'word'..."
 // with every word quoted, so the shell runs the named program and nothing
 // else (COMSPEC must be a POSIX shell). An empty program through the command
-// processor starts it for interactive use (COMSPEC, else SHELL, else /bin/sh).
+// processor starts it for interactive use (InteractiveProcessor below).
 //
 // Hand-over: the screen is presented and the terminal put in its normal
 // modes; the child runs in a process group of its own, which holds the
@@ -61,8 +62,9 @@ std::vector<std::string> SplitWords(std::string_view text);
 // for it and for the child.
 int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view swapFile);
 int16_t RunDirect(const CommandLine& line, bool viaProcessor);
-// The command window's line, given to the command processor as typed, in the
-// shell's own syntax: COMSPEC (else /bin/sh) -c line. 0 when it ran.
+// A line given to the command processor as typed, in the shell's own syntax:
+// COMSPEC (when it names a program, else /bin/sh) -c line. 0 when it ran.
+// The command window uses RunShellLineFollowingDir below.
 int16_t RunShellLine(std::string_view line);
 
 // The host command a CommandLine becomes, program first; empty without a
@@ -82,3 +84,33 @@ std::vector<std::string> TranslateCommandLine(const CommandLine& line);
 // The words single-quoted for /bin/sh and joined by blanks, so each reaches
 // the program exactly as it is.
 std::string ShellQuoted(const std::vector<std::string>& words);
+// One word as a fish string literal (in single quotes only \\ and \' are special).
+std::string FishQuoted(const std::string& word);
+
+// What a shell is, told by its name (or the name its link leads to): how a
+// prompt can be given to it and how it can say where it ended.
+enum class ShellKind { Bash, Zsh, Fish, Posix, Other };
+ShellKind ShellKindOf(const std::string& hostPath);
+
+// The shell of the DOS shell and the command window, a host path: COMSPEC
+// when it names a program, else SHELL when it does, else /bin/sh.
+std::string InteractiveProcessor();
+
+// Runs host words exactly as they are, the program's host path first, in the
+// environment given ("NAME=value"; the launcher's own when empty), with the
+// terminal handed over as for every child. 0, or the DOS error of the start.
+int16_t RunHostProgram(const std::vector<std::string>& argv, const std::vector<std::string>& environment);
+
+// The command window's line, as typed, run by InteractiveProcessor() -c.
+// bash, zsh, fish and the POSIX shells also tell where the line left them,
+// and the launcher's current directory follows, so that a "cd" in one line
+// holds for the next; with any other shell the directory stays. 0 when it ran.
+int16_t RunShellLineFollowingDir(std::string_view line);
+
+// A private directory (0700) under TMPDIR, else /tmp, for files a child
+// reads at its start; empty when none can be made. Remove it when the child
+// has ended: RemoveScratchDir takes it with everything in it, and is true
+// also when it is gone already.
+std::string MakeScratchDir();
+bool WriteScratchFile(const std::string& path, std::string_view text);
+bool RemoveScratchDir(const std::string& dir);

@@ -262,6 +262,11 @@ void EndChildGroup(pid_t child, int signal, bool reaped) {
 }  // namespace
 
 int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  // A NUL would end the word early, and a cut program name or argument is
+  // another one: such a line is not run at all.
+  for (const std::vector<std::string>* strings : {&argv, &environment})
+    for (const std::string& s : *strings)
+      if (s.find('\0') != std::string::npos) return DosError::InvalidData;
   std::vector<char*> args, env;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);

@@ -71,6 +71,12 @@ void MousePress(KeyDecoder& d, int button, int col, int row) {
   d.events.push_back(MouseEvent(d.held, col, row));
 }
 
+// Wheel reports: button code 64 up, 65 down (66, 67 tilt sideways: dropped).
+void MouseWheel(KeyDecoder& d, int code, int col, int row) {
+  if (col < 1 || col > 255 || row < 1 || row > 255 || (code & 2)) return;
+  d.events.push_back(MouseEvent((code & 1) ? MouseWheelDown : MouseWheelUp, col, row));
+}
+
 void MouseRelease(KeyDecoder& d, int button) {
   static const uint8_t kBit[3] = {MouseLeft, MouseMiddle, MouseRight};
   d.held = uint8_t(d.held & ~kBit[button]);
@@ -186,7 +192,8 @@ size_t ScanCsi(KeyDecoder& d, std::string_view s) {
   uint8_t final = uint8_t(s[i]);
   if (!IsFinal(final)) return i;  // broken off: drop it, the intruder starts anew
   size_t used = i + 1;
-  if (!wellFormed) return used;
+  // Past the longest key the sequence is garbage, however it was cut into reads.
+  if (!wellFormed || used > kMaxSequence) return used;
   size_t paramEnd = paramStart;
   while (paramEnd < i && IsParam(uint8_t(s[paramEnd]))) ++paramEnd;
   bool intermediates = paramEnd != i;
@@ -201,6 +208,8 @@ size_t ScanCsi(KeyDecoder& d, std::string_view s) {
     if (!(cb & (32 | 64 | 128))) {
       if ((cb & 3) == 3) d.held = 0;  // X10 does not say which button went up
       else MousePress(d, cb & 3, col, row);
+    } else if ((cb & (32 | 64 | 128)) == 64) {
+      MouseWheel(d, cb & 3, col, row);
     }
     return used + 3;
   }
@@ -214,6 +223,9 @@ size_t ScanCsi(KeyDecoder& d, std::string_view s) {
         p[2] != kMissing && !(p[0] & (32 | 64 | 128)) && (p[0] & 3) != 3) {
       if (final == 'M') MousePress(d, p[0] & 3, p[1], p[2]);
       else MouseRelease(d, p[0] & 3);
+    } else if (final == 'M' && count == 3 && p[0] != kMissing && p[1] != kMissing &&
+               p[2] != kMissing && (p[0] & (32 | 64 | 128)) == 64) {
+      MouseWheel(d, p[0] & 3, p[1], p[2]);
     }
     return used;
   }
@@ -230,7 +242,7 @@ size_t ScanSs3(KeyDecoder& d, std::string_view s) {
   if (!IsFinal(final)) return i;
   int p[1];
   int count = 0;
-  if (!wellFormed || !ParseParams(s.substr(2, i - 2), p, 1, count)) return i + 1;
+  if (!wellFormed || i + 1 > kMaxSequence || !ParseParams(s.substr(2, i - 2), p, 1, count)) return i + 1;
   int mod = count == 1 && p[0] != kMissing ? p[0] : 1;
   if (mod < 1 || mod > 16) return i + 1;
   int name = -1;
@@ -252,11 +264,38 @@ size_t ScanSs3(KeyDecoder& d, std::string_view s) {
   return i + 1;
 }
 
+// Inside a control string: everything up to its end goes, the end included.
+// It ends at BEL or ST (ESC \\); CAN and SUB cancel it; any other ESC cuts it
+// off and starts a sequence of its own. Returns the bytes used.
+size_t SkipString(KeyDecoder& d, std::string_view s) {
+  for (size_t i = 0; i < s.size(); ++i) {
+    uint8_t b = uint8_t(s[i]);
+    if (b == 0x07 || b == 0x18 || b == 0x1A) {
+      d.inString = false;
+      return i + 1;
+    }
+    if (b == 0x1B) {
+      if (i + 1 == s.size()) return i;  // may be the start of ST
+      d.inString = false;
+      return s[i + 1] == '\\' ? i + 2 : i;
+    }
+  }
+  return s.size();
+}
+
 size_t ScanEscape(KeyDecoder& d, std::string_view s) {
   if (s.size() < 2) return 0;
   uint8_t c = uint8_t(s[1]);
   if (c == '[') return ScanCsi(d, s);
   if (c == 'O') return ScanSs3(d, s);
+  // Terminal replies and reports (colours, titles, clipboard, capabilities)
+  // come as control strings; their text is no typing. ESC P alone, or before
+  // another ESC, is Alt-Shift-P: only text following in time makes it DCS.
+  if (c == 'P' && s.size() == 2) return 0;
+  if (c == ']' || c == '_' || c == '^' || (c == 'P' && s[2] != 0x1B)) {
+    d.inString = true;
+    return 2;
+  }
   if (c == 0x1B) {  // Esc pressed twice: the first stands alone
     Push(d, Key::Esc);
     return 1;
@@ -316,6 +355,11 @@ bool Process(KeyDecoder& d) {
   std::string_view p = d.pending;
   size_t pos = 0;
   while (pos < p.size()) {
+    if (d.inString) {
+      pos += SkipString(d, p.substr(pos));
+      if (d.inString) break;
+      continue;
+    }
     if (d.skipping) {
       uint8_t b = uint8_t(p[pos]);
       if (IsParam(b) || IsIntermediate(b)) {
@@ -340,7 +384,7 @@ bool Process(KeyDecoder& d) {
   return pos > 0;
 }
 
-bool Waiting(const KeyDecoder& d) { return d.skipping || !d.pending.empty(); }
+bool Waiting(const KeyDecoder& d) { return d.skipping || d.inString || !d.pending.empty(); }
 
 }  // namespace
 
@@ -355,15 +399,20 @@ void DecoderFeed(KeyDecoder& d, std::string_view bytes, int64_t nowMs) {
 }
 
 void DecoderTick(KeyDecoder& d, int64_t nowMs) {
-  if (!Waiting(d) || nowMs < d.pendingSince + kEscTimeoutMs) return;
-  if (d.pending == "\x1b") Push(d, Key::Esc);
-  else if (d.pending == "\x1bO") Push(d, AltKey('O'));  // Alt-Shift-O, not the start of a key
+  if (!Waiting(d) || nowMs < d.pendingSince + d.escTimeoutMs) return;
+  if (!d.inString) {
+    // Alt-Shift-O and Alt-Shift-P, not the start of a key or a string
+    if (d.pending == "\x1b") Push(d, Key::Esc);
+    else if (d.pending == "\x1bO") Push(d, AltKey('O'));
+    else if (d.pending == "\x1bP") Push(d, AltKey('P'));
+  }
   d.pending.clear();
   d.skipping = false;
+  d.inString = false;
 }
 
 int64_t DecoderDeadline(const KeyDecoder& d) {
-  return Waiting(d) ? d.pendingSince + kEscTimeoutMs : -1;
+  return Waiting(d) ? d.pendingSince + d.escTimeoutMs : -1;
 }
 
 bool DecoderTake(KeyDecoder& d, InputEvent& event) {

@@ -10,13 +10,17 @@
 #include "platform/keys/keys.h"
 
 // How long a lone ESC waits for the rest of a sequence before it counts as
-// the Esc key.
+// the Esc key, on a terminal at hand; over a network a sequence may come in
+// pieces further apart.
 constexpr int kEscTimeoutMs = 25;
+constexpr int kRemoteEscTimeoutMs = 120;
 
 struct KeyDecoder {
   std::string pending;           // start of a sequence or character not complete yet
   int64_t pendingSince = 0;      // when its first byte arrived
+  int escTimeoutMs = kEscTimeoutMs;
   bool skipping = false;         // inside an overlong sequence that is being dropped
+  bool inString = false;         // inside a terminal's control string (OSC, DCS, APC, PM)
   uint8_t held = 0;              // mouse buttons down, MouseButton bits
   std::deque<InputEvent> events; // decoded, not taken yet
 };

@@ -53,6 +53,9 @@ uint16_t CtrlKey(char letter);
 uint16_t AltKey(char letter);
 
 enum MouseButton : uint8_t { MouseLeft = 1, MouseRight = 2, MouseMiddle = 4 };
+// A turn of the wheel comes as a mouse event of its own with one of these
+// (and no button): not a press, so it stands for no key.
+enum MouseWheel : uint8_t { MouseWheelUp = 8, MouseWheelDown = 16 };
 
 struct InputEvent {
   enum Kind : uint8_t { None, Key, Mouse };
@@ -66,4 +69,7 @@ struct InputEvent {
 inline InputEvent KeyEvent(uint16_t key) { return InputEvent{InputEvent::Key, key, 0, 0, 0}; }
 inline InputEvent MouseEvent(uint8_t buttons, int col, int row) {
   return InputEvent{InputEvent::Mouse, 0, buttons, uint8_t(col), uint8_t(row)};
+}
+inline bool IsWheel(const InputEvent& e) {
+  return e.kind == InputEvent::Mouse && (e.buttons & (MouseWheelUp | MouseWheelDown));
 }

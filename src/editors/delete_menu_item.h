@@ -1,0 +1,9 @@
+// Deleting a menu item: the DELETE MENU list (or a record handed on by another
+// list), the password, the confirmation and the removal.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+// recordNo 0 or less shows the DELETE MENU list; above 0 it is the record to
+// delete. The main menu repeats it until DeleteDone.
+void DeleteMenuItem(std::string_view fileName, int16_t recordNo);

@@ -1,0 +1,35 @@
+#include "services/filer.h"
+
+#include <string>
+
+#include "app/globals.h"
+#include "platform/console/console.h"
+#include "platform/exec/exec.h"
+#include "platform/video/video.h"
+#include "screen/boxes.h"
+#include "screen/status.h"
+#include "screen/window.h"
+#include "data/filer_pass_phrase.h"
+
+namespace {
+constexpr char kPleaseWait[] = " Please Wait ... ";
+}
+
+void RunFiler() {
+  SetWindow(1, 1, kScreenCols, kScreenRows);
+  ClearWindow();
+  std::string found;
+  if (!FindOnPath("QUIBLOR.EXE", found)) {
+    PaintBackdrop();
+    MessageBox(" ERROR ", " I am quite unable to locate QUIBLOR.EXE ");
+    return;
+  }
+  FastWriteAbs(30, 12, kPleaseWait, TitleAttr);
+  // Glued to the name, as DOS has it; quiblor gets it as a word of its own.
+  CommandLine line;
+  line.program = found;
+  line.words = {FilerPassPhrase()};
+  line.shown = found + line.words[0];
+  RunDirect(line, true);
+  TheConsole().OverlayLine(30, 12, kPleaseWait, TitleAttr);
+}

@@ -1,0 +1,191 @@
+// The services end to end on a pseudo-terminal: the shell with its reminder
+// in real shells, F1 bringing up the help viewer that ships beside the
+// launcher, and morveth on its own.
+#include <dirent.h>
+#include <ftw.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "e2e/pty_harness.h"
+
+namespace {
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+std::vector<std::string> Listing(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(dir.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool ScreenHas(const PtySession& s, const std::string& text) {
+  return ScreenDump(s).find(text) != std::string::npos;
+}
+
+class ServicesE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/kse2e-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+    for (const char* sub : {"/home", "/tmp", "/apps"}) ASSERT_EQ(mkdir((dir_ + sub).c_str(), 0755), 0);
+  }
+  void TearDown() override { nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
+
+  void Write(const std::string& rel, const std::string& text) {
+    std::ofstream out(dir_ + "/" + rel);
+    out << text;
+  }
+  void Start(PtySession& s, std::vector<std::string> env = {}, const std::string& program = "") {
+    PtyOptions o;
+    o.cwd = dir_;
+    o.program = program;
+    o.env = {"HOME=" + dir_ + "/home", "TMPDIR=" + dir_ + "/tmp", "COMSPEC", "ENV", "ZDOTDIR"};
+    o.env.insert(o.env.end(), env.begin(), env.end());
+    std::string error;
+    ASSERT_TRUE(StartProgram(s, o, error)) << error;
+  }
+  // No menu file: the first list says so; Enter gives the main menu.
+  void ToMainMenu(PtySession& s) {
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "No Menu Item!"); })) << ScreenDump(s);
+    SendBytes(s, TermKey::Enter);
+    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 10).find("Run    [Menu Item]") != std::string::npos; }))
+        << ScreenDump(s);
+    WaitForQuiet(s);
+  }
+  void Quit(PtySession& s) {
+    SendBytes(s, TermKey::Esc);
+    SendBytes(s, TermKey::Esc);
+    ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+    EXPECT_EQ(ExitCode(s), 0);
+    EXPECT_TRUE(SameModes(s.before, s.after));
+  }
+
+  std::string dir_;
+};
+
+const char kReminder[] = "[You are in the KESTRAVO DOS Shell. Type \"EXIT\" To Return.]";
+
+}  // namespace
+
+TEST_F(ServicesE2E, TheShellShowsTheReminderOverTheUsersOwnPromptAndExitReturns) {
+  // The user's own start-up files set prompts of their own.
+  Write("home/.bashrc", "PS1='USERS PROMPT$ '\nunset HISTFILE\n");
+  Write("home/.shrc", "PS1='USERS PROMPT$ '\n");
+  Write("home/.zshrc", "PROMPT='USERS PROMPT%% '\n");
+  struct Case {
+    std::string shell, exitWord;
+    std::vector<std::string> env;
+    bool noFilesOfItsOwn;  // fish keeps some in the home and the temporary directory
+  } cases[] = {
+      {"/bin/bash", "EXIT", {}, true},
+      {"/bin/bash", "exit", {}, true},
+      {"/bin/sh", "exit", {"ENV=" + dir_ + "/home/.shrc"}, true},
+      {"/bin/sh", "Exit", {}, true},
+      {"/usr/bin/zsh", "EXIT", {}, true},
+      {"/usr/bin/fish", "eXiT", {}, false},
+  };
+  std::vector<std::string> home = Listing(dir_ + "/home");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shell + " " + c.exitWord);
+    if (access(c.shell.c_str(), X_OK) != 0) continue;  // not installed here
+    PtySession s;
+    std::vector<std::string> env = c.env;
+    env.push_back("SHELL=" + c.shell);
+    Start(s, env);
+    ToMainMenu(s);
+    SendBytes(s, "o");  // OS [Shell to DOS]
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, kReminder); })) << ScreenDump(s);
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "[Directory of: " + dir_ + "] "); })) << ScreenDump(s);
+    EXPECT_FALSE(ScreenHas(s, "USERS PROMPT")) << ScreenDump(s);
+    SendBytes(s, "cd apps\r");
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "[Directory of: " + dir_ + "/apps] "); })) << ScreenDump(s);
+    SendBytes(s, c.exitWord + "\r");
+    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 8).find("Kestravo Main Menu") != std::string::npos; }))
+        << ScreenDump(s);
+    // Back where it was before the shell, whatever the user did inside.
+    std::string dos = "C:" + dir_;
+    for (char& ch : dos) ch = ch == '/' ? '\\' : char(toupper(static_cast<unsigned char>(ch)));
+    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find(dos) == 0; })) << RowText(s, 25);
+    EXPECT_EQ(RowText(s, 25).find(dos + "\\APPS"), std::string::npos) << RowText(s, 25);
+    Quit(s);
+    for (const std::string& left : Listing(dir_ + "/tmp")) EXPECT_NE(left.rfind("kestravo", 0), 0u) << left;
+    if (c.noFilesOfItsOwn) {
+      EXPECT_EQ(Listing(dir_ + "/tmp"), std::vector<std::string>());
+      EXPECT_EQ(Listing(dir_ + "/home"), home);
+    }
+  }
+}
+
+TEST_F(ServicesE2E, FOneBringsUpTheHelpViewerAndTheMenuComesBackExactly) {
+  PtySession s;
+  Start(s);
+  ToMainMenu(s);
+  std::vector<std::string> rows;
+  std::vector<int> attrs;
+  for (int r = 1; r <= 25; ++r) {
+    rows.push_back(RowText(s, r));
+    for (int c = 1; c <= 80; ++c) attrs.push_back(DosAttr(s, c, r));
+  }
+  SendBytes(s, TermKey::F(1));
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 1).find("KESTRAVO PROGRAM LAUNCHER - HELP") != std::string::npos; }))
+      << ScreenDump(s);
+  SendBytes(s, "/quiblor\r");
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 1).find("QUIBLOR") != std::string::npos ||
+                                        RowText(s, 1).find("quiblor") != std::string::npos; }))
+      << ScreenDump(s);
+  SendBytes(s, "q");
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 10).find("Run    [Menu Item]") != std::string::npos; }))
+      << ScreenDump(s);
+  WaitForQuiet(s);
+  for (int r = 1; r <= 25; ++r) {
+    EXPECT_EQ(RowText(s, r), rows[size_t(r - 1)]) << "row " << r;
+    for (int c = 1; c <= 80; ++c) EXPECT_TRUE(LooksLike(s, c, r, attrs[size_t((r - 1) * 80 + c - 1)])) << c << "," << r;
+  }
+  Quit(s);
+}
+
+TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
+  {
+    PtySession s;
+    Start(s, {}, MORVETH_BIN);
+    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 1).find("KESTRAVO PROGRAM LAUNCHER - HELP") != std::string::npos; }))
+        << ScreenDump(s);
+    EXPECT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find("Kestravo help") != std::string::npos; }))
+        << RowText(s, 25);
+    SendBytes(s, "\x1b[F");  // End
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "quiblor runs only when Kestravo starts it."); })) << ScreenDump(s);
+    SendBytes(s, "q");
+    ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+    EXPECT_EQ(ExitCode(s), 0);
+    EXPECT_TRUE(SameModes(s.before, s.after));
+    EXPECT_TRUE(s.cursorVisible);
+    EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
+  }
+  {
+    // A copy with no document beside it or in ../share/kestravo.
+    std::ifstream in(MORVETH_BIN, std::ios::binary);
+    std::ofstream out(dir_ + "/apps/morveth", std::ios::binary);
+    out << in.rdbuf();
+    out.close();
+    ASSERT_EQ(chmod((dir_ + "/apps/morveth").c_str(), 0755), 0);
+    PtySession s;
+    Start(s, {}, dir_ + "/apps/morveth");
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "The help text could not be read."); })) << ScreenDump(s);
+    EXPECT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, dir_ + "/apps/kestravo-help.txt"); })) << ScreenDump(s);
+    SendBytes(s, TermKey::Esc);
+    ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+    EXPECT_EQ(ExitCode(s), 1);
+  }
+}
