@@ -53,6 +53,12 @@ std::string Param2(const std::string& cap, int a, int b) {
   return s ? std::string(s) : std::string();
 }
 
+// cap with n, from the cache of such codes.
+const std::string& Counted(std::string* cache, const std::string& cap, int n) {
+  if (cache[n].empty()) cache[n] = Param(cap, n);
+  return cache[n];
+}
+
 // A select-graphic-rendition sequence with parameters only (CSI n;m m).
 bool PureSgr(const std::string& s) {
   if (s.size() < 4 || s.compare(0, 2, "\x1b[") != 0 || s.back() != 'm') return false;
@@ -118,9 +124,9 @@ std::string Motion(const PaintCodes& codes, const PaintState& state, const Video
   auto consider = [&](std::string s) {
     if (s.size() < best.size()) best = std::move(s);
   };
-  if (!codes.hpa.empty()) consider(Param(codes.hpa, col));
+  if (!codes.hpa.empty()) consider(Counted(codes.hpaAt, codes.hpa, col));
   int n = col - state.col;
-  if (n > 0 && !codes.cuf.empty()) consider(Param(codes.cuf, n));
+  if (n > 0 && !codes.cuf.empty()) consider(Counted(codes.cufBy, codes.cuf, n));
   if (n < 0 && n >= -3 && !codes.cub1.empty()) {
     std::string s;
     for (int i = 0; i < -n; ++i) s += codes.cub1;
@@ -189,7 +195,9 @@ std::string Repeat(const PaintCodes& codes, uint8_t ch, int count) {
   if (codes.repAnyGlyph) {
     std::string s;
     AppendGlyph(codes, ch, s);
-    return s + Param2(codes.rep, 'x', count).substr(1);
+    std::string& tail = codes.repTailBy[count];
+    if (tail.empty()) tail = Param2(codes.rep, 'x', count).substr(1);
+    return s + tail;
   }
   std::string g;
   AppendGlyph(codes, ch, g);
@@ -412,15 +420,16 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
       std::string ech;
       size_t echCost = kNever;
       if (run > 1 && IsBlank(uint8_t(want[col])) && !codes.ech.empty()) {
-        ech = Param(codes.ech, run);
+        ech = Counted(codes.echBy, codes.ech, run);
         // Erasing leaves the cursor where it was: what follows on the row
         // may need a longer step to its place.
         echCost = ech.size();
         if (next < end) {
-          PaintState past = state;
-          past.col = col + run;
           size_t fromHere = Motion(codes, state, screen, false, next, row).size();
-          size_t fromPast = Motion(codes, past, screen, false, next, row).size();
+          int here = state.col;
+          state.col = col + run;
+          size_t fromPast = Motion(codes, state, screen, false, next, row).size();
+          state.col = here;
           if (fromHere > fromPast) echCost += fromHere - fromPast;
         }
       }

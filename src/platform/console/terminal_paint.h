@@ -43,6 +43,10 @@ struct PaintCodes {
   // Attributes that look the same: on any glyph, and on a blank cell (where
   // the foreground does not show). The lowest attribute stands for its class.
   uint8_t inkClass[256], blankClass[256];
+  // The codes with a count of cells (1-80) or a column, worked out when first
+  // needed: a paint asks for the same few again and again.
+  mutable std::string hpaAt[kScreenCols], cufBy[kScreenCols + 1], echBy[kScreenCols + 1],
+      repTailBy[kScreenCols + 1];
 };
 
 // The codes of the terminal type loaded by setupterm. False with a one-line
