@@ -95,6 +95,30 @@ TEST(Decoder, BytesToKeys) {
   for (const KeyCase& c : cases) EXPECT_EQ(Keys(c.bytes), c.keys) << c.what;
 }
 
+// The console asks the terminal for the cursor position (on row 2) and takes
+// the column from the decoder; keys around the report stay keys.
+TEST(Decoder, PositionReportFromRowTwoOnGivesItsColumn) {
+  const struct {
+    const char* what;
+    std::vector<std::string> pieces;
+    int col;
+    std::vector<uint16_t> keys;
+  } cases[] = {
+      {"in one read, between keys", {"a\x1b[2;3Rb"}, 3, {0x1E61, 0x3062}},
+      {"in pieces", {"\x1b[", "2;", "81R"}, 81, {}},
+      {"row 1 is a modified F3", {"\x1b[1;3R"}, -1, {0x6A00}},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    for (const std::string& piece : c.pieces) DecoderFeed(d, piece, 100);
+    EXPECT_EQ(d.reportedCol, c.col) << c.what;
+    std::vector<uint16_t> keys;
+    InputEvent e;
+    while (DecoderTake(d, e)) keys.push_back(e.key);
+    EXPECT_EQ(keys, c.keys) << c.what;
+  }
+}
+
 TEST(Decoder, LoneEscWaitsForItsTimeOut) {
   KeyDecoder d;
   InputEvent e;

@@ -284,36 +284,67 @@ TEST(TerminalConsole, SuspendHandsBackTheModesAndAPromptReadsRawKeys) {
     EXPECT_NE(c.output.find("\x1b[" + std::to_string(row) + ";1HA", clearAt), std::string::npos) << row;
 }
 
-// Where the terminal draws lines and shades two cells wide (its reply to the
+// Where the terminal draws lines and shades two cells wide (its answer to the
 // position question says so), they are painted as ASCII look-alikes and rows
-// keep their width; a key typed before the reply is not lost.
+// keep their width. The question goes out with the first paint, which does
+// not wait for the answer: the answer, early or late, repaints the screen and
+// never reads as a key, and a key typed before it is not lost.
 TEST(TerminalConsole, AmbiguousGlyphsTwoCellsWideGetSingleWidthLookAlikes) {
-  const struct { const char* reply; bool wide; } cases[] = {
-      {"x\x1b[2;3R", true},
-      {"x\x1b[2;2R", false},
+  const struct { const char* typed; const char* late; bool wide; } cases[] = {
+      {"x\x1b[2;3R", "", true},
+      {"x\x1b[2;2R", "", false},
+      {"x", "\x1b[2;3R", true},  // the answer after the key was read
   };
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.reply + 1);
+    SCOPED_TRACE(testing::PrintToString(std::string(k.typed) + k.late));
     ConsoleChild c;
-    c.positionReply = k.reply;
+    c.positionReply = k.typed;
     Start(c, 80, 25, [](Console& console, const ChildPipes& p) {
       for (uint16_t& cell : Video.cells) cell = 0x07B0;             // light shade: one cell everywhere
       for (int col = 0; col < 80; ++col) Video.cells[col] = 0x07C4;  // a line across row 1
       Video.cells[80] = 0x0782;                                      // e acute: ambiguous too
       console.Present();
       Report(p, Describe(console.ReadEvent(-1)));
+      Report(p, Describe(console.ReadEvent(300)));
     });
     ASSERT_EQ(NextReport(c), "open");
     EXPECT_EQ(NextReport(c), "key 2D78");
+    if (*k.late) Send(c, k.late);
+    EXPECT_EQ(NextReport(c), "none");
     EXPECT_EQ(Finish(c), 0);
-    size_t painted = c.output.find("\x1b[2J");
-    ASSERT_NE(painted, std::string::npos);
-    std::string screen = c.output.substr(painted);
+    // The glyph asked about is cleared by the paint that follows the question.
+    size_t asked = c.output.find("\x1b[6n");
+    ASSERT_NE(asked, std::string::npos);
+    ASSERT_NE(c.output.find("\x1b[2J", asked), std::string::npos);
+    // What the terminal shows in the end: the last full paint.
+    std::string screen = c.output.substr(c.output.rfind("\x1b[2J"));
     EXPECT_EQ(screen.find("\u2500") == std::string::npos, k.wide);
     EXPECT_EQ(screen.find("\u00e9") == std::string::npos, k.wide);
     EXPECT_EQ(screen.find('-') != std::string::npos, k.wide);  // the line's look-alike
     EXPECT_NE(screen.find("\u2591"), std::string::npos);
   }
+}
+
+// A child started right after the first paint reads only what is typed: the
+// terminal's answer to the width question does not reach it.
+TEST(TerminalConsole, TheWidthAnswerNeverReachesAChild) {
+  ConsoleChild c;
+  c.positionReply = "\x1b[2;2R";
+  Start(c, 80, 25, [](Console& console, const ChildPipes& p) {
+    console.Present();
+    console.Suspend();
+    Report(p, "suspended");
+    char line[64];
+    ssize_t n = read(STDIN_FILENO, line, sizeof line);  // cooked: one line
+    std::string got;
+    for (ssize_t i = 0; i < n; ++i) got += line[i] == '\x1b' ? std::string("^[") : std::string(1, line[i]);
+    Report(p, "read " + got.substr(0, got.find('\n')));
+  });
+  ASSERT_EQ(NextReport(c), "open");
+  ASSERT_EQ(NextReport(c), "suspended");
+  Send(c, "ok\n");
+  EXPECT_EQ(NextReport(c), "read ok");
+  EXPECT_EQ(Finish(c), 0);
 }
 
 // Over SSH an arrow key may come in two pieces further apart than the local

@@ -67,6 +67,11 @@ bool ReadRecord(RecordFile& rf, uint64_t n, void* record) {
   return ReadDosFile(rf.file, (n - 1) * rf.recordSize, record, rf.recordSize);
 }
 
+bool ReadRecords(RecordFile& rf, uint64_t first, uint64_t count, void* records) {
+  if (first < 1 || count > rf.records || first > rf.records - count + 1) return false;
+  return ReadDosFile(rf.file, (first - 1) * rf.recordSize, records, count * rf.recordSize);
+}
+
 void CloseRecordFile(RecordFile& rf) { (void)CloseDosFile(rf.file); }
 
 bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void* record) {

@@ -28,6 +28,9 @@ struct RecordFile {
 int OpenRecordFile(std::string_view fileName, size_t recordSize, RecordFile& rf);
 // Record n of the open file; false when n is no whole record or the read fails.
 bool ReadRecord(RecordFile& rf, uint64_t n, void* record);
+// Records first .. first + count - 1 in one read; false when one of them is
+// no whole record or the read fails.
+bool ReadRecords(RecordFile& rf, uint64_t first, uint64_t count, void* records);
 // The file was only read: a failed close cannot spoil what was read, so it
 // has nothing to report.
 void CloseRecordFile(RecordFile& rf);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/globals.h"
 #include "data/config.h"
@@ -40,15 +41,22 @@ void LoadEntries(std::string_view fileName, size_t recordSize,
   }
   PickCount = 0;
   for (int i = 1; i <= kMaxPickEntries; ++i) PickEntries[i] = PickEntry{};
-  uint8_t record[kLinkRecordSize > kMenuRecordSize ? kLinkRecordSize : kMenuRecordSize];
   uint64_t last = rf.records < uint64_t(kMaxPickEntries) ? rf.records : uint64_t(kMaxPickEntries);
+  // All in one read; where that fails, record by record, so that the load
+  // ends at the record that cannot be read.
+  std::vector<uint8_t> listed(last * recordSize);
+  bool together = ReadRecords(rf, 1, last, listed.data());
   for (uint64_t i = 1; i <= last; ++i) {
     PickCount = uint8_t(i);
-    // A read that fails ends the load: the entry stays empty with record
-    // number 0, so choosing it is like leaving the list, and nothing is sorted.
-    if (!ReadRecord(rf, i, record)) {
-      CloseRecordFile(rf);
-      return;
+    const uint8_t* record = listed.data() + (i - 1) * recordSize;
+    if (!together) {
+      record = listed.data();
+      // A read that fails ends the load: the entry stays empty with record
+      // number 0, so choosing it is like leaving the list, and nothing is sorted.
+      if (!ReadRecord(rf, i, listed.data())) {
+        CloseRecordFile(rf);
+        return;
+      }
     }
     PickEntries[i].text = displayText(record);
     PickEntries[i].record = uint8_t(i);

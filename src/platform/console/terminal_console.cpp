@@ -48,7 +48,8 @@ const int kOutsideSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SI
 };
 const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
-// How long the terminal has to answer the question of glyph width at start.
+// How long a child's start or the end waits for the terminal's answer to the
+// question of glyph width, from when it was asked.
 constexpr int kProbeTimeoutMs = 150;
 constexpr int kRemoteProbeTimeoutMs = 400;
 
@@ -103,6 +104,12 @@ struct TerminalState {
   std::vector<Overlay> overlays;  // written since the last Present
   bool tooSmall = false;
   KeyDecoder decoder;
+  // The question of glyph width goes out with the first paint; its answer
+  // comes in with the keys.
+  bool widthToAsk = false;
+  bool widthAsked = false;  // no answer yet
+  int64_t widthDeadline = 0;
+  int widthTimeoutMs = kProbeTimeoutMs;
 };
 
 TerminalState T;
@@ -383,11 +390,27 @@ void ShowTitle(std::string& out) {
   T.title = title;
 }
 
+// Whether the terminal draws the glyphs of ambiguous width (lines, shades,
+// arrows) two cells wide, as terminals set up for CJK text do. No locale
+// setting tells how a given emulator draws them, so the terminal is asked:
+// a line glyph at the start of its second row, then the cursor position
+// request (CSI 6n); the answer says column 3 when it took two cells. The
+// paint that follows at once clears the glyph; the answer is taken from the
+// input (TakeWidthAnswer). An answer on row 2 never reads as a key.
+void AskWidth(std::string& out) {
+  out += CursorTo(T.codes, 0, 1) + "\u2500\x1b[6n";
+  ForgetTerminal(T.painted, true);
+  T.widthToAsk = false;
+  T.widthAsked = true;
+  T.widthDeadline = NowMs() + T.widthTimeoutMs;
+}
+
 void PaintNow() {
   int cols, rows;
   TerminalSize(cols, rows);
   FitScreen(cols, rows);
   std::string out;
+  if (T.widthToAsk) AskWidth(out);
   ShowTitle(out);
   PaintScreen(T.codes, T.painted, T.shown, out);
   if (!WriteAll(out)) TerminalGone();
@@ -412,6 +435,40 @@ void HandleResize() {
   ForgetTerminal(T.painted, true);
   PaintNow();
   ReplayOverlays();
+}
+
+// The answer to the width question, once the decoder has it: two cells wide
+// gives the look-alikes, and with repaint the whole picture is drawn anew.
+// A position report nobody asked for is dropped.
+void TakeWidthAnswer(bool repaint) {
+  int col = T.decoder.reportedCol;
+  if (col < 0) return;
+  T.decoder.reportedCol = -1;
+  if (!T.widthAsked) return;
+  T.widthAsked = false;
+  if (col != 3) return;
+  T.codes.wideAmbiguous = true;
+  if (repaint && !T.tooSmall) HandleResize();
+}
+
+// Before a child gets the terminal or the shell gets it back: the answer
+// still on its way would reach them as typed text, so it is waited for,
+// until the time-out. Keys typed meanwhile go to the decoder.
+void AwaitWidthAnswer() {
+  while (T.widthAsked) {
+    int64_t left = T.widthDeadline - NowMs();
+    if (left <= 0) return;
+    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int r = poll(&p, 1, int(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(p.revents & POLLIN)) return;  // hang-ups are for the next read to find
+    char buf[256];
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return;
+    DecoderFeed(T.decoder, std::string_view(buf, size_t(n)), NowMs());
+    TakeWidthAnswer(false);
+  }
 }
 
 // Our modes again, whatever the shell or a stopped child left.
@@ -501,8 +558,12 @@ InputEvent ReadEvent(int timeoutMs) {
     if (fds[0].revents & POLLIN) {
       char buf[512];
       ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-      if (n > 0) DecoderFeed(T.decoder, std::string_view(buf, size_t(n)), NowMs());
-      else if (n == 0 || (errno != EINTR && errno != EAGAIN)) TerminalGone();
+      if (n > 0) {
+        DecoderFeed(T.decoder, std::string_view(buf, size_t(n)), NowMs());
+        TakeWidthAnswer(true);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        TerminalGone();
+      }
     } else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) {
       TerminalGone();
     }
@@ -511,6 +572,7 @@ InputEvent ReadEvent(int timeoutMs) {
 
 void Suspend() {
   if (!T.open || T.suspended) return;
+  AwaitWidthAnswer();
   {
     ListGuard guard;
     UndoModes();
@@ -704,56 +766,6 @@ bool Remote() {
   return false;
 }
 
-// Takes the first cursor position report (CSI row ; col R) out of the bytes;
-// its column, or -1 when there is none.
-int TakePositionReport(std::string& bytes) {
-  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 1)) {
-    size_t i = at + 2;
-    int row = 0, col = 0;
-    size_t digits = i;
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && row < 10000) row = row * 10 + (bytes[i++] - '0');
-    if (i == digits || i >= bytes.size() || bytes[i] != ';') continue;
-    digits = ++i;
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9' && col < 10000) col = col * 10 + (bytes[i++] - '0');
-    if (i == digits || i >= bytes.size() || bytes[i] != 'R') continue;
-    bytes.erase(at, i + 1 - at);
-    return col;
-  }
-  return -1;
-}
-
-// Whether the terminal draws the glyphs of ambiguous width (lines, shades,
-// arrows) two cells wide, as terminals set up for CJK text do. No locale
-// setting tells how a given emulator draws them, so the terminal is asked:
-// a line glyph is written at the start of the second row and the cursor
-// position requested (CSI 6n); the reply says column 3 when it took two cells.
-// A terminal that does not answer in time counts as one cell wide. A reply on
-// row 2 never reads as a key, so one that comes late is dropped by the
-// decoder; keys typed meanwhile go to the decoder. The first paint clears the
-// glyph.
-bool AmbiguousIsWide(int timeoutMs) {
-  if (!WriteAll(CursorTo(T.codes, 0, 1) + "\u2500\x1b[6n")) return false;
-  std::string got;
-  int col = -1;
-  int64_t deadline = NowMs() + timeoutMs;
-  while (col < 0) {
-    int64_t left = deadline - NowMs();
-    if (left <= 0) break;
-    pollfd p = {STDIN_FILENO, POLLIN, 0};
-    int r = poll(&p, 1, int(left));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || !(p.revents & POLLIN)) break;  // hang-ups are for the first read to find
-    char buf[256];
-    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) break;
-    got.append(buf, size_t(n));
-    col = TakePositionReport(got);
-  }
-  DecoderFeed(T.decoder, got, NowMs());
-  return col == 3;
-}
-
 }  // namespace
 
 Console* OpenTerminalConsole(std::string& error) {
@@ -824,7 +836,9 @@ Console* OpenTerminalConsole(std::string& error) {
     ClosePipe();
     return nullptr;
   }
-  if (utf8) T.codes.wideAmbiguous = AmbiguousIsWide(remote ? kRemoteProbeTimeoutMs : kProbeTimeoutMs);
+  T.widthToAsk = utf8;
+  T.widthAsked = false;
+  T.widthTimeoutMs = remote ? kRemoteProbeTimeoutMs : kProbeTimeoutMs;
   T.open = true;
   static bool registered = false;
   if (!registered) registered = std::atexit(CloseAtExit) == 0;
@@ -833,6 +847,7 @@ Console* OpenTerminalConsole(std::string& error) {
 
 void CloseTerminalConsole() {
   if (!T.open) return;
+  if (!T.suspended) AwaitWidthAnswer();
   T.open = false;
   {
     ListGuard guard;

@@ -229,6 +229,11 @@ size_t ScanCsi(KeyDecoder& d, std::string_view s) {
     }
     return used;
   }
+  // A position report from row 2 on: on row 1 it reads as a modified F3.
+  if (!leader && final == 'R' && count == 2 && p[0] != kMissing && p[0] >= 2 && p[1] != kMissing) {
+    d.reportedCol = p[1];
+    return used;
+  }
   if (!leader) CsiKey(d, p, count, final);
   return used;
 }

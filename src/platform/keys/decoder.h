@@ -22,6 +22,8 @@ struct KeyDecoder {
   bool skipping = false;         // inside an overlong sequence that is being dropped
   bool inString = false;         // inside a terminal's control string (OSC, DCS, APC, PM)
   uint8_t held = 0;              // mouse buttons down, MouseButton bits
+  int reportedCol = -1;          // column of the last cursor position report from row 2
+                                 // on (CSI row ; col R), -1 none; never a key
   std::deque<InputEvent> events; // decoded, not taken yet
 };
 
