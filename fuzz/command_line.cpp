@@ -15,6 +15,7 @@
 
 #include "fuzz_support.h"
 #include "platform/exec/exec.h"
+#include "platform/text/text.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ std::vector<std::string> ShellWords(std::string_view s) {
   return words;
 }
 
+// As the launcher tells a .BAT: by the name in DOS upper case (à counts as A).
 bool EndsWithBat(std::string_view name) {
-  if (name.size() < 4) return false;
-  std::string_view ext = name.substr(name.size() - 4);
-  return ext[0] == '.' && (ext[1] | 0x20) == 'b' && (ext[2] | 0x20) == 'a' && (ext[3] | 0x20) == 't';
+  std::string upper = UpperCase(name);
+  return upper.size() >= 4 && upper.compare(upper.size() - 4, 4, ".BAT") == 0;
 }
 
 }  // namespace
