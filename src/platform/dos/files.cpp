@@ -123,6 +123,30 @@ int EraseDosFile(std::string_view dosName) {
   return unlink(host.c_str()) == 0 ? DosError::None : DosErrorFromErrno(errno);
 }
 
+namespace {
+
+// The permission bits, and the owner and group where this process may, of
+// the file st describes, onto fd. Owner first: a change of owner clears the
+// set-id bits that fchmod sets. Only root may give a file away, and only to
+// a group of one's own; otherwise the file stays this user's, as every file
+// it creates.
+bool ApplyAccess(int fd, const struct stat& st) {
+  if (fchown(fd, st.st_uid, st.st_gid) != 0 && fchown(fd, uid_t(-1), st.st_gid) != 0) errno = 0;
+  return fchmod(fd, st.st_mode & 07777) == 0;
+}
+
+// Flushes the directory that holds the host path, so that a rename in it lasts.
+bool FlushHostDirOf(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : host.substr(0, slash);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = fsync(fd) == 0;
+  return close(fd) == 0 && ok;
+}
+
+}  // namespace
+
 int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
@@ -141,11 +165,7 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
     if (!ok && error == 0) error = errno ? errno : EIO;
     return ok;
   };
-  if (check(fchmod(fd, had ? old.st_mode & 07777 : 0600) == 0) && had &&
-      (old.st_uid != geteuid() || old.st_gid != getegid())) {
-    // Only root may give a file away; anyone else keeps it as theirs.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0) errno = 0;
-  }
+  check(had ? ApplyAccess(fd, old) : fchmod(fd, 0600) == 0);
   DosFile f{fd};
   if (error == 0) check(WriteDosFile(f, 0, data, size));
   if (error == 0) check(FlushDosFile(f));
@@ -157,12 +177,7 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
   }
   // The new name on the disk too. The content is in place either way, so a
   // directory that cannot be flushed is not a failure of the write.
-  std::string dir = host.substr(0, host.find_last_of('/') + 1);
-  int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    if (fsync(dfd) != 0) errno = 0;
-    if (close(dfd) != 0) errno = 0;
-  }
+  if (!FlushHostDirOf(host)) errno = 0;
   return DosError::None;
 }
 
@@ -209,13 +224,7 @@ bool DosFileStillNamed(DosFile& file, std::string_view dosName) {
 
 bool CopyDosFileAccess(DosFile& from, DosFile& to) {
   struct stat st;
-  if (from.fd < 0 || to.fd < 0 || fstat(from.fd, &st) != 0) return false;
-  // Owner first: a change of owner clears the set-id bits that fchmod sets.
-  // Only root may give a file away, and only to a group of one's own.
-  if (fchown(to.fd, st.st_uid, st.st_gid) != 0 && fchown(to.fd, uid_t(-1), st.st_gid) != 0) {
-    // Neither: the new file belongs to this user, as every file it creates.
-  }
-  return fchmod(to.fd, st.st_mode & 07777) == 0;
+  return from.fd >= 0 && to.fd >= 0 && fstat(from.fd, &st) == 0 && ApplyAccess(to.fd, st);
 }
 
 std::string DosNameThroughLinks(std::string_view dosName) {
@@ -231,11 +240,5 @@ std::string DosNameThroughLinks(std::string_view dosName) {
 
 bool FlushDosDirOf(std::string_view dosName) {
   std::string host;
-  if (!DosToHost(dosName, host) || Faulted(FileOp::DirFlush)) return false;
-  size_t slash = host.find_last_of('/');
-  std::string dir = slash == 0 ? std::string("/") : host.substr(0, slash);
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fsync(fd) == 0;
-  return close(fd) == 0 && ok;
+  return DosToHost(dosName, host) && !Faulted(FileOp::DirFlush) && FlushHostDirOf(host);
 }
