@@ -75,13 +75,22 @@ TEST_F(FindOnPathTest, PlacesSearchedMatchTheNameAsGivenOrInLowerCase) {
   WriteFile("bin/Mixed.Txt", "x");
   WriteFile("bin/lower.txt", "x");
   MakeScript("bin/Tool", "exit 0\n");
+  MakeDir("Opt");
+  MakeDir("Opt/Bin");
+  MakeDir("Opt/Bin/sub");
+  WriteFile("Opt/Bin/sub/deep.txt", "x");
+  ASSERT_EQ(symlink("../../bin/lower.txt", Host("Opt/Bin/linked.txt").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere.txt", Host("Opt/Bin/dangling.txt").c_str()), 0);
   Cd("work");
-  ASSERT_EQ(setenv("PATH", Host("bin").c_str(), 1), 0);
+  ASSERT_EQ(setenv("PATH", (Host("bin") + ":" + Host("Opt/Bin")).c_str(), 1), 0);
   struct Case { const char* name; bool found; const char* fullName; } cases[] = {
       {"MIXED.TXT", true, "MIXED.TXT"},            // the current directory: any case
       {"LOWER.TXT", true, "C:\\BIN\\LOWER.TXT"},   // on PATH: lower case
       {"..\\BIN\\TOOL.EXE", true, "..\\BIN\\TOOL.EXE"},
       {"TOOL.EXE", false, "TOOL.EXE"},             // on PATH only as Tool
+      {"LINKED.TXT", true, "C:\\OPT\\BIN\\LINKED.TXT"},  // a link to a plain file
+      {"DANGLING.TXT", false, "DANGLING.TXT"},
+      {"SUB\\DEEP.TXT", true, "C:\\OPT\\BIN\\SUB\\DEEP.TXT"},  // a directory part
   };
   for (const Case& c : cases) {
     std::string full;

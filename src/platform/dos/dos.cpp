@@ -44,6 +44,13 @@ std::string HostCwd() {
 // An absolute host path without doubled slashes, "." or ".." (taken lexically),
 // and without a trailing slash except for the root itself.
 std::string NormalHostPath(const std::string& path) {
+  // Most paths (PATH entries, getcwd) are normal already.
+  bool normal = path.size() > 1 && path[0] == '/' && path.back() != '/';
+  for (size_t i = 0; normal && i < path.size(); ++i)
+    if (path[i] == '/')
+      normal = path[i + 1] != '/' && path.compare(i + 1, 2, ".") != 0 && path.compare(i + 1, 2, "./") != 0 &&
+               path.compare(i + 1, 2, "..") != 0;
+  if (normal) return path;
   std::vector<std::string> parts;
   size_t start = 0;
   while (start <= path.size()) {
@@ -195,6 +202,35 @@ bool PickInDirectory(const DirectoryNames& names, const std::string& dir, const 
   return true;
 }
 
+// One name in a host directory: from the directory's names where they were
+// read before and it is unchanged (known), else as given, then in lower case,
+// then for a program its stem both ways, a stat each.
+bool FindNameIn(const std::string& dir, const std::string& dos, const std::string* stem, bool blind, bool& known,
+                Resolved& r) {
+  known = false;
+  if (const DirectoryNames* names = KnownDirectory(dir)) {
+    known = true;
+    return PickInDirectory(*names, dir, dos, stem, blind, r);
+  }
+  std::string asGiven = Cp437ToUtf8(dos), inLower = Cp437ToUtf8(LowerAscii(dos));
+  for (const std::string* name : {&asGiven, &inLower}) {
+    if (name == &inLower && inLower == asGiven) break;
+    r.host = Join(dir, *name);
+    if ((r.type = LstatType(r.host)) != 0) return true;
+  }
+  if (!stem) return false;
+  asGiven = Cp437ToUtf8(*stem);
+  inLower = Cp437ToUtf8(LowerAscii(*stem));
+  for (const std::string* name : {&asGiven, &inLower}) {
+    if (name == &inLower && inLower == asGiven) break;
+    r.host = Join(dir, *name);
+    r.type = S_IFREG;
+    if (IsExecutableFile(r.host)) return true;
+  }
+  r.type = 0;
+  return false;
+}
+
 // The DOS path split into components from the root of the drive, "." and
 // ".." taken; a relative path starts with the current directory's components.
 bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& trailing) {
@@ -283,25 +319,32 @@ bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
   const std::string* stemOf = program ? &stem : nullptr;
 
   if (parts.size() == from) return finish(base, LstatType(base));
-  if (parts.size() == from + 1) {
-    if (const DirectoryNames* names = KnownDirectory(base)) {
-      Resolved found;
-      if (PickInDirectory(*names, base, parts.back().dos, stemOf, blind, found)) return finish(found.host, found.type);
-      return finish(Join(base, Cp437ToUtf8(parts.back().dos)), 0);
-    }
-  }
   auto given = [](const std::string& d) { return Cp437ToUtf8(d); };
   auto lower = [](const std::string& d) { return Cp437ToUtf8(LowerAscii(d)); };
-  std::string asGiven = HostPathOf(base, parts, from, given), inLower = HostPathOf(base, parts, from, lower);
-  if (mode_t t = LstatType(slash(asGiven))) return finish(asGiven, t);
-  if (inLower != asGiven)
-    if (mode_t t = LstatType(slash(inLower))) return finish(inLower, t);
-  if (program) {
-    std::vector<PathPart> stemmed = parts;
-    stemmed.back().dos = stem;
-    std::string a = HostPathOf(base, stemmed, from, given), b = HostPathOf(base, stemmed, from, lower);
-    if (IsExecutableFile(a)) return finish(a, S_IFREG);
-    if (b != a && IsExecutableFile(b)) return finish(b, S_IFREG);
+  std::string asGiven = HostPathOf(base, parts, from, given);
+  if (parts.size() == from + 1 && !trailing) {
+    Resolved found;
+    bool known = false;
+    if (FindNameIn(base, parts.back().dos, stemOf, blind, known, found)) return finish(found.host, found.type);
+    if (known) return finish(asGiven, 0);
+  } else {
+    if (parts.size() == from + 1)
+      if (const DirectoryNames* names = KnownDirectory(base)) {
+        Resolved found;
+        if (PickInDirectory(*names, base, parts.back().dos, nullptr, blind, found)) return finish(found.host, found.type);
+        return finish(asGiven, 0);
+      }
+    std::string inLower = HostPathOf(base, parts, from, lower);
+    if (mode_t t = LstatType(slash(asGiven))) return finish(asGiven, t);
+    if (inLower != asGiven)
+      if (mode_t t = LstatType(slash(inLower))) return finish(inLower, t);
+    if (program) {
+      std::vector<PathPart> stemmed = parts;
+      stemmed.back().dos = stem;
+      std::string a = HostPathOf(base, stemmed, from, given), b = HostPathOf(base, stemmed, from, lower);
+      if (IsExecutableFile(a)) return finish(a, S_IFREG);
+      if (b != a && IsExecutableFile(b)) return finish(b, S_IFREG);
+    }
   }
 
   // Component by component, from the deepest directory whose host spelling is
@@ -327,19 +370,8 @@ bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
     if (type != 0 && blind) {
       match = names && PickInDirectory(*names, host, dos, last ? stemOf : nullptr, true, found);
     } else if (type != 0) {
-      for (const std::string& name : {given(dos), lower(dos)}) {
-        if (match) break;
-        found.host = Join(host, name);
-        found.type = LstatType(found.host);
-        match = found.type != 0;
-      }
-      if (!match && last && program)
-        for (const std::string& name : {given(stem), lower(stem)}) {
-          if (match) break;
-          found.host = Join(host, name);
-          found.type = S_IFREG;
-          match = IsExecutableFile(found.host);
-        }
+      bool known = false;
+      match = FindNameIn(host, dos, last ? stemOf : nullptr, false, known, found);
     }
     if (match) {
       host = found.host;
@@ -408,36 +440,65 @@ bool IsPlainFileAsSpelled(std::string_view dosPath) { return TypeOf(dosPath, fal
 
 bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFDIR; }
 
-std::string DosEnv(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) return std::string();
-  if (std::string_view(name) != "PATH") return Utf8ToCp437(v);
+const std::vector<SearchPlace>& PathPlaces() {
+  static std::vector<SearchPlace> places;
+  const char* v = std::getenv("PATH");
+  std::string value = v ? v : "";
   // Asked for at every file search: the last answer holds while PATH, the
   // current directory (for relative entries) and the spellings stay.
-  static std::string lastValue, lastCwd, lastOut;
+  static std::string lastValue, lastCwd;
   static uint64_t lastGeneration = ~uint64_t(0);
-  std::string value = v;
   bool relative = false;  // an entry not starting with '/'
   for (size_t i = 0; i < value.size() && !relative; ++i)
     relative = (i == 0 || value[i - 1] == ':') && value[i] != '/' && value[i] != ':';
   std::string cwd = relative ? DosCwd() : std::string();
-  if (value == lastValue && cwd == lastCwd && lastGeneration == HostSpellingGeneration()) return lastOut;
-  std::string out, piece;
-  for (char c : value + ':') {
-    if (c != ':') { piece += c; continue; }
-    if (!piece.empty()) {
-      std::string d = HostToDos(piece[0] == '/' ? piece : Join(DosCwd(), piece));
-      if (!d.empty()) {
-        if (!out.empty()) out += ';';
-        out += d;
-      }
-    }
-    piece.clear();
+  if (value == lastValue && cwd == lastCwd && lastGeneration == HostSpellingGeneration()) return places;
+  places.clear();
+  size_t start = 0;
+  while (start < value.size()) {
+    size_t end = std::min(value.find(':', start), value.size());
+    std::string piece = value.substr(start, end - start);
+    start = end + 1;
+    if (piece.empty()) continue;
+    std::string host = NormalHostPath(piece[0] == '/' ? piece : Join(cwd, piece));
+    std::string dos = HostToDos(host);
+    if (dos.empty()) continue;
+    // A directory code page 437 cannot spell is looked for by its DOS form,
+    // as the file would be opened later.
+    if (Cp437ToUtf8(Utf8ToCp437(host)) != host) host.clear();
+    places.push_back(SearchPlace{dos, host});
   }
   lastValue = value;
   lastCwd = cwd;
   lastGeneration = HostSpellingGeneration();
-  lastOut = out;
+  return places;
+}
+
+bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name) {
+  bool oneName = !place.host.empty() && !name.empty() && name != "." && name != ".." &&
+                 name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+  if (!oneName) {
+    std::string dos = place.dos;
+    if (dos.back() != '\\') dos += '\\';
+    return IsPlainFileAsSpelled(dos + std::string(name));
+  }
+  // The place's host directory is known: no need to resolve its DOS form.
+  std::string dos(name);
+  std::string stem = dos.size() > 4 ? dos.substr(0, dos.size() - 4) : std::string();
+  bool program = EndsWithProgramExt(UpperCase(dos));
+  Resolved r;
+  bool known = false;
+  if (!FindNameIn(place.host, dos, program ? &stem : nullptr, false, known, r)) return false;
+  struct stat st;
+  return r.type == S_IFREG || (r.type == S_IFLNK && stat(r.host.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+}
+
+std::string DosEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::string();
+  if (std::string_view(name) != "PATH") return Utf8ToCp437(v);
+  std::string out;
+  for (const SearchPlace& place : PathPlaces()) out += (out.empty() ? "" : ";") + place.dos;
   return out;
 }
 

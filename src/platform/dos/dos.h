@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace DosError {
 constexpr int None = 0;
@@ -50,6 +51,17 @@ bool IsPlainFile(std::string_view dosPath);
 // search goes through, which cost one or two stats each.
 bool IsPlainFileAsSpelled(std::string_view dosPath);
 bool IsDirectory(std::string_view dosPath);
+
+// A directory the file search goes through: its DOS form and its host path
+// (empty where code page 437 cannot spell it).
+struct SearchPlace {
+  std::string dos, host;
+};
+// The PATH directories in order; empty pieces and those outside the mount left out.
+const std::vector<SearchPlace>& PathPlaces();
+// IsPlainFileAsSpelled of the name in the place; for one name with no
+// directory part that is one or two stats in its host directory.
+bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name);
 
 // An environment variable in code page 437; PATH in DOS form (C:\USR\BIN;C:\BIN).
 std::string DosEnv(const char* name);

@@ -46,11 +46,11 @@ std::vector<Listed> listed;  // by dir
 size_t namesKept = 0;
 
 template <typename T>
-auto Lower(std::vector<T>& v, const std::string& key, std::string T::*field) {
-  return std::lower_bound(v.begin(), v.end(), key, [&](const T& e, const std::string& k) { return e.*field < k; });
+auto Lower(std::vector<T>& v, std::string_view key, std::string T::*field) {
+  return std::lower_bound(v.begin(), v.end(), key, [&](const T& e, std::string_view k) { return e.*field < k; });
 }
 
-Spelling* FindSpelling(const std::string& dos) {
+Spelling* FindSpelling(std::string_view dos) {
   auto it = Lower(spellings, dos, &Spelling::dos);
   return it != spellings.end() && it->dos == dos ? &*it : nullptr;
 }
@@ -169,38 +169,38 @@ void ForgetListings() {
 }  // namespace
 
 void RememberHostSpelling(std::string_view upperDos, std::string_view hostRel) {
-  if (const Spelling* had = FindSpelling(std::string(upperDos)); had && had->host == hostRel) return;
   if (spellings.size() > kMaxSpellings) {
     spellings.clear();
     ++generation;
   }
-  // Each leading part too, up to the first name '?' would stand for in DOS form.
-  std::string dos, host;
+  // Each leading part too, up to the first name '?' would stand for in DOS
+  // form: where each part ends in both spellings.
+  std::vector<std::pair<size_t, size_t>> ends;
   size_t d = 0, h = 0;
   while (d < upperDos.size() && h < hostRel.size()) {
     size_t dEnd = std::min(upperDos.find('\\', d), upperDos.size());
     size_t hEnd = std::min(hostRel.find('/', h), hostRel.size());
-    std::string part(hostRel.substr(h, hEnd - h));
-    if (Cp437ToUtf8(Utf8ToCp437(part)) != part) return;
-    if (!dos.empty()) dos += '\\', host += '/';
-    dos += upperDos.substr(d, dEnd - d);
-    host += part;
-    SetSpelling(dos, host);
+    std::string_view part = hostRel.substr(h, hEnd - h);
+    bool plain = std::all_of(part.begin(), part.end(), [](char c) { return uint8_t(c) < 0x80; });
+    if (!plain && Cp437ToUtf8(Utf8ToCp437(part)) != part) break;
+    ends.emplace_back(dEnd, hEnd);
     d = dEnd + 1;
     h = hEnd + 1;
+  }
+  // Longest first: where a part is known as spelled here, so are the parts
+  // before it (PATH entries mostly share their leading directories).
+  for (auto it = ends.rbegin(); it != ends.rend(); ++it) {
+    std::string_view dos = upperDos.substr(0, it->first), host = hostRel.substr(0, it->second);
+    if (const Spelling* had = FindSpelling(dos); had && had->host == host) break;
+    SetSpelling(std::string(dos), std::string(host));
   }
 }
 
 int KnownHostSpelling(std::string_view upperDos, std::string& hostRel) {
   if (spellings.empty()) return 0;
   std::vector<std::string_view> dos = Split(upperDos, '\\');
-  std::string key;
   for (size_t k = dos.size(); k > 0; --k) {
-    key.clear();
-    for (size_t i = 0; i < k; ++i) {
-      if (i > 0) key += '\\';
-      key += dos[i];
-    }
+    std::string_view key = upperDos.substr(0, size_t(dos[k - 1].data() + dos[k - 1].size() - upperDos.data()));
     if (const Spelling* had = FindSpelling(key)) {
       hostRel = had->host;
       return int(k);

@@ -24,20 +24,11 @@ bool SearchDosPath(std::string_view name, std::string& fullName) {
       return true;
     }
   }
-  std::string path = DosEnv("PATH");
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find(';', start);
-    if (end == std::string::npos) end = path.size();
-    std::string piece = path.substr(start, end - start);
-    if (!piece.empty()) {
-      std::string candidate = WithSeparator(piece) + given;
-      if (IsPlainFileAsSpelled(candidate)) {
-        fullName = candidate;
-        return true;
-      }
+  for (const SearchPlace& place : PathPlaces()) {
+    if (IsPlainFileInPlace(place, given)) {
+      fullName = WithSeparator(place.dos) + given;
+      return true;
     }
-    start = end + 1;
   }
   fullName = given;
   return false;

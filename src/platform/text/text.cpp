@@ -128,7 +128,11 @@ bool NextUtf8(std::string_view s, size_t& i, char32_t& u) {
 }
 
 std::string Utf8ToCp437(std::string_view s) {
+  size_t ascii = 0;
+  while (ascii < s.size() && uint8_t(s[ascii]) < 0x80) ++ascii;
+  if (ascii == s.size()) return std::string(s);  // host names mostly are
   std::string out;
+  out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
     char32_t u;
