@@ -322,18 +322,12 @@ bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
   auto given = [](const std::string& d) { return Cp437ToUtf8(d); };
   auto lower = [](const std::string& d) { return Cp437ToUtf8(LowerAscii(d)); };
   std::string asGiven = HostPathOf(base, parts, from, given);
-  if (parts.size() == from + 1 && !trailing) {
+  if (parts.size() == from + 1) {
     Resolved found;
     bool known = false;
     if (FindNameIn(base, parts.back().dos, stemOf, blind, known, found)) return finish(found.host, found.type);
     if (known) return finish(asGiven, 0);
   } else {
-    if (parts.size() == from + 1)
-      if (const DirectoryNames* names = KnownDirectory(base)) {
-        Resolved found;
-        if (PickInDirectory(*names, base, parts.back().dos, nullptr, blind, found)) return finish(found.host, found.type);
-        return finish(asGiven, 0);
-      }
     std::string inLower = HostPathOf(base, parts, from, lower);
     if (mode_t t = LstatType(slash(asGiven))) return finish(asGiven, t);
     if (inLower != asGiven)
