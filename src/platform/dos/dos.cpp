@@ -417,13 +417,17 @@ int ChangeDosDir(std::string_view dosPath) {
 
 namespace {
 
-// The type of what a DOS path names, through symbolic links; 0 when nothing.
-mode_t TypeOf(std::string_view dosPath, bool blind) {
-  Resolved r;
-  if (!Resolve(dosPath, r, blind) || r.type == 0) return 0;
+// The type of what was found, through symbolic links; 0 when nothing.
+mode_t FollowedType(const Resolved& r) {
   if (r.type != S_IFLNK) return r.type;
   struct stat st;
   return stat(r.host.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// The type of what a DOS path names, through symbolic links; 0 when nothing.
+mode_t TypeOf(std::string_view dosPath, bool blind) {
+  Resolved r;
+  return Resolve(dosPath, r, blind) ? FollowedType(r) : 0;
 }
 
 }  // namespace
@@ -468,23 +472,20 @@ const std::vector<SearchPlace>& PathPlaces() {
   return places;
 }
 
-bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name) {
+bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName) {
+  fullName = place.dos;
+  if (!fullName.empty() && fullName.back() != '\\' && fullName.back() != ':') fullName += '\\';
+  fullName += name;
   bool oneName = !place.host.empty() && !name.empty() && name != "." && name != ".." &&
                  name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
-  if (!oneName) {
-    std::string dos = place.dos;
-    if (dos.back() != '\\') dos += '\\';
-    return IsPlainFileAsSpelled(dos + std::string(name));
-  }
+  if (!oneName) return IsPlainFileAsSpelled(fullName);
   // The place's host directory is known: no need to resolve its DOS form.
   std::string dos(name);
   std::string stem = dos.size() > 4 ? dos.substr(0, dos.size() - 4) : std::string();
   bool program = EndsWithProgramExt(UpperCase(dos));
   Resolved r;
   bool known = false;
-  if (!FindNameIn(place.host, dos, program ? &stem : nullptr, false, known, r)) return false;
-  struct stat st;
-  return r.type == S_IFREG || (r.type == S_IFLNK && stat(r.host.c_str(), &st) == 0 && S_ISREG(st.st_mode));
+  return FindNameIn(place.host, dos, program ? &stem : nullptr, false, known, r) && FollowedType(r) == S_IFREG;
 }
 
 std::string DosEnv(const char* name) {

@@ -59,9 +59,10 @@ struct SearchPlace {
 };
 // The PATH directories in order; empty pieces and those outside the mount left out.
 const std::vector<SearchPlace>& PathPlaces();
-// IsPlainFileAsSpelled of the name in the place; for one name with no
-// directory part that is one or two stats in its host directory.
-bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name);
+// IsPlainFileAsSpelled of the name in the place, whose DOS path fullName
+// gets; for one name with no directory part that is one or two stats in the
+// host directory. A place without a host path is resolved from its DOS form.
+bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName);
 
 // An environment variable in code page 437; PATH in DOS form (C:\USR\BIN;C:\BIN).
 std::string DosEnv(const char* name);
