@@ -160,11 +160,13 @@ void ShowTitle(std::string& out) {
 // arrows) two cells wide, as terminals set up for CJK text do. No locale
 // setting tells how a given emulator draws them, so the terminal is asked:
 // a line glyph at the start of its second row, then the cursor position
-// request (CSI 6n); the answer says column 3 when it took two cells. The
-// paint that follows at once clears the glyph; the answer is taken from the
-// input (TakeWidthAnswer). An answer on row 2 never reads as a key.
+// request (CSI 6n). The same question tells whether the terminal repeats a
+// glyph other than ASCII (GlyphQuestion); until the answer says so, only
+// ASCII is repeated. The paint that follows at once clears the glyph; the
+// answer is taken from the input (TakeWidthAnswer). An answer on row 2 never
+// reads as a key.
 void AskWidth(std::string& out) {
-  out += CursorTo(T.codes, 0, 1) + "\u2500\x1b[6n";
+  out += CursorTo(T.codes, 0, 1) + GlyphQuestion(T.codes);
   ForgetTerminal(T.painted, true);
   T.widthToAsk = false;
   T.widthAsked = true;
@@ -204,17 +206,16 @@ void HandleResize() {
 }
 
 // The answer to the width question, once the decoder has it: two cells wide
-// gives the look-alikes, and with repaint the whole picture is drawn anew.
-// A position report nobody asked for is dropped.
+// gives the look-alikes (and with repaint the whole picture is drawn anew), a
+// repeat done allows repeats of any glyph. A position report nobody asked for
+// is dropped.
 void TakeWidthAnswer(bool repaint) {
   int col = T.decoder.reportedCol;
   if (col < 0) return;
   T.decoder.reportedCol = -1;
   if (!T.widthAsked) return;
   T.widthAsked = false;
-  if (col != 3) return;
-  T.codes.wideAmbiguous = true;
-  if (repaint && !T.tooSmall) HandleResize();
+  if (TakeGlyphAnswer(T.codes, col) && repaint && !T.tooSmall) HandleResize();
 }
 
 // Before a child gets the terminal or the shell gets it back: the answer
