@@ -81,6 +81,8 @@ void Start(ConsoleChild& c, int cols, int rows, Script script, const char* extra
     unsetenv("LC_ALL");
     unsetenv("SSH_CONNECTION");
     unsetenv("SSH_TTY");
+    unsetenv("STY");
+    unsetenv("KESTRAVO_MOUSE");
     if (extraEnv) putenv(const_cast<char*>(extraEnv));
     AwaitGo(p);  // the parent records the modes first
     std::string error;

@@ -442,6 +442,17 @@ bool Remote() {
   return false;
 }
 
+// Mouse reporting, where the terminal type sends mouse reports at all:
+// KESTRAVO_MOUSE=on or off decides; else it is on but inside GNU screen,
+// which holds a lone Esc until the next key while it is on.
+bool MouseWanted() {
+  const char* asked = std::getenv("KESTRAVO_MOUSE");
+  if (asked && (std::strcmp(asked, "on") == 0 || std::strcmp(asked, "1") == 0)) return true;
+  if (asked && (std::strcmp(asked, "off") == 0 || std::strcmp(asked, "0") == 0)) return false;
+  const char* sty = std::getenv("STY");
+  return !(sty && *sty);
+}
+
 }  // namespace
 
 Console* OpenTerminalConsole(std::string& error) {
@@ -472,8 +483,7 @@ Console* OpenTerminalConsole(std::string& error) {
     error = "terminal type \"" + Printable(term) + "\" cannot place the cursor";
     return nullptr;
   }
-  // Mouse reports only where the terminal type says it sends them.
-  T.mouse = !TerminfoString("kmous").empty();
+  T.mouse = !TerminfoString("kmous").empty() && MouseWanted();
   LoadTitleCodes();
   TerminalModeSetup setup;
   setup.mouse = T.mouse;
