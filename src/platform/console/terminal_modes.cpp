@@ -40,18 +40,16 @@ struct ModesState {
   bool mouse = false;
   std::string drawingUndo;
   struct termios original;
-  // The undo list: every mode change of ApplyModes, undone newest first by
-  // ModesForChild, by a stop, by CloseTerminalModes and by the ending-signal
-  // handler. Normal code changes it only with listSignals blocked; a step is
-  // published by the count, after a signal fence.
-  UndoStep undo[4];
+  // The undo list: every mode change of ApplyModes and AddModeStep, undone
+  // newest first by ModesForChild, by a stop, by CloseTerminalModes and by
+  // the ending-signal handler. Normal code changes it only with listSignals
+  // blocked; a step is published by the count, after a signal fence.
+  UndoStep undo[6];
   volatile sig_atomic_t undoCount = 0;
   volatile sig_atomic_t active = 0;     // the signal handler has something to restore
   volatile sig_atomic_t continued = 0;  // a SIGCONT came: modes and screen again
   char exitBytes[64];
   size_t exitLen = 0;
-  char titleBack[16];
-  volatile sig_atomic_t titleBackLen = 0;
   char leftovers[256];
   size_t leftoversLen = 0;
   int wakePipe[2] = {-1, -1};
@@ -153,7 +151,6 @@ void RestoreForExit() {
   WriteToTerminal(M.leftovers, M.leftoversLen);
   UndoModes();
   WriteToTerminal(M.exitBytes, M.exitLen);
-  WriteToTerminal(M.titleBack, size_t(M.titleBackLen));
 }
 
 // Runs with every signal blocked, on the alternate stack.
@@ -349,7 +346,6 @@ bool OpenTerminalModes(const TerminalModeSetup& setup, std::string& error) {
   M.drawingUndo = setup.drawingUndo;
   M.exitLen = Keep(M.exitBytes, setup.exitBytes);
   M.leftoversLen = Keep(M.leftovers, setup.leftovers);
-  M.titleBackLen = 0;
   M.handedOver = false;
   M.continued = 0;
   M.active = 1;  // from the first mode change on, a fatal signal undoes it
@@ -382,12 +378,12 @@ void CloseTerminalModes() {
 
 bool TerminalModesOpen() { return M.open; }
 
-void SetTitleBack(const std::string& bytes) {
+bool AddModeStep(const std::string& undo) {
+  if (!M.open) return false;
   ListGuard guard;
-  M.titleBackLen = 0;
-  size_t len = Keep(M.titleBack, bytes);
-  std::atomic_signal_fence(std::memory_order_release);
-  M.titleBackLen = sig_atomic_t(len);  // only now may the handler see it
+  if (M.undoCount >= sig_atomic_t(sizeof M.undo / sizeof M.undo[0])) return false;
+  PushUndo(false, nullptr, undo);
+  return true;
 }
 
 void ModesForChild() {
