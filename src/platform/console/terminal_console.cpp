@@ -48,7 +48,7 @@ struct TerminalState {
   // The top row's text goes to the terminal's title while that row is not shown.
   std::string titleStart, titleEnd, titlePush, titlePop;
   std::string title;  // as last sent
-  bool titlePushed = false;
+  bool titlePushed = false;  // its undo is on the list of mode changes
   PaintCodes codes;
   PaintState painted;
   VideoState shown;     // the picture last presented
