@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -206,12 +207,29 @@ int Import(const FileLayout& layout, const std::string& file, bool withPasswords
   return kOk;
 }
 
+// A refused text as it goes back to the editor, its faults in a comment
+// block on top. They are found again under a block of the size it will
+// have, so that each line number is the one the editor shows.
+std::string Refused(const FileLayout& layout, std::string_view body, size_t count, bool withPasswords,
+                    const std::vector<RecordBytes>* numbered, std::vector<std::string>& faults) {
+  std::vector<std::string> notes = {"kestravo-records: nothing is written yet; these lines were refused:"};
+  const char* tail[] = {"Mend them and save to import the text, or leave it as it is to write",
+                        "nothing. Lines that start with # above the header are left out."};
+  std::string block;
+  for (size_t i = 0; i < notes.size() + count + std::size(tail); ++i) block += "#\n";
+  faults = ParseImport(layout, block + std::string(body), withPasswords, numbered).errors;
+  for (const std::string& f : faults) notes.push_back("  " + f);
+  notes.insert(notes.end(), std::begin(tail), std::end(tail));
+  return Commented(notes, body);
+}
+
 // The export text in the user's editor, imported when it ends; a text with
 // faults comes back with them on top until it imports or is left as it was.
 // Passwords show as *N, which brings back record N's own, so that none stands
 // in clear in a file an editor may copy; --with-passwords shows them.
 int Edit(const FileLayout& layout, const std::string& file, bool withPasswords) {
   std::string start, why;
+  errno = 0;  // a file that is there but cannot be used must not read as missing
   if (!ReadHostFile(file, start, why)) {
     if (errno != ENOENT) return Failure(file, why);
     start.clear();  // a new file, made when the text is saved
@@ -256,18 +274,7 @@ int Edit(const FileLayout& layout, const std::string& file, bool withPasswords) 
     std::string_view body = WithoutComments(edited);
     ImportOutcome in = ParseImport(layout, body, withPasswords, numbered);
     if (!in.errors.empty()) {
-      std::vector<std::string> head = {"kestravo-records: nothing is written yet; these lines were refused:"};
-      std::vector<std::string> tail = {"Mend them and save to import the text, or leave it as it is to write",
-                                       "nothing. Lines that start with # above the header are left out."};
-      // Checked again under a block of the size it will have, so that each
-      // line number is the one the editor shows.
-      std::string block;
-      for (size_t i = 0; i < head.size() + in.errors.size() + tail.size(); ++i) block += "#\n";
-      faults = ParseImport(layout, block + std::string(body), withPasswords, numbered).errors;
-      std::vector<std::string> notes = head;
-      for (const std::string& f : faults) notes.push_back("  " + f);
-      notes.insert(notes.end(), tail.begin(), tail.end());
-      text = Commented(notes, body);
+      text = Refused(layout, body, in.errors.size(), withPasswords, numbered, faults);
       continue;
     }
     std::string bytes;
