@@ -356,8 +356,10 @@ TEST_F(TwoLaunchers, TwoRemovalsInOneDirectoryTakeTurnsWithTheTemporaryFile) {
   pid_t second = removal(true, false);
   ASSERT_GT(second, 0);
   ChildGuard secondGuard{second};
-  for (int i = 0; i < 2000 && !HasOpen(second, Host("MENUFILE.$$$")); ++i) SleepMs(1);
-  ASSERT_TRUE(HasOpen(second, Host("MENUFILE.$$$")));
+  // The second waits for its turn on the directory, its file locked.
+  for (int i = 0; i < 2000 && !(HasOpen(second, root_) && HasOpen(second, Host("PALUDINE.DBF"))); ++i) SleepMs(1);
+  ASSERT_TRUE(HasOpen(second, root_));
+  EXPECT_FALSE(HasOpen(second, Host("MENUFILE.$$$")));
   kill(first, SIGCONT);
 
   EXPECT_EQ(WaitExit(first), 0);

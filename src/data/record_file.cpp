@@ -40,8 +40,10 @@ WriteResult Holds(DosFile& f, size_t recordSize, uint64_t records, uint16_t n, c
 // Ends a removal that failed after the temporary file was made: it goes
 // while it is still locked, so no other launcher is using it.
 RemoveOutcome Abandon(RecordRemoval& r, RemoveOutcome outcome) {
-  (void)EraseDosFile(r.tempName);
+  // Only the file this removal made: what has the name now is someone else's.
+  if (DosFileStillNamed(r.temp, r.tempName)) (void)EraseDosFile(r.tempName);
   (void)CloseDosFile(r.temp);
+  (void)CloseDosFile(r.dir);
   (void)CloseDosFile(r.file);
   return outcome;
 }
@@ -171,14 +173,20 @@ RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_
     return held == WriteResult::Changed ? RemoveOutcome::Changed : RemoveOutcome::ReadFailed;
   }
 
-  // Locked before it is emptied: another removal in this directory may be
-  // using the same name, and a file it has just renamed away is not ours.
-  if (OpenLocked(r.tempName, true, true, r.temp) != DosError::None) {
+  // Another removal in this directory (of the other record file) uses the
+  // same name: they take turns. Whatever has the name is never followed or
+  // written: a leftover, or something another user planted, is taken away
+  // and the temporary file made new.
+  if (LockDosDirOf(r.fileName, r.dir) != DosError::None) {
     (void)CloseDosFile(r.file);
     return RemoveOutcome::TempFailed;
   }
-  if (!TruncateDosFile(r.temp, 0) || !CopyDosFileAccess(r.file, r.temp))
-    return Abandon(r, RemoveOutcome::TempFailed);
+  if (CreateFreshDosFile(r.tempName, r.temp) != DosError::None) {
+    (void)CloseDosFile(r.dir);
+    (void)CloseDosFile(r.file);
+    return RemoveOutcome::TempFailed;
+  }
+  if (!CopyDosFileAccess(r.file, r.temp)) return Abandon(r, RemoveOutcome::TempFailed);
   return RemoveOutcome::Ready;
 }
 
@@ -209,13 +217,15 @@ RemoveOutcome FinishRemoval(RecordRemoval& r) {
   }
   r.copied = written;
 
-  // The temporary file stays open, and so locked, until it has its new name:
-  // another removal must not empty it in between.
-  if (!FlushDosFile(r.temp) || RenameDosFile(r.tempName, r.fileName) != DosError::None)
+  // Only the file written here takes the record file's name.
+  if (!FlushDosFile(r.temp) || !DosFileStillNamed(r.temp, r.tempName) ||
+      RenameDosFile(r.tempName, r.fileName) != DosError::None)
     return Abandon(r, RemoveOutcome::CopyFailed);
-  bool lasting = FlushDosDirOf(r.fileName);
-  // Everything is flushed and in place; the closes only let go of the locks.
+  // The records that remain are in place: a directory that cannot be flushed
+  // now, or a close that complains, does not undo that.
+  (void)FlushDosDirOf(r.fileName);
   (void)CloseDosFile(r.temp);
+  (void)CloseDosFile(r.dir);
   (void)CloseDosFile(r.file);
-  return lasting ? RemoveOutcome::Removed : RemoveOutcome::CopyFailed;
+  return RemoveOutcome::Removed;
 }

@@ -135,11 +135,15 @@ bool ApplyAccess(int fd, const struct stat& st) {
   return fchmod(fd, st.st_mode & 07777) == 0;
 }
 
+// The directory part of a host path; "." for a bare name.
+std::string HostDirOf(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : host.substr(0, slash);
+}
+
 // Flushes the directory that holds the host path, so that a rename in it lasts.
 bool FlushHostDirOf(const std::string& host) {
-  size_t slash = host.find_last_of('/');
-  std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : host.substr(0, slash);
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(HostDirOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fsync(fd) == 0;
   return close(fd) == 0 && ok;
@@ -195,10 +199,6 @@ int OpenOrCreateDosFile(std::string_view dosName, DosFile& file) {
   return OpenPlain(host, O_RDWR | O_CREAT, file);
 }
 
-bool TruncateDosFile(DosFile& file, uint64_t size) {
-  return file.fd >= 0 && ftruncate(file.fd, off_t(size)) == 0;
-}
-
 bool LockDosFile(DosFile& file, bool exclusive) {
   if (file.fd < 0) return false;
   // Writers hold a lock for one short operation; one still held after this
@@ -241,4 +241,28 @@ std::string DosNameThroughLinks(std::string_view dosName) {
 bool FlushDosDirOf(std::string_view dosName) {
   std::string host;
   return DosToHost(dosName, host) && !Faulted(FileOp::DirFlush) && FlushHostDirOf(host);
+}
+
+int LockDosDirOf(std::string_view dosName, DosFile& dir) {
+  dir.fd = -1;
+  std::string host;
+  if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
+  int fd = open(HostDirOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  dir.fd = fd;
+  if (LockDosFile(dir, true)) return DosError::None;
+  (void)CloseDosFile(dir);  // only read: nothing to report
+  return DosError::AccessDenied;
+}
+
+int CreateFreshDosFile(std::string_view dosName, DosFile& file) {
+  file.fd = -1;
+  std::string host;
+  if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
+  // unlink never follows a link, and takes nothing a process holds open from it.
+  if (unlink(host.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  file.fd = fd;
+  return DosError::None;
 }
