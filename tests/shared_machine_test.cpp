@@ -2,16 +2,23 @@
 // the name of a temporary file is never followed or written through, and a
 // deletion that went through is reported as done.
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/globals.h"
 #include "editors/delete_link_item.h"
+#include "editors/config_editor.h"
 #include "editors/delete_menu_item.h"
+#include "editors/link_editor.h"
+#include "editors/menu_item_editor.h"
+#include "platform/dos/dos.h"
 #include "screen/picklist.h"
 #include "delete_support.h"
 
@@ -61,6 +68,19 @@ bool Release(Holder& h) {
   int status = 0;
   bool ended = waitpid(h.pid, &status, 0) == h.pid;
   return told && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Every path under the directory, and what kind of entry it is.
+std::set<std::string>* listing = nullptr;
+std::set<std::string> Tree(const std::string& dir) {
+  std::set<std::string> out;
+  listing = &out;
+  nftw(dir.c_str(), [](const char* p, const struct stat* st, int, struct FTW*) {
+    listing->insert(std::string(p) + (S_ISDIR(st->st_mode) ? "/" : ""));
+    return 0;
+  }, 16, FTW_PHYS);
+  listing = nullptr;
+  return out;
 }
 
 }  // namespace
@@ -168,5 +188,92 @@ TEST_F(SharedMachine, ADeletionWhoseRenameWorkedIsReportedAsDone) {
       EXPECT_EQ(ReadFile(name), expected);
       EXPECT_FALSE(Exists("MENUFILE.$$$"));
     }
+  }
+}
+
+// Another terminal removes the directory the launcher stands in. What would
+// have been written there shows its box and is written nowhere else: not in
+// C:\ (the mount root here), not in the host's root.
+TEST_F(SharedMachine, WithTheCurrentDirectoryGoneNothingIsWrittenInItsPlace) {
+  struct Case {
+    const char* what;
+    void (*fill)(ScriptedConsole& console);
+    void (*flow)();
+  } cases[] = {
+      {"creating a menu item",
+       [](ScriptedConsole& k) {
+         for (const char* field : {"NEW", "\tED", "\tCOM"}) k.Type(field);
+         k.Keys({Key::F2});
+       },
+       [] { CreateMenuItem(MenuFileName.view(), true); }},
+      // The link file is made before the form shows; so is the layout file.
+      {"creating a link", [](ScriptedConsole&) {}, [] { CreateLinkFromList(); }},
+      {"editing a menu item", [](ScriptedConsole&) {}, [] { EditMenuItem(MenuFileName.view(), 1); }},
+      {"deleting a menu item", [](ScriptedConsole&) {}, [] { DeleteMenuItem(MenuFileName.view(), 1); }},
+      {"deleting a link", [](ScriptedConsole&) {}, [] { DeleteLinkItem(1); }},
+      {"changing the layout", [](ScriptedConsole&) {}, [] { EditConfiguration(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeDir("WORK");
+    WriteFile("WORK/KESTRAVO.DBF", Bytes(std::vector<MenuItemRec>{Item("A")}));
+    WriteFile("WORK/PALUDINE.DBF", Bytes(std::vector<LinkRec>{Link("A.TXT")}));
+    Cd("WORK");
+    LoadMenuItems(MenuFileName.view());
+    ASSERT_EQ(std::system(("rm -r '" + Host("WORK") + "'").c_str()), 0);
+    std::set<std::string> before = Tree(root_);
+    shown_.clear();
+    console.queue.clear();
+    c.fill(console);
+    console.Keys({Key::Enter});  // for the box
+    ListDone = DeleteDone = false;
+    c.flow();
+    EXPECT_TRUE(Shown(" ERROR ") || Shown(" Error ") || Shown(" ERROR! "));
+    EXPECT_TRUE(console.queue.empty());
+    EXPECT_EQ(Tree(root_), before);
+    for (const char* name : {"KESTRAVO.DBF", "PALUDINE.DBF", "KESTRAVO.CFG"}) {
+      struct stat st;
+      EXPECT_NE(lstat((std::string("/") + name).c_str(), &st), 0) << name;
+      EXPECT_NE(lstat(name, &st), 0) << name;  // nor where the launcher stands
+    }
+    EXPECT_EQ(FrameDepth, 0);
+    Cd("");
+  }
+}
+
+// The files the launcher makes when they are missing (a record file, the
+// layout file) are made new: a link of that name that leads nowhere is not
+// followed to make the file it names.
+TEST_F(SharedMachine, AMissingFileIsNotMadeThroughALinkToNothing) {
+  MakeDir("ELSEWHERE");
+  const std::string target = Host("ELSEWHERE/made");
+  struct Case {
+    const char* name;
+    bool (*make)(const std::string& name);
+  } cases[] = {
+      {"KESTRAVO.DBF",
+       [](const std::string& name) {
+         uint16_t n = 0;
+         return AddMenuItem(name, Item("NEW"), n) == WriteResult::Ok;
+       }},
+      {"PALUDINE.DBF", [](const std::string& name) { return EnsureRecordFile(name); }},
+      {"KESTRAVO.CFG",
+       [](const std::string& name) {
+         DosFile f;
+         bool made = CreateDosFile(name, f) == 0;
+         (void)CloseDosFile(f);
+         return made;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(symlink(target.c_str(), Host(c.name).c_str()), 0);
+    EXPECT_FALSE(c.make(c.name));
+    struct stat st;
+    EXPECT_NE(lstat(target.c_str(), &st), 0);
+    ASSERT_EQ(unlink(Host(c.name).c_str()), 0);
+    EXPECT_TRUE(c.make(c.name));  // with the name free it is made
+    ASSERT_EQ(lstat(Host(c.name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
   }
 }

@@ -20,8 +20,17 @@ namespace {
 // bytes; neither becomes the controlling terminal) and keeps the descriptor
 // only for a regular file, judged on the descriptor itself so that nothing
 // can be swapped in between.
+// A file that is missing is made new, never through a link that leads
+// nowhere (another user's link could name a file of this one's elsewhere).
 int OpenPlain(const std::string& host, int flags, DosFile& file) {
-  int fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = -1;
+  for (int tries = 0; tries < 4; ++tries) {
+    fd = open(host.c_str(), (flags & ~O_CREAT) | common);
+    if (fd >= 0 || !(flags & O_CREAT) || errno != ENOENT) break;
+    fd = open(host.c_str(), flags | O_EXCL | O_NOFOLLOW | common, 0600);
+    if (fd >= 0 || errno != EEXIST) break;  // else made meanwhile, or a link to nothing
+  }
   if (fd < 0) return DosErrorFromErrno(errno);
   struct stat st;
   int err = DosError::None;
