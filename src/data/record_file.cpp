@@ -12,23 +12,6 @@ uint64_t WholeRecords(DosFile& f, size_t recordSize, bool& ok) {
   return ok ? uint64_t(size) / recordSize : 0;
 }
 
-// Opens and locks the file: exclusive for writing, shared for reading. When
-// another launcher renamed a new file over it while this one waited for the
-// lock, the old file is let go and the new one opened.
-int OpenLocked(std::string_view fileName, bool forWriting, bool create, DosFile& f) {
-  for (int tries = 0; tries < 8; ++tries) {
-    int err = create ? OpenOrCreateDosFile(fileName, f) : OpenDosFile(fileName, forWriting, f);
-    if (err != DosError::None) return err;
-    if (!LockDosFile(f, forWriting)) {
-      (void)CloseDosFile(f);
-      return DosError::AccessDenied;
-    }
-    if (DosFileStillNamed(f, fileName)) return DosError::None;
-    (void)CloseDosFile(f);
-  }
-  return DosError::AccessDenied;
-}
-
 // Whether record n of the open file holds the bytes of expected.
 WriteResult Holds(DosFile& f, size_t recordSize, uint64_t records, uint16_t n, const void* expected) {
   if (n < 1 || n > records) return WriteResult::Changed;
@@ -53,7 +36,7 @@ RemoveOutcome Abandon(RecordRemoval& r, RemoveOutcome outcome) {
 int OpenRecordFile(std::string_view fileName, size_t recordSize, RecordFile& rf) {
   rf.recordSize = recordSize;
   rf.records = 0;
-  int err = OpenLocked(fileName, false, false, rf.file);
+  int err = OpenLockedDosFile(fileName, FileAccess::Read, false, rf.file);
   if (err != DosError::None) return err;
   bool ok;
   rf.records = WholeRecords(rf.file, recordSize, ok);
@@ -87,7 +70,7 @@ bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void
 WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n,
                             const void* expected, const void* record) {
   DosFile f;
-  if (OpenLocked(fileName, true, false, f) != DosError::None) return WriteResult::CannotOpen;
+  if (OpenLockedDosFile(fileName, FileAccess::ReadWrite, true, f) != DosError::None) return WriteResult::CannotOpen;
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
   WriteResult result = WriteResult::WriteFailed;
@@ -111,7 +94,7 @@ WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* 
   DosFile f;
   // Created only when missing: an existing file that refuses writing must
   // never be emptied, nor one that another launcher has just filled.
-  if (OpenLocked(fileName, true, true, f) != DosError::None) return WriteResult::CannotOpen;
+  if (OpenLockedDosFile(fileName, FileAccess::ReadWriteCreate, true, f) != DosError::None) return WriteResult::CannotOpen;
 
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
@@ -162,7 +145,7 @@ RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_
   r.copied = 0;
   r.record.assign(static_cast<const uint8_t*>(expected), static_cast<const uint8_t*>(expected) + recordSize);
 
-  int err = OpenLocked(r.fileName, true, false, r.file);
+  int err = OpenLockedDosFile(r.fileName, FileAccess::ReadWrite, true, r.file);
   if (err == DosError::FileNotFound) return RemoveOutcome::Changed;
   if (err != DosError::None) return RemoveOutcome::BlankFailed;
   bool ok;

@@ -280,10 +280,12 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
     for (size_t c = 0; c < values.size(); ++c) {
       const FieldLayout& f = layout.fields[size_t(columns[c])];
       std::string why;
-      if (IsPassword(f) && !withPasswords && values[c] == "*") {
+      // Stored as the editors store a password: without the blanks around it.
+      std::string value = IsPassword(f) ? Trim(values[c]) : std::string(values[c]);
+      if (IsPassword(f) && !withPasswords && value == "*") {
         why = "\"*\" is what an export shows for a password; export with --with-passwords, "
               "or import with --with-passwords to store \"*\" itself";
-      } else if (StoreField(f, values[c], r, why)) {
+      } else if (StoreField(f, value, r, why)) {
         continue;
       }
       out.errors.push_back(Where(line, int(c + 1), &f) + why);

@@ -231,6 +231,21 @@ bool DosFileStillNamed(DosFile& file, std::string_view dosName) {
          stat(host.c_str(), &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+int OpenLockedDosFile(std::string_view dosName, FileAccess access, bool exclusive, DosFile& f) {
+  for (int tries = 0; tries < 8; ++tries) {
+    int err = access == FileAccess::ReadWriteCreate ? OpenOrCreateDosFile(dosName, f)
+                                                    : OpenDosFile(dosName, access == FileAccess::ReadWrite, f);
+    if (err != DosError::None) return err;
+    if (!LockDosFile(f, exclusive)) {
+      (void)CloseDosFile(f);
+      return DosError::AccessDenied;
+    }
+    if (DosFileStillNamed(f, dosName)) return DosError::None;
+    (void)CloseDosFile(f);
+  }
+  return DosError::AccessDenied;
+}
+
 bool CopyDosFileAccess(DosFile& from, DosFile& to) {
   struct stat st;
   return from.fd >= 0 && to.fd >= 0 && fstat(from.fd, &st) == 0 && ApplyAccess(to.fd, st);

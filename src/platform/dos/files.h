@@ -46,6 +46,12 @@ bool LockDosFile(DosFile& file, bool exclusive);
 // Whether dosName still names the open file: another launcher may have
 // renamed a new file over it since it was opened.
 bool DosFileStillNamed(DosFile& file, std::string_view dosName);
+// Opens and locks a file, exclusive or shared, as every writer and reader of
+// the launcher's files does. When another writer renamed a new file over it
+// while this one waited for the lock, the old file is let go and the new one
+// opened. 0 or a DOS error (5 also when the lock stays taken).
+enum class FileAccess { Read, ReadWrite, ReadWriteCreate };
+int OpenLockedDosFile(std::string_view dosName, FileAccess access, bool exclusive, DosFile& file);
 // Gives `to` the permission bits of `from`, and its owner and group where
 // this process may; false when the permissions cannot be set.
 bool CopyDosFileAccess(DosFile& from, DosFile& to);
