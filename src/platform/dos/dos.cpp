@@ -17,6 +17,9 @@
 namespace {
 
 std::string mountRoot = "/";
+// A current directory that has gone is still where the launcher stands; the
+// name it had is what it is shown by, and changing back to it fails.
+std::string lastKnownDosDir = "C:\\";
 std::string launcherDirOverride;
 bool launcherDirSet = false;
 
@@ -423,14 +426,11 @@ std::string HostToDos(const std::string& hostPath) {
 }
 
 std::string CurrentDosDir() {
-  // A directory that has gone is still where the launcher stands; the name
-  // it had is what it is shown by, and changing back to it fails.
-  static std::string lastKnown = "C:\\";
   std::string host;
-  if (!HostCwd(host)) return lastKnown;
+  if (!HostCwd(host)) return lastKnownDosDir;
   std::string d = HostToDos(host);
-  lastKnown = d.empty() ? std::string("C:\\") : d;
-  return lastKnown;
+  lastKnownDosDir = d.empty() ? std::string("C:\\") : d;
+  return lastKnownDosDir;
 }
 
 int ChangeDosDir(std::string_view dosPath) {
