@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/menu_file.h"
 #include "platform/dos/dos.h"
 #include "screen/picklist.h"

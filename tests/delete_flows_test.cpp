@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "data/link_file.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/main_menu.h"
 #include "data/link_file.h"
 #include "editor_test_support.h"

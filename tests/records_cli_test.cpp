@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/menu_file.h"
 #include "screen/picklist.h"
 #include "test_support.h"

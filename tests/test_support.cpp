@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/dos/dos.h"
 #include "platform/video/video.h"
 #include "screen/window.h"

@@ -16,7 +16,7 @@
 #include <set>
 #include <sstream>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "launch/run_menu_item.h"

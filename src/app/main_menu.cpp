@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/config.h"
 #include "editors/config_editor.h"
 #include "editors/delete_link_item.h"

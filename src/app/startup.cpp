@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/main_menu.h"
 #include "data/config.h"
 #include "launch/run_linked_file.h"

@@ -7,7 +7,6 @@
 #include "platform/dos/files.h"
 #include "platform/dos/dos.h"
 
-LayoutConfig LiveLayout = kDefaultLayout;
 
 void ReadConfiguration() {
   std::string name;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/config.h"
 #include "editors/editor_form.h"
 #include "platform/dos/files.h"

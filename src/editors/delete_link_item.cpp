@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/link_file.h"
 #include "editors/link_editor.h"
 #include "editors/remove_record.h"

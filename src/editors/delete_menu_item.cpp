@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/menu_file.h"
 #include "editors/menu_item_editor.h"
 #include "editors/remove_record.h"

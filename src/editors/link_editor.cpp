@@ -3,7 +3,7 @@
 #include <bitset>
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/link_file.h"
 #include "data/record_file.h"
 #include "editors/delete_link_item.h"

@@ -3,7 +3,7 @@
 #include <bitset>
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/menu_file.h"
 #include "editors/delete_menu_item.h"
 #include "editors/editor_form.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/picklist.h"

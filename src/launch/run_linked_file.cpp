@@ -1,6 +1,6 @@
 #include "launch/run_linked_file.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "editors/delete_link_item.h"
 #include "editors/link_editor.h"
 #include "launch/run_command.h"

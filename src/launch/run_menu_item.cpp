@@ -1,6 +1,6 @@
 #include "launch/run_menu_item.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "editors/delete_menu_item.h"
 #include "editors/menu_item_editor.h"
 #include "launch/run_command.h"

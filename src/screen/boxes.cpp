@@ -1,6 +1,6 @@
 #include "screen/boxes.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/kits/kit_settings.h"
 #include "platform/kits/line_editor.h"
 #include "platform/video/video.h"

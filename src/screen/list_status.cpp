@@ -1,6 +1,6 @@
 #include "screen/list_status.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"

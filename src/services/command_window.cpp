@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "launch/run_command.h"
 #include "platform/console/console.h"
 #include "platform/exec/exec.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
