@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "state/globals.h"
+#include "app/hot_keys.h"
 #include "app/main_menu.h"
 #include "data/config.h"
 #include "launch/run_linked_file.h"
@@ -85,6 +86,7 @@ void StartUp(const std::vector<std::string>& arguments) {
   PickKit.help = [](uint16_t) { RunHelpViewer(); };
   FormKit.help = RunHelpViewer;
   PullDownHelp = RunHelpViewer;
+  FollowHotKey = FollowListHotKey;
 }
 
 void ConfigureSwapping() {

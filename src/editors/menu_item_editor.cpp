@@ -1,16 +1,14 @@
 #include "editors/menu_item_editor.h"
 
-#include <bitset>
 #include <string>
 
 #include "state/globals.h"
 #include "data/menu_file.h"
-#include "editors/delete_menu_item.h"
+#include "editors/chosen_record.h"
 #include "editors/editor_form.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
-#include "screen/password_check.h"
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
@@ -80,9 +78,8 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
   ClearWindow();
   CloseFrame();
   if (fromList) return;
-  std::bitset<256> keys;
-  for (uint8_t k : {uint8_t('Y'), uint8_t('N'), uint8_t(13), uint8_t(27)}) keys.set(k);
-  uint8_t answer = QuestionBox(" Success! ", " Will you now Create Another Menu Item? ", " Y/N/Esc : ", keys);
+  uint8_t answer =
+      QuestionBox(" Success! ", " Will you now Create Another Menu Item? ", " Y/N/Esc : ", YesNoKeys());
   if (answer == 'Y') {
     ListDone = false;
   } else {
@@ -91,69 +88,13 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
   }
 }
 
-void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
-  EnteredPassword = "";
-  SetTextColor(14);
-  std::string file;
-  FindOnPath(fileName, file);
-  FastWriteAbs(8, 25, kListKeyLine, 0x70);
+namespace {
 
-  bool listFailed = false;
-  if (recordNo != 0) {
-    ChosenRecord = recordNo;
-  } else {
-    LoadMenuItems(file);
-    if (NoItems) {
-      ListDone = true;
-      PaintBackdrop();
-      MessageBox(" ERROR! ", " No MENU Item! Use the \"SETUP\" Option ");
-      return;
-    }
-    int16_t chosen = RunMenuPickList(" EDIT MENU ", PickColors);
-    ChosenRecord = uint16_t(chosen);
-    listFailed = chosen < 0;
-  }
-  if (ChosenRecord == 0) {
-    ListDone = true;
-    return;
-  }
-  if (PickCommand == "SETUP") {
-    CreateMenuItem(MenuFileName.view(), true);
-    ListDone = false;
-    return;
-  }
-  if (PickCommand == "DELETE") {
-    DeleteMenuItem(MenuFileName.view(), int16_t(ChosenRecord));
-    return;
-  }
-
-  MenuItemRec rec;
-  // A list that could not be shown chose nothing: no record is read.
-  if (listFailed || !ReadMenuItem(file, ChosenRecord, rec)) {
-    ClearWindow();
-    MessageBox(" Error ", " Error Encountered Reading from Disk! ");
-    ListDone = true;
-    return;
-  }
-  // Another launcher may have changed the file since it was listed.
-  if (!StillListed(ChosenRecord, rec)) {
-    ShowListChanged();
-    return;
-  }
-  const MenuItemRec asRead = rec;
-  if (!rec.Password.empty()) {
-    std::string typed;
-    PasswordCheck check = CheckPassword(rec.Password.view(), EnteredPassword.capacity, &typed);
-    EnteredPassword = typed;
-    if (check == PasswordCheck::Abandoned) return;
-    if (check == PasswordCheck::Refused) {
-      MessageBox(" Error ", " You have supplied an Invalid Password!!");
-      PaintBackdrop();
-      return;
-    }
-    rec.Password = Trim(rec.Password.view());
-  }
-
+// The " Menu Editor " form on the record as read (its password trimmed),
+// written back in place while the file still holds what was read.
+void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
+  MenuItemRec rec = asRead;
+  rec.Password = Trim(rec.Password.view());
   OpenFrame(10, 6, 70, 20, " Menu Editor ", TitleAttr, 0x07, 2);
   SetTextColor(14);
   ClearWindow();
@@ -181,5 +122,48 @@ void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
   if (written != WriteResult::Ok) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Error Encountered Writing to Disk! The change was not saved. ");
+  }
+}
+
+}  // namespace
+
+void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
+  EnteredPassword = "";
+  SetTextColor(14);
+  std::string file;
+  FindOnPath(fileName, file);
+  ShowListKeyLine();
+
+  int chosen = recordNo;
+  if (recordNo == 0) {
+    LoadMenuItems(file);
+    if (NoItems) {
+      ListDone = true;
+      PaintBackdrop();
+      MessageBox(" ERROR! ", " No MENU Item! Use the \"SETUP\" Option ");
+      return;
+    }
+    chosen = RunMenuPickList(" EDIT MENU ", PickColors);
+  }
+  ChosenRecord = uint16_t(chosen);
+  if (chosen == 0) {
+    ListDone = true;
+    return;
+  }
+  if (recordNo == 0 && HotKeyLeadsAway(PickList::EditMenu, chosen)) return;
+
+  MenuItemRec rec;
+  switch (TakeChosenRecord(file, chosen, rec, {EnteredPassword.capacity, true, nullptr})) {
+    case Chosen::Ready: EditChosenMenuItem(file, rec); return;
+    case Chosen::Unread:
+      ClearWindow();
+      MessageBox(" Error ", " Error Encountered Reading from Disk! ");
+      ListDone = true;
+      return;
+    case Chosen::Refused:
+      MessageBox(" Error ", " You have supplied an Invalid Password!!");
+      PaintBackdrop();
+      return;
+    case Chosen::Changed: case Chosen::Abandoned: return;
   }
 }

@@ -1,18 +1,79 @@
 #include "launch/run_menu_item.h"
 
-#include "state/globals.h"
-#include "editors/delete_menu_item.h"
-#include "editors/menu_item_editor.h"
+#include "editors/chosen_record.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
-#include "screen/password_check.h"
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "state/globals.h"
+
+namespace {
+
+// The prompt stands on the backdrop of the whole frame, not of the list.
+void BackdropForPrompt() {
+  SetWindow(1, 1, kScreenCols, kScreenRows - 1);
+  PaintBackdrop();
+}
+
+// The program file, found: a separator goes between path and name unless the
+// path is a drive root or a lone "\".
+Text<100> FullProgramName(const MenuItemRec& item) {
+  std::string path = item.ProgramPath.str();
+  Text<100> fullName;
+  if (path.empty()) fullName = item.ProgramFile.view();
+  else if ((path.size() == 3 && path[2] == '\\') || path == "\\") fullName = path + item.ProgramFile.str();
+  else fullName = path + "\\" + item.ProgramFile.str();
+  return Trim(fullName.view());
+}
+
+// The chosen item, its password accepted: the program found, its directory
+// made current and the screen cleared for it.
+CommandLine MenuItemCommand(const MenuItemRec& item) {
+  bool hasParameters = !item.Parameters.empty();
+  Text<100> parameters = Trim(item.Parameters.view());
+  std::string path = item.ProgramPath.str();
+  Text<100> fullName = FullProgramName(item);
+
+  std::string programFound;
+  if (!FindOnPath(fullName.view(), programFound)) {
+    MessageBox(" ERROR ", " Can't find " + FilePart(fullName.view()) + "! Check your program PATH.");
+    return {};
+  }
+  PickKit.mouse = false;
+  WriteLine("");
+  WriteLine("");
+
+  // Whole, not cut to a capacity: a cut name would be another file.
+  std::string returnDir = CurrentDirText();
+  // Found relative to the directory we are about to leave.
+  CommandLine line;
+  line.program = AbsoluteDosName(programFound, returnDir);
+  if (!path.empty() && ChangeDosDir(path) != 0) {
+    MessageBox(" ERROR ", " Invalid Path! \"" + path + "\"");
+    ChangeBackTo(returnDir);
+    ClearWindow();
+    return {};
+  }
+
+  SetWindow(1, 1, kScreenCols, kScreenRows);
+  SetTextBackground(0);
+  SetTextColor(7);
+  ClearWindow();
+  FastWriteAt(30, 1, item.Title.view(), TitleAttr);
+
+  line.words = SplitWords(parameters.view());
+  std::string shown = line.program;
+  if (hasParameters) shown += " " + parameters.str();
+  line.shown = Text<89>(shown).str();
+  return line;
+}
+
+}  // namespace
 
 void RunMenuItem() {
   uint16_t depth = FrameDepth;
@@ -44,89 +105,21 @@ CommandLine ChooseMenuItem(MenuItemRec& item) {
     ListDone = true;
     return {};
   }
-  if (PickCommand == "SETUP") {
-    CreateMenuItem(MenuFileName.view(), true);
-    ListDone = false;
-    return {};
-  }
-  if (PickCommand == "EDIT") {
-    EditMenuItem(MenuFileName.view(), ChosenRecord);
-    return {};
-  }
-  if (PickCommand == "DELETE") {
-    DeleteMenuItem(MenuFileName.view(), int16_t(ChosenRecord));
-    return {};
-  }
+  if (HotKeyLeadsAway(PickList::RunMenu, chosen)) return {};
 
-  // A list that could not be shown gives -1: nothing was chosen, so no record
-  // is read (record 65535 could exist and must not run).
-  if (chosen < 0 || !ReadMenuItem(fileName.view(), ChosenRecord, item)) {
-    PaintBackdrop();
-    MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
-    CloseFrame();
-    return {};
-  }
-  // Another launcher may have removed records since the list was read: the
-  // number may now name another item, which must not run.
-  if (!StillListed(ChosenRecord, item)) {
-    ShowListChanged();
-    CloseFrame();
-    return {};
-  }
-  bool hasParameters = !item.Parameters.empty();
-
-  if (!item.Password.empty()) {
-    SetWindow(1, 1, 80, 24);
-    PaintBackdrop();
-    std::string typed;
-    PasswordCheck check = CheckPassword(item.Password.view(), EnteredPassword.capacity, &typed);
-    EnteredPassword = typed;
-    if (check == PasswordCheck::Abandoned) return {};
-    if (check == PasswordCheck::Refused) {
+  switch (TakeChosenRecord(fileName.view(), chosen, item, {EnteredPassword.capacity, true, BackdropForPrompt})) {
+    case Chosen::Ready: return MenuItemCommand(item);
+    case Chosen::Unread:
+      PaintBackdrop();
+      MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
+      CloseFrame();
+      return {};
+    case Chosen::Changed: CloseFrame(); return {};
+    case Chosen::Refused:
       PaintBackdrop();
       MessageBox(" ERROR ", " You have supplied an Invalid Password! ");
       return {};
-    }
+    case Chosen::Abandoned: return {};
   }
-
-  Text<100> parameters = Trim(item.Parameters.view());
-  std::string path = item.ProgramPath.str();
-  Text<100> fullName;
-  if (path.empty()) fullName = item.ProgramFile.view();
-  else if ((path.size() == 3 && path[2] == '\\') || path == "\\") fullName = path + item.ProgramFile.str();
-  else fullName = path + "\\" + item.ProgramFile.str();
-  fullName = Trim(fullName.view());
-
-  std::string programFound;
-  if (!FindOnPath(fullName.view(), programFound)) {
-    MessageBox(" ERROR ", " Can't find " + FilePart(fullName.view()) + "! Check your program PATH.");
-    return {};
-  }
-  PickKit.mouse = false;
-  WriteLine("");
-  WriteLine("");
-
-  // Whole, not cut to a capacity: a cut name would be another file.
-  std::string returnDir = CurrentDirText();
-  // Found relative to the directory we are about to leave.
-  CommandLine line;
-  line.program = AbsoluteDosName(programFound, returnDir);
-  if (!path.empty() && ChangeDosDir(path) != 0) {
-    MessageBox(" ERROR ", " Invalid Path! \"" + path + "\"");
-    ChangeBackTo(returnDir);
-    ClearWindow();
-    return {};
-  }
-
-  SetWindow(1, 1, 80, 25);
-  SetTextBackground(0);
-  SetTextColor(7);
-  ClearWindow();
-  FastWriteAt(30, 1, item.Title.view(), TitleAttr);
-
-  line.words = SplitWords(parameters.view());
-  std::string shown = line.program;
-  if (hasParameters) shown += " " + parameters.str();
-  line.shown = Text<89>(shown).str();
-  return line;
+  return {};
 }

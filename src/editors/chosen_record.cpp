@@ -1,0 +1,41 @@
+#include "editors/chosen_record.h"
+
+#include <string>
+
+#include "screen/password_check.h"
+#include "screen/picklist.h"
+#include "state/globals.h"
+
+namespace {
+
+bool ReadChosen(std::string_view file, uint16_t n, MenuItemRec& rec) { return ReadMenuItem(file, n, rec); }
+bool ReadChosen(std::string_view file, uint16_t n, LinkRec& rec) { return ReadLink(file, n, rec); }
+
+}  // namespace
+
+template <class Rec>
+Chosen TakeChosenRecord(std::string_view file, int chosen, Rec& rec, const PasswordAsk& ask) {
+  if (chosen < 0 || !ReadChosen(file, uint16_t(chosen), rec)) return Chosen::Unread;
+  // Another launcher may have removed records since the list was read: the
+  // number may now name another record, which must not be used.
+  if (!StillListed(uint16_t(chosen), rec)) {
+    ShowListChanged();
+    return Chosen::Changed;
+  }
+  if (rec.Password.empty()) return Chosen::Ready;
+  if (ask.beforePrompt) ask.beforePrompt();
+  std::string typed;
+  PasswordCheck check = CheckPassword(rec.Password.view(), ask.keep, &typed);
+  if (ask.intoEntered) EnteredPassword = typed;
+  if (check == PasswordCheck::Abandoned) return Chosen::Abandoned;
+  if (check == PasswordCheck::Refused) return Chosen::Refused;
+  return Chosen::Ready;
+}
+
+template Chosen TakeChosenRecord(std::string_view, int, MenuItemRec&, const PasswordAsk&);
+template Chosen TakeChosenRecord(std::string_view, int, LinkRec&, const PasswordAsk&);
+
+bool HotKeyLeadsAway(PickList list, int chosen) {
+  if (chosen <= 0 || PickCommand.empty() || !FollowHotKey) return false;
+  return FollowHotKey(list, uint16_t(chosen));
+}
