@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include "screen/boxes.h"
+#include "screen/list_status.h"
 #include "screen/password_check.h"
 #include "screen/picklist.h"
+#include "screen/window.h"
 #include "state/globals.h"
 
 namespace {
@@ -35,7 +38,29 @@ Chosen TakeChosenRecord(std::string_view file, int chosen, Rec& rec, const Passw
 template Chosen TakeChosenRecord(std::string_view, int, MenuItemRec&, const PasswordAsk&);
 template Chosen TakeChosenRecord(std::string_view, int, LinkRec&, const PasswordAsk&);
 
-bool HotKeyLeadsAway(PickList list, int chosen) {
-  if (chosen <= 0 || PickCommand.empty() || !FollowHotKey) return false;
-  return FollowHotKey(list, uint16_t(chosen));
+int ChooseRecord(const RecordList& l, std::string_view file, uint16_t recordNo) {
+  int chosen = recordNo;
+  if (recordNo == 0) {
+    if (l.links) LoadLinks(file);
+    else LoadMenuItems(file);
+    if (NoItems) {
+      *l.done = true;
+      PaintBackdrop();
+      MessageBox(l.emptyTitle, l.emptyText);
+      if (l.closeFrameWhenEmpty) CloseFrame();
+      return 0;
+    }
+    ShowListKeyLine();
+    chosen = l.links ? RunLinkPickList(l.header, PickColors) : RunMenuPickList(l.header, PickColors);
+  }
+  ChosenRecord = uint16_t(chosen);
+  if (chosen == 0) {
+    *l.done = true;
+    return 0;
+  }
+  // A hot key ends a list that was shown, on a record; the table decides
+  // whether it leads to another flow.
+  if (recordNo == 0 && chosen > 0 && !PickCommand.empty() && FollowHotKey && FollowHotKey(l.list, uint16_t(chosen)))
+    return 0;
+  return chosen;
 }

@@ -28,7 +28,18 @@ struct PasswordAsk {
 template <class Rec>
 Chosen TakeChosenRecord(std::string_view file, int chosen, Rec& rec, const PasswordAsk& ask);
 
-// A list's hot key: when the list ended with one (PickCommand) on a record,
-// the hot-key table decides where it leads. True when it started another flow
-// and the list's pass ends here.
-bool HotKeyLeadsAway(PickList list, int chosen);
+// One list of records, as a flow shows it.
+struct RecordList {
+  PickList list;
+  bool links;  // the link file and the links' layout, else the menu items'
+  std::string_view header;
+  std::string_view emptyTitle, emptyText;  // the box when there is nothing to list
+  bool closeFrameWhenEmpty;                // the list screen's frame goes with that box
+  bool* done;                              // the loop flag set when the list is left
+};
+
+// The list, or the record handed on (recordNo above 0, no list shown): sets
+// ChosenRecord and gives the record for TakeChosenRecord (-1 when the list
+// could not be shown). 0 when the pass ends here: nothing to list or Esc
+// (done set), or a hot key that the hot-key table led to another flow.
+int ChooseRecord(const RecordList& list, std::string_view file, uint16_t recordNo);

@@ -15,6 +15,9 @@
 
 namespace {
 
+const RecordList kDeleteLinkList = {PickList::DeleteLink, true, " DELETE LINK ", " ERROR! ",
+                                    " No LINKED File! Use the \"SETUP\" Option ", false, &DeleteDone};
+
 // The confirmation, and on Y the removal of the chosen link.
 void ConfirmAndRemove(const std::string& file, const LinkRec& link) {
   PaintBackdrop();
@@ -32,44 +35,14 @@ void DeleteLinkPass(std::string_view fileName, uint16_t recordNo) {
   std::string file;
   FindOnPath(fileName, file);
 
-  int chosen = recordNo;
-  if (recordNo == 0) {
-    OpenBannerFrame();
-    LoadLinks(file);
-    if (NoItems) {
-      DeleteDone = true;
-      PaintBackdrop();
-      MessageBox(" ERROR! ", " No LINKED File! Use the \"SETUP\" Option ");
-      return;
-    }
-    ShowListKeyLine();
-    chosen = RunLinkPickList(" DELETE LINK ", PickColors);
-    if (chosen == 0) {
-      DeleteDone = true;
-      return;
-    }
-  }
-  ChosenRecord = uint16_t(chosen);
-  if (recordNo == 0 && HotKeyLeadsAway(PickList::DeleteLink, chosen)) return;
-
+  if (recordNo == 0) OpenBannerFrame();
+  int chosen = ChooseRecord(kDeleteLinkList, file, recordNo);
+  if (chosen == 0) return;
   LinkRec link;
   // Both passwords are held in the link's capacity of 15 here.
-  switch (TakeChosenRecord(file, chosen, link, {decltype(link.Password)::capacity, false, PaintBackdrop})) {
-    case Chosen::Ready:
-      if (!link.Password.empty()) ClearWindow();
-      ConfirmAndRemove(file, link);
-      return;
-    case Chosen::Unread:
-      PaintBackdrop();
-      MessageBox(" ERROR ", " Error Reading from Disk! ");
-      DeleteDone = true;
-      return;
-    case Chosen::Refused:
-      PaintBackdrop();
-      MessageBox(" ERROR ", " You have supplied an Invalid Password!! ");
-      return;
-    case Chosen::Changed: case Chosen::Abandoned: return;
-  }
+  PasswordAsk ask = {decltype(link.Password)::capacity, false, PaintBackdrop};
+  Chosen outcome = TakeChosenRecord(file, chosen, link, ask);
+  if (ChosenForRemoval(outcome, !link.Password.empty())) ConfirmAndRemove(file, link);
 }
 
 }  // namespace

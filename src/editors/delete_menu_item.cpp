@@ -15,6 +15,9 @@
 
 namespace {
 
+const RecordList kDeleteMenuList = {PickList::DeleteMenu, false, " DELETE MENU ", " ERROR! ",
+                                    " No Menu Item! Use the \"SETUP\" Option ", false, &DeleteDone};
+
 // The confirmation, and on Y the removal of the chosen record.
 void ConfirmAndRemove(const std::string& file, const MenuItemRec& item) {
   PaintBackdrop();
@@ -35,40 +38,9 @@ void DeleteMenuItem(std::string_view fileName, uint16_t recordNo) {
   FindOnPath(fileName, file);
   PaintBackdrop();
 
-  int chosen = recordNo;
-  if (recordNo == 0) {
-    LoadMenuItems(file);
-    if (NoItems) {
-      DeleteDone = true;
-      PaintBackdrop();
-      MessageBox(" ERROR! ", " No Menu Item! Use the \"SETUP\" Option ");
-      return;
-    }
-    ShowListKeyLine();
-    chosen = RunMenuPickList(" DELETE MENU ", PickColors);
-  }
-  ChosenRecord = uint16_t(chosen);
-  if (chosen == 0) {
-    DeleteDone = true;
-    return;
-  }
-  if (recordNo == 0 && HotKeyLeadsAway(PickList::DeleteMenu, chosen)) return;
-
+  int chosen = ChooseRecord(kDeleteMenuList, file, recordNo);
+  if (chosen == 0) return;
   MenuItemRec item;
-  switch (TakeChosenRecord(file, chosen, item, {EnteredPassword.capacity, true, PaintBackdrop})) {
-    case Chosen::Ready:
-      if (!item.Password.empty()) ClearWindow();
-      ConfirmAndRemove(file, item);
-      return;
-    case Chosen::Unread:
-      PaintBackdrop();
-      MessageBox(" ERROR ", " Error Reading from Disk! ");
-      DeleteDone = true;
-      return;
-    case Chosen::Refused:
-      PaintBackdrop();
-      MessageBox(" ERROR ", " You have supplied an Invalid Password!! ");
-      return;
-    case Chosen::Changed: case Chosen::Abandoned: return;
-  }
+  Chosen outcome = TakeChosenRecord(file, chosen, item, {EnteredPassword.capacity, true, PaintBackdrop});
+  if (ChosenForRemoval(outcome, !item.Password.empty())) ConfirmAndRemove(file, item);
 }

@@ -118,6 +118,9 @@ void CreateLinkFromList(std::string_view fileName) {
 
 namespace {
 
+const RecordList kEditLinkList = {PickList::EditLink, true, " EDIT LINK ", " ERROR! ",
+                                  " No LINK Item! Use the \"SETUP\" Option ", false, &ListDone};
+
 // The LINK UTILITY form on the link as read (its password trimmed), written
 // back in place while the file still holds what was read.
 void EditChosenLink(std::string_view fileName, const std::string& file, const LinkRec& asRead) {
@@ -166,25 +169,8 @@ void EditLinkItem(std::string_view fileName, uint16_t recordNo) {
   if (!LocateOrCreate(fileName, file)) return;
   PaintBackdrop();
 
-  int chosen = recordNo;
-  if (recordNo == 0) {
-    LoadLinks(file);
-    if (NoItems) {
-      ListDone = true;
-      PaintBackdrop();
-      MessageBox(" ERROR! ", " No LINK Item! Use the \"SETUP\" Option ");
-      return;
-    }
-    ShowListKeyLine();
-    chosen = RunLinkPickList(" EDIT LINK ", PickColors);
-    if (chosen == 0) {
-      ListDone = true;
-      return;
-    }
-  }
-  ChosenRecord = uint16_t(chosen);
-  if (recordNo == 0 && HotKeyLeadsAway(PickList::EditLink, chosen)) return;
-
+  int chosen = ChooseRecord(kEditLinkList, file, recordNo);
+  if (chosen == 0) return;
   LinkRec read;
   switch (TakeChosenRecord(file, chosen, read, {EnteredPassword.capacity, true, nullptr})) {
     case Chosen::Ready: EditChosenLink(fileName, file, read); return;

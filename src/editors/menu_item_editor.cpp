@@ -90,6 +90,9 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
 
 namespace {
 
+const RecordList kEditMenuList = {PickList::EditMenu, false, " EDIT MENU ", " ERROR! ",
+                                  " No MENU Item! Use the \"SETUP\" Option ", false, &ListDone};
+
 // The " Menu Editor " form on the record as read (its password trimmed),
 // written back in place while the file still holds what was read.
 void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
@@ -132,26 +135,11 @@ void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
   SetTextColor(14);
   std::string file;
   FindOnPath(fileName, file);
+  // Also over a record handed on, which shows no list.
   ShowListKeyLine();
 
-  int chosen = recordNo;
-  if (recordNo == 0) {
-    LoadMenuItems(file);
-    if (NoItems) {
-      ListDone = true;
-      PaintBackdrop();
-      MessageBox(" ERROR! ", " No MENU Item! Use the \"SETUP\" Option ");
-      return;
-    }
-    chosen = RunMenuPickList(" EDIT MENU ", PickColors);
-  }
-  ChosenRecord = uint16_t(chosen);
-  if (chosen == 0) {
-    ListDone = true;
-    return;
-  }
-  if (recordNo == 0 && HotKeyLeadsAway(PickList::EditMenu, chosen)) return;
-
+  int chosen = ChooseRecord(kEditMenuList, file, recordNo);
+  if (chosen == 0) return;
   MenuItemRec rec;
   switch (TakeChosenRecord(file, chosen, rec, {EnteredPassword.capacity, true, nullptr})) {
     case Chosen::Ready: EditChosenMenuItem(file, rec); return;

@@ -8,6 +8,25 @@
 #include "screen/picklist.h"
 #include "screen/window.h"
 
+bool ChosenForRemoval(Chosen outcome, bool hadPassword) {
+  switch (outcome) {
+    case Chosen::Ready:
+      if (hadPassword) ClearWindow();
+      return true;
+    case Chosen::Unread:
+      PaintBackdrop();
+      MessageBox(" ERROR ", " Error Reading from Disk! ");
+      DeleteDone = true;
+      return false;
+    case Chosen::Refused:
+      PaintBackdrop();
+      MessageBox(" ERROR ", " You have supplied an Invalid Password!! ");
+      return false;
+    case Chosen::Changed: case Chosen::Abandoned: return false;
+  }
+  return false;
+}
+
 void CompleteRemoval(RemoveOutcome begun, RecordRemoval& r, std::string_view fileName,
                      std::string_view progressTitle, std::string_view key, bool clearFrame) {
   RemoveOutcome outcome = begun;

@@ -13,6 +13,9 @@
 
 namespace {
 
+const RecordList kRunLinkList = {PickList::RunLink, true, " RUN LINK ", " ATTENTION ",
+                                 " No LINKED File! Use the \"SETUP\" Option ", true, &ListDone};
+
 // The password is held in 35 characters when a link is run.
 constexpr int kRunPasswordKeep = 35;
 
@@ -99,22 +102,8 @@ CommandLine ChooseLinkedFile() {
   GotoXY(1, kScreenRows);
   ClearToEndOfLine();
   Text<80> fileName = OpenListScreen(LinkFileName.view());
-
-  LoadLinks(fileName.view());
-  if (NoItems) {
-    PaintBackdrop();
-    MessageBox(" ATTENTION ", " No LINKED File! Use the \"SETUP\" Option ");
-    CloseFrame();
-    ListDone = true;
-    return {};
-  }
-  int16_t chosen = RunLinkPickList(" RUN LINK ", PickColors);
-  ChosenRecord = uint16_t(chosen);
-  if (chosen == 0) {
-    ListDone = true;
-    return {};
-  }
-  if (HotKeyLeadsAway(PickList::RunLink, chosen)) return {};
+  int chosen = ChooseRecord(kRunLinkList, fileName.view(), 0);
+  if (chosen == 0) return {};
 
   CloseFrame();
   SetWindow(1, 1, kScreenCols, kScreenRows);

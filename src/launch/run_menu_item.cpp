@@ -14,6 +14,9 @@
 
 namespace {
 
+const RecordList kRunMenuList = {PickList::RunMenu, false, " RUN MENU ", " ATTENTION ",
+                                 " No Menu Item! Use the \"SETUP\" Option ", true, &ListDone};
+
 // The prompt stands on the backdrop of the whole frame, not of the list.
 void BackdropForPrompt() {
   SetWindow(1, 1, kScreenCols, kScreenRows - 1);
@@ -89,23 +92,9 @@ void RunMenuItem() {
 
 CommandLine ChooseMenuItem(MenuItemRec& item) {
   Text<100> fileName = OpenListScreen(MenuFileName.view());
-
-  LoadMenuItems(fileName.view());
-  if (NoItems) {
-    PaintBackdrop();
-    MessageBox(" ATTENTION ", " No Menu Item! Use the \"SETUP\" Option ");
-    CloseFrame();
-    ListDone = true;
-    return {};
-  }
   PickCommand = "";
-  int16_t chosen = RunMenuPickList(" RUN MENU ", PickColors);
-  ChosenRecord = uint16_t(chosen);
-  if (chosen == 0) {
-    ListDone = true;
-    return {};
-  }
-  if (HotKeyLeadsAway(PickList::RunMenu, chosen)) return {};
+  int chosen = ChooseRecord(kRunMenuList, fileName.view(), 0);
+  if (chosen == 0) return {};
 
   switch (TakeChosenRecord(fileName.view(), chosen, item, {EnteredPassword.capacity, true, BackdropForPrompt})) {
     case Chosen::Ready: return MenuItemCommand(item);
