@@ -18,17 +18,8 @@ namespace {
 const RecordList kDeleteLinkList = {PickList::DeleteLink, true, " DELETE LINK ", " ERROR! ",
                                     " No LINKED File! Use the \"SETUP\" Option ", false, &DeleteDone};
 
-// The confirmation, and on Y the removal of the chosen link.
-void ConfirmAndRemove(const std::string& file, const LinkRec& link) {
-  PaintBackdrop();
-  uint8_t answer = QuestionBox(" " + link.DocumentName.str() + " ", " This Link Item is to be DELETED ",
-                               " Should I Delete it? (Y/N/Esc) : ", YesNoKeys());
-  if (answer != 'Y') return;
-
-  RecordRemoval removal;
-  RemoveOutcome begun = BeginLinkRemoval(file, ChosenRecord, link, removal);
-  CompleteRemoval(begun, removal, file, " Delete LINK ", link.DocumentName.view(), false);
-}
+const RemovalTexts kRemoval = {" This Link Item is to be DELETED ", " Should I Delete it? (Y/N/Esc) : ",
+                               " Delete LINK ", false};
 
 void DeleteLinkPass(std::string_view fileName, uint16_t recordNo) {
   PickCommand = "";
@@ -42,7 +33,7 @@ void DeleteLinkPass(std::string_view fileName, uint16_t recordNo) {
   // Both passwords are held in the link's capacity of 15 here.
   PasswordAsk ask = {decltype(link.Password)::capacity, false, PaintBackdrop};
   Chosen outcome = TakeChosenRecord(file, chosen, link, ask);
-  if (ChosenForRemoval(outcome, !link.Password.empty())) ConfirmAndRemove(file, link);
+  if (ChosenForRemoval(outcome, !link.Password.empty())) ConfirmAndRemove(file, link, kRemoval);
 }
 
 }  // namespace

@@ -18,17 +18,8 @@ namespace {
 const RecordList kDeleteMenuList = {PickList::DeleteMenu, false, " DELETE MENU ", " ERROR! ",
                                     " No Menu Item! Use the \"SETUP\" Option ", false, &DeleteDone};
 
-// The confirmation, and on Y the removal of the chosen record.
-void ConfirmAndRemove(const std::string& file, const MenuItemRec& item) {
-  PaintBackdrop();
-  uint8_t answer = QuestionBox(" " + item.Title.str() + " ", " This Menu Item is to be DELETED ",
-                               " Should I delete it? (Y/N/Esc) : ", YesNoKeys());
-  if (answer != 'Y') return;
-
-  RecordRemoval removal;
-  RemoveOutcome begun = BeginMenuItemRemoval(file, ChosenRecord, item, removal);
-  CompleteRemoval(begun, removal, file, " Delete Item ", item.Title.view(), true);
-}
+const RemovalTexts kRemoval = {" This Menu Item is to be DELETED ", " Should I delete it? (Y/N/Esc) : ",
+                               " Delete Item ", true};
 
 }  // namespace
 
@@ -42,5 +33,5 @@ void DeleteMenuItem(std::string_view fileName, uint16_t recordNo) {
   if (chosen == 0) return;
   MenuItemRec item;
   Chosen outcome = TakeChosenRecord(file, chosen, item, {EnteredPassword.capacity, true, PaintBackdrop});
-  if (ChosenForRemoval(outcome, !item.Password.empty())) ConfirmAndRemove(file, item);
+  if (ChosenForRemoval(outcome, !item.Password.empty())) ConfirmAndRemove(file, item, kRemoval);
 }

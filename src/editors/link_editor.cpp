@@ -45,8 +45,11 @@ void PrepareLink(LinkRec& rec) {
   BuildLinkProgramFile(rec);
 }
 
-// The link file as found along the path, or made empty under its bare name.
+// How both link flows begin: no password typed yet, yellow text, and the
+// link file as found along the path, or made empty under its bare name.
 bool LocateOrCreate(std::string_view fileName, std::string& file) {
+  EnteredPassword = "";
+  SetTextColor(14);
   if (FindOnPath(fileName, file)) return true;
   if (EnsureRecordFile(fileName)) return true;
   PaintBackdrop();
@@ -69,8 +72,6 @@ void OpenLinkUtilityWindow() {
 }
 
 void CreateLinkItem(std::string_view fileName, bool fromList) {
-  EnteredPassword = "";
-  SetTextColor(14);
   std::string file;
   if (!LocateOrCreate(fileName, file)) return;
   ClearWindow();
@@ -129,18 +130,7 @@ void EditChosenLink(std::string_view fileName, const std::string& file, const Li
   PaintBackdrop();
   OpenLinkUtilityWindow();
   WriteFormHint();
-  EntryForm form;
-  BuildForm(form, rec);
-  if (!RunEditorForm(form)) {
-    CloseFrame();
-    ListDone = false;
-    return;
-  }
-  if (!NamesFilled(rec)) {
-    MessageBox(" Error ", kFillNames);
-    CloseFrame();
-    return;
-  }
+  if (!EditFormSaved(rec, BuildForm, NamesFilled, kFillNames)) return;
   PrepareLink(rec);
   WriteResult written = RewriteLinkIf(file, ChosenRecord, asRead, rec);
   if (written == WriteResult::Changed) {
@@ -163,8 +153,6 @@ void EditChosenLink(std::string_view fileName, const std::string& file, const Li
 }  // namespace
 
 void EditLinkItem(std::string_view fileName, uint16_t recordNo) {
-  EnteredPassword = "";
-  SetTextColor(14);
   std::string file;
   if (!LocateOrCreate(fileName, file)) return;
   PaintBackdrop();

@@ -102,18 +102,7 @@ void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
   SetTextColor(14);
   ClearWindow();
   WriteFormHint();
-  EntryForm form;
-  BuildForm(form, rec);
-  if (!RunEditorForm(form)) {
-    CloseFrame();
-    ListDone = false;
-    return;
-  }
-  if (!RequiredFieldsFilled(rec)) {
-    MessageBox(" Error ", kFillFirstThree);
-    CloseFrame();
-    return;
-  }
+  if (!EditFormSaved(rec, BuildForm, RequiredFieldsFilled, kFillFirstThree)) return;
   PrepareMenuItem(rec);
   WriteResult written = RewriteMenuItemIf(file, ChosenRecord, asRead, rec);
   CloseFrame();
