@@ -14,6 +14,7 @@
 #include "data/menu_file.h"
 #include "platform/dos/dos.h"
 #include "screen/picklist.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -55,12 +56,12 @@ bool WriteMenuFile(const std::string& path) {
 }  // namespace
 
 int main() {
-  char templ[] = "/tmp/kestravo-bench-XXXXXX";
-  if (!mkdtemp(templ)) {
+  ScratchDir scratch("kestravo-bench");
+  if (!scratch.made()) {
     std::perror("mkdtemp");
     return 1;
   }
-  std::string dir = templ;
+  std::string dir = scratch.path();
   std::string host = dir + "/KESTRAVO.DBF";
   if (!WriteMenuFile(host)) {
     std::fprintf(stderr, "cannot write %s\n", host.c_str());
