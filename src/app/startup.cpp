@@ -59,7 +59,7 @@ void StartUp(const std::vector<std::string>& arguments) {
   DateText = MakeDateText();
   EnteredPassword = "";
   SetTextBackground(0);
-  SetTextColor(14);
+  SetTextColor(kYellow);
   ChooseColourScheme();
   SetPickFrameChars(KitFrameChars);
   ReadConfiguration();
@@ -123,7 +123,7 @@ int MainLoop() {
   ChangeDosDir(HomeDir.view());
   SetWindow(1, 1, kScreenCols, kScreenRows);
   SetTextBackground(0);
-  SetTextColor(14);
+  SetTextColor(kYellow);
   ClearWindow();
   TheConsole().Present();
   return MainMenuFault.empty() ? 0 : 1;

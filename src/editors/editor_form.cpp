@@ -8,7 +8,7 @@
 #include "state/globals.h"
 
 void WriteFormHint() {
-  SetTextColor(14);
+  SetTextColor(kYellow);
   WriteLine("");
   WriteLine(kFormHint);
 }

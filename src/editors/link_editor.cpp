@@ -49,7 +49,7 @@ void PrepareLink(LinkRec& rec) {
 // link file as found along the path, or made empty under its bare name.
 bool LocateOrCreate(std::string_view fileName, std::string& file) {
   EnteredPassword = "";
-  SetTextColor(14);
+  SetTextColor(kYellow);
   if (FindOnPath(fileName, file)) return true;
   if (EnsureRecordFile(fileName)) return true;
   PaintBackdrop();
@@ -67,7 +67,7 @@ constexpr std::string_view kFillNames = " The NAME fields HAVE to be filled!";
 }  // namespace
 
 void OpenLinkUtilityWindow() {
-  OpenFrame(8, 6, 75, 20, " LINK UTILITY ", TitleAttr, 0x07, 2);
+  OpenFrame(8, 6, 75, 20, " LINK UTILITY ", TitleAttr, kFrameAttr, kDoubleLine);
   ClearWindow();
 }
 

@@ -44,8 +44,8 @@ constexpr std::string_view kFillFirstThree = " The First Three fields HAVE to be
 void CreateMenuItem(std::string_view fileName, bool fromList) {
   std::string file;
   FindOnPath(fileName, file);
-  OpenFrame(12, 8, 71, 20, " Create MENU Item ", TitleAttr, 0x07, 2);
-  SetTextColor(14);
+  OpenFrame(12, 8, 71, 20, " Create MENU Item ", TitleAttr, kFrameAttr, kDoubleLine);
+  SetTextColor(kYellow);
   ClearWindow();
   WriteFormHint();
   EnteredPassword = "";
@@ -98,8 +98,8 @@ const RecordList kEditMenuList = {PickList::EditMenu, false, " EDIT MENU ", " ER
 void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
   MenuItemRec rec = asRead;
   rec.Password = Trim(rec.Password.view());
-  OpenFrame(10, 6, 70, 20, " Menu Editor ", TitleAttr, 0x07, 2);
-  SetTextColor(14);
+  OpenFrame(10, 6, 70, 20, " Menu Editor ", TitleAttr, kFrameAttr, kDoubleLine);
+  SetTextColor(kYellow);
   ClearWindow();
   WriteFormHint();
   if (!EditFormSaved(rec, BuildForm, RequiredFieldsFilled, kFillFirstThree)) return;
@@ -121,7 +121,7 @@ void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
 
 void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
   EnteredPassword = "";
-  SetTextColor(14);
+  SetTextColor(kYellow);
   std::string file;
   FindOnPath(fileName, file);
   // Also over a record handed on, which shows no list.

@@ -55,8 +55,8 @@ void ConfirmAndRemove(const std::string& file, const Rec& rec, const RemovalText
   RecordRemoval r;
   RemoveOutcome outcome = BeginRecordRemoval(file, ChosenRecord, rec, r);
   if (outcome == RemoveOutcome::Ready) {
-    OpenFrame(10, 8, 75, 15, texts.progressTitle, TitleAttr, 0x07, 1);
-    SetTextColor(14);
+    OpenFrame(10, 8, 75, 15, texts.progressTitle, TitleAttr, kFrameAttr, kSingleLine);
+    SetTextColor(kYellow);
     ClearWindow();
     WriteLine("");
     WriteText("         Deleting " + key + " ... ");

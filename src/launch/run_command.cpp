@@ -70,3 +70,9 @@ void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr) 
   do e = c.ReadEvent(-1);
   while (e.kind == InputEvent::None || IsWheel(e));
 }
+
+void ClearScreenForRun(std::string_view name) {
+  SetTextColor(kLightGrey);
+  ClearWindow();
+  FastWriteAt(30, 1, name, TitleAttr);
+}

@@ -78,9 +78,7 @@ CommandLine LinkCommand(const LinkRec& link) {
     return {};
   }
 
-  SetTextColor(7);
-  ClearWindow();
-  FastWriteAt(30, 1, link.DocumentName.view(), TitleAttr);
+  ClearScreenForRun(link.DocumentName.view());
   return line;
 }
 

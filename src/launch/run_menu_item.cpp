@@ -65,9 +65,7 @@ CommandLine MenuItemCommand(const MenuItemRec& item) {
 
   SetWindow(1, 1, kScreenCols, kScreenRows);
   SetTextBackground(0);
-  SetTextColor(7);
-  ClearWindow();
-  FastWriteAt(30, 1, item.Title.view(), TitleAttr);
+  ClearScreenForRun(item.Title.view());
 
   line.words = SplitWords(parameters.view());
   std::string shown = line.program;

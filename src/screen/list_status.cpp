@@ -38,14 +38,14 @@ void ShowListStatus() {
 }
 
 void OpenBannerFrame() {
-  OpenFrame(1, 1, kScreenCols, kScreenRows - 1, kBanner, TitleAttr, 0x0F, 1);
+  OpenFrame(1, 1, kScreenCols, kScreenRows - 1, kBanner, TitleAttr, kBannerFrameAttr, kSingleLine);
   PaintBackdrop();
 }
 
 std::string OpenListScreen(std::string_view listFile) {
   OpenBannerFrame();
   EnteredPassword = "";
-  SetTextColor(14);
+  SetTextColor(kYellow);
   std::string found;
   FindOnPath(listFile, found);
   ShowListStatus();

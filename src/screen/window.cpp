@@ -109,7 +109,7 @@ void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t t
   f->bufferSize = WindowBufferSize();
   f->saved = new uint16_t[f->bufferSize / 2];
   SaveWindowContents(f->saved);
-  DrawFrame(t, style == 2 ? DoubleFrame : SingleFrame, titleAttr, frameAttr);
+  DrawFrame(t, style == kDoubleLine ? DoubleFrame : SingleFrame, titleAttr, frameAttr);
   FrameStack = f;
   ++FrameDepth;
 }
@@ -124,7 +124,7 @@ void CloseFrame() {
 }
 
 void PaintBackdrop() {
-  SetTextColor(7);
+  SetTextColor(kLightGrey);
   Video.fillChar = 0xB0;
   ClearWindow();
 }

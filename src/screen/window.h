@@ -34,6 +34,13 @@ uint16_t WindowBufferSize();
 void SaveWindowContents(uint16_t* buffer);
 void RestoreWindowContents(const uint16_t* buffer);
 
+// The frame styles of OpenFrame, and the frame colours the launcher's windows
+// use: light grey on black, and white on black for the big banner frame.
+constexpr int kSingleLine = 1;
+constexpr int kDoubleLine = 2;
+constexpr uint8_t kFrameAttr = 0x07;
+constexpr uint8_t kBannerFrameAttr = 0x0F;
+
 // Frame stack. Corners absolute, 1-based; style 2 double line, others single.
 void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleAttr,
                uint8_t frameAttr, int style);

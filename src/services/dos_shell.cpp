@@ -249,7 +249,7 @@ int16_t RunPromptedShell(std::string_view prompt) {
 }
 
 void ShellToDos() {
-  SetTextColor(14);
+  SetTextColor(kYellow);
   // Whole: a directory cut to a capacity would be another one.
   std::string before = CurrentDirText();
   SetWindow(1, 1, kScreenCols, kScreenRows);
