@@ -40,7 +40,7 @@ void LauncherTest::SetUp() {
 }
 
 void LauncherTest::TearDown() {
-  DiscardFrames(0);
+  ResetGlobals();  // nothing a test left open or set reaches the next
   SetConsole(nullptr);
   if (hadPath_) setenv("PATH", oldPath_.c_str(), 1);
   else unsetenv("PATH");
