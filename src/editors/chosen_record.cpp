@@ -6,6 +6,7 @@
 #include "screen/list_status.h"
 #include "screen/password_check.h"
 #include "screen/picklist.h"
+#include "screen/status.h"
 #include "screen/window.h"
 #include "state/globals.h"
 
@@ -37,6 +38,13 @@ Chosen TakeChosenRecord(std::string_view file, int chosen, Rec& rec, const Passw
 
 template Chosen TakeChosenRecord(std::string_view, int, MenuItemRec&, const PasswordAsk&);
 template Chosen TakeChosenRecord(std::string_view, int, LinkRec&, const PasswordAsk&);
+
+std::string BeginMenuPass(std::string_view fileName) {
+  EnteredPassword = "";
+  std::string file;
+  FindOnPath(fileName, file);
+  return file;
+}
 
 int ChooseRecord(const RecordList& l, std::string_view file, uint16_t recordNo) {
   int chosen = recordNo;

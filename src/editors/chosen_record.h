@@ -2,6 +2,7 @@
 // it is still the one the list showed, and ask its password. Menu items and
 // links take it alike; each flow shows its own texts around the outcome.
 #pragma once
+#include <string>
 #include <string_view>
 
 #include "data/link_file.h"
@@ -27,6 +28,10 @@ struct PasswordAsk {
 // nothing: record 65535 could exist) or the record handed on.
 template <class Rec>
 Chosen TakeChosenRecord(std::string_view file, int chosen, Rec& rec, const PasswordAsk& ask);
+
+// How a menu item pass begins: no password typed yet, and the record file
+// as found along the path (the name as given when it is not found).
+std::string BeginMenuPass(std::string_view fileName);
 
 // One list of records, as a flow shows it.
 struct RecordList {

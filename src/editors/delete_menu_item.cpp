@@ -24,9 +24,7 @@ const RemovalTexts kRemoval = {" This Menu Item is to be DELETED ", " Should I d
 }  // namespace
 
 void DeleteMenuItem(std::string_view fileName, uint16_t recordNo) {
-  EnteredPassword = "";
-  std::string file;
-  FindOnPath(fileName, file);
+  std::string file = BeginMenuPass(fileName);
   PaintBackdrop();
 
   int chosen = ChooseRecord(kDeleteMenuList, file, recordNo);

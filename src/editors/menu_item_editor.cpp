@@ -42,13 +42,11 @@ constexpr std::string_view kFillFirstThree = " The First Three fields HAVE to be
 }  // namespace
 
 void CreateMenuItem(std::string_view fileName, bool fromList) {
-  std::string file;
-  FindOnPath(fileName, file);
+  std::string file = BeginMenuPass(fileName);
   OpenFrame(12, 8, 71, 20, " Create MENU Item ", TitleAttr, kFrameAttr, kDoubleLine);
   SetTextColor(kYellow);
   ClearWindow();
   WriteFormHint();
-  EnteredPassword = "";
   MenuItemRec rec{};
 
   EntryForm form;
@@ -120,10 +118,8 @@ void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
 }  // namespace
 
 void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
-  EnteredPassword = "";
+  std::string file = BeginMenuPass(fileName);
   SetTextColor(kYellow);
-  std::string file;
-  FindOnPath(fileName, file);
   // Also over a record handed on, which shows no list.
   ShowListKeyLine();
 
