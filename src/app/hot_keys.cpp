@@ -1,11 +1,27 @@
 #include "app/hot_keys.h"
 
+#include <string_view>
+
 #include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "editors/link_editor.h"
 #include "editors/menu_item_editor.h"
 
 namespace {
+
+// What a hot key does to the loops of the lists once its flow is done.
+enum class AfterHotKey : uint8_t {
+  Unchanged,        // ListDone and DeleteDone as the flow left them
+  ListAgain,        // ListDone cleared: the list comes back
+  DeleteListAgain,  // DeleteDone cleared: the delete list comes back
+};
+
+struct HotKeyRoute {
+  PickList list;
+  std::string_view command;  // as the list left it in PickCommand
+  void (*flow)(uint16_t record);
+  AfterHotKey after;
+};
 
 void CreateMenuFromList(uint16_t) { CreateMenuItem(MenuFileName.view(), true); }
 void EditMenuFromList(uint16_t record) { EditMenuItem(MenuFileName.view(), record); }
@@ -37,13 +53,13 @@ constexpr HotKeyRoute kRoutes[] = {
     {DeleteLink, "EDIT", EditLinkFromList, ListAgain},
 };
 
-}  // namespace
-
 const HotKeyRoute* FindHotKeyRoute(PickList list, std::string_view command) {
   for (const HotKeyRoute& r : kRoutes)
     if (r.list == list && r.command == command) return &r;
   return nullptr;
 }
+
+}  // namespace
 
 bool FollowListHotKey(PickList list, uint16_t record) {
   const HotKeyRoute* route = FindHotKeyRoute(list, PickCommand.view());

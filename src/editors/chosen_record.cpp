@@ -68,7 +68,7 @@ int ChooseRecord(const RecordList& l, std::string_view file, uint16_t recordNo) 
   }
   // A hot key ends a list that was shown, on a record; the table decides
   // whether it leads to another flow.
-  if (recordNo == 0 && chosen > 0 && !PickCommand.empty() && FollowHotKey && FollowHotKey(l.list, uint16_t(chosen)))
-    return 0;
+  bool hotKey = recordNo == 0 && chosen > 0 && !PickCommand.empty();
+  if (hotKey && FollowHotKey && FollowHotKey(l.list, uint16_t(chosen))) return 0;
   return chosen;
 }
