@@ -24,6 +24,7 @@
 #include "platform/console/terminal_paint.h"
 #include "platform/dos/dos.h"
 #include "platform/video/video.h"
+#include "test_dir.h"
 
 // Last: term.h defines macros with common names.
 #include <curses.h>
@@ -143,12 +144,12 @@ bool Measure(const char* term, Stage stage, Figures& f) {
 }  // namespace
 
 int main() {
-  char templ[] = "/tmp/kestravo-bench-XXXXXX";
-  if (!mkdtemp(templ)) {
+  TestDir scratch("kestravo-bench");
+  if (!scratch.made()) {
     std::perror("mkdtemp");
     return 2;
   }
-  std::string dir = templ;
+  std::string dir = scratch.path();
   if (!WriteMenuFile(dir + "/KESTRAVO.DBF") || chdir(dir.c_str()) != 0) {
     std::fprintf(stderr, "cannot set up %s\n", dir.c_str());
     return 2;

@@ -1,7 +1,6 @@
 // The launcher end to end on a pseudo-terminal: boxes, lists, running a menu
 // item and a link, the main menu, and the terminal given back at the end.
 #include <dirent.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -48,7 +48,6 @@ std::string LinkRecord(const std::string& doc, const std::string& dir, const std
   return r;
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = char(toupper(static_cast<unsigned char>(c)));
@@ -58,14 +57,12 @@ std::string Upper(std::string s) {
 class LauncherE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/ke2e-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    ASSERT_TRUE(scratch_.made());
+    dir_ = scratch_.path();
     dos_ = "C:" + Upper(dir_);
     for (char& c : dos_) if (c == '/') c = '\\';
     ASSERT_EQ(mkdir((dir_ + "/apps").c_str(), 0755), 0);
   }
-  void TearDown() override { nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
   void Write(const std::string& rel, const std::string& bytes, mode_t mode = 0644) {
     std::ofstream out(dir_ + "/" + rel, std::ios::binary);
@@ -112,6 +109,7 @@ class LauncherE2E : public ::testing::Test {
     EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
   }
 
+  TestDir scratch_{"ke2e"};
   std::string dir_, dos_;
 };
 

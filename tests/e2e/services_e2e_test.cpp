@@ -2,7 +2,6 @@
 // in real shells, F1 bringing up the help viewer that ships beside the
 // launcher, and morveth on its own.
 #include <dirent.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,10 +13,10 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "test_dir.h"
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
@@ -37,12 +36,10 @@ bool ScreenHas(const PtySession& s, const std::string& text) {
 class ServicesE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/kse2e-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    ASSERT_TRUE(scratch_.made());
+    dir_ = scratch_.path();
     for (const char* sub : {"/home", "/tmp", "/apps"}) ASSERT_EQ(mkdir((dir_ + sub).c_str(), 0755), 0);
   }
-  void TearDown() override { nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
   void Write(const std::string& rel, const std::string& text) {
     std::ofstream out(dir_ + "/" + rel);
@@ -73,6 +70,7 @@ class ServicesE2E : public ::testing::Test {
     EXPECT_TRUE(SameModes(s.before, s.after));
   }
 
+  TestDir scratch_{"kse2e"};
   std::string dir_;
 };
 
