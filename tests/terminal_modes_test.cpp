@@ -33,7 +33,9 @@ bool Raw() {
   return tcgetattr(STDIN_FILENO, &t) == 0 && !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & ICRNL);
 }
 
-bool Cooked(const struct termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG); }
+bool Cooked(const struct termios& t) {
+  return (t.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG);
+}
 
 bool CookedNow() {
   struct termios t;

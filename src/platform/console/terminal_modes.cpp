@@ -17,10 +17,11 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 // Signals whose default action ends the process: each restores the terminal
 // first. Those sent from outside stay ignored when they were ignored at start
 // (nohup, trap '' INT); faults restore whatever was set up before us.
-const int kOutsideSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
-                               SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,
+const int kOutsideSignals[] = {
+    SIGTERM,   SIGHUP,    SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,
 #ifdef SIGSTKFLT
-                               SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
@@ -243,7 +244,8 @@ bool InstallHandlers(std::string& error) {
   }
   bool ok = Install(SIGCONT, OnContinue, SA_RESTART) && InstallOutside(SIGTSTP, OnStop, SA_RESTART);
   for (int sig : kOutsideSignals) ok = ok && InstallOutside(sig, OnEndingSignal, SA_RESETHAND);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ok = ok && InstallOutside(sig, OnEndingSignal, SA_RESETHAND);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    ok = ok && InstallOutside(sig, OnEndingSignal, SA_RESETHAND);
   for (int sig : kFaultSignals) ok = ok && Install(sig, OnEndingSignal, SA_RESETHAND);
   if (!ok) error = std::string("cannot install a signal handler: ") + std::strerror(errno);
   return ok;
@@ -431,7 +433,7 @@ bool TakeContinue(bool& ok) {
   ok = true;
   if (!M.continued) return false;
   M.continued = 0;
-  TakeWake();  // its wake-up; whoever redraws looks at the size anyway
+  TakeWake();                      // its wake-up; whoever redraws looks at the size anyway
   if (M.handedOver) return false;  // while a child has the terminal it is its own
   // Our modes again, whatever the shell or a stopped child left.
   ListGuard guard;
@@ -480,7 +482,8 @@ bool ChildDefaultSignals(const ChildSignals& r) {
   bool ok = sigemptyset(&dfl.sa_mask) == 0 && sigemptyset(&none) == 0;
   for (const SavedSignal* s : {&r.intr, &r.quit, &r.term, &r.hup})
     if (!s->ignoredBefore) ok = ok && sigaction(s->signal, &dfl, nullptr) == 0;
-  for (int s : {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) ok = ok && sigaction(s, &dfl, nullptr) == 0;
+  for (int s : {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH})
+    ok = ok && sigaction(s, &dfl, nullptr) == 0;
   return ok && sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
 }
 

@@ -21,10 +21,10 @@ bool WriteToTerminal(const std::string& s);
 
 // What the modes unit sends besides the termios change.
 struct TerminalModeSetup {
-  bool mouse = false;          // mouse reporting on while the modes are ours
-  std::string drawingUndo;     // takes back what drawing leaves: colours, cursor shape
-  std::string exitBytes;       // after the modes at every end: the cursor below the screen
-  std::string leftovers;       // resets what a child may have left on
+  bool mouse = false;       // mouse reporting on while the modes are ours
+  std::string drawingUndo;  // takes back what drawing leaves: colours, cursor shape
+  std::string exitBytes;    // after the modes at every end: the cursor below the screen
+  std::string leftovers;    // resets what a child may have left on
 };
 
 // Raw input (and mouse reporting) on, the signals watched. False with a
