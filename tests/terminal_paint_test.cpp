@@ -360,6 +360,49 @@ TEST(TerminalPaint, TerminalAlwaysShowsTheLastPicture) {
   }
 }
 
+std::string Tiparm(const std::string& cap, int a, int b) {
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s ? std::string(s) : std::string();
+}
+
+// The forms formatted without tiparm give its bytes, and every other form
+// still goes to it.
+TEST(TerminalPaint, ParametersFormattedAsTiparmDoes) {
+  CodesFor("xterm-256color", true);
+  const struct { const char* cap; int a, b; } cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", 0, 0},       {"\x1b[%i%p1%d;%p2%dH", 24, 79},
+      {"\x1b[%i%p1%d;%p2%dH", -5, 1000},   {"%p1%c\x1b[%p2%{1}%-%db", 'x', 80},
+      {"%p1%c\x1b[%p2%{1}%-%db", 0xB0, 2}, {"%p1%c", 0, 0},  // tiparm's own way with a zero
+      {"%p1%c", 300, 0},                   {"%p2%p1%+%d;%p1%{100}%-%d", 7, 9},
+      {"%{12}%{300}%+%d", 0, 0},           {"100%% at %p2%d", 0, 42},
+      {"%p2%d%p1%d%i%p1%d%p2%d", 3, 4},    {"plain $<5>", 1, 2},
+      // Left to tiparm: widths, conditionals, a deep stack, too few values.
+      {"\x1b[%p1%02d;%p2%03dH", 3, 4},     {"\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m", 12, 0},
+      {"%p1%p2%p1%p2%p1%+%+%+%+%d", 1, 2}, {"%d", 1, 2},
+      {"%p1%x", 255, 0},                   {"%p1%'a'%+%c", 1, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatCap(c.cap, c.a, c.b), Tiparm(c.cap, c.a, c.b)) << c.cap;
+}
+
+// Every parameterised string the painter and the console use, with every
+// value they give it, on each terminal type: byte for byte what tiparm makes.
+TEST(TerminalPaint, TerminalCodesFormattedAsTiparmDoes) {
+  for (const TermType& type : kTypes) {
+    PaintCodes codes = CodesFor(type.name, true);
+    for (int row = 0; row < kScreenRows; ++row)
+      for (int col = 0; col < kScreenCols; ++col)
+        ASSERT_EQ(CursorTo(codes, col, row), Tiparm(codes.cup, row, col)) << type.name << " " << col << "," << row;
+    const std::string rep = TerminfoString("rep");
+    for (int ch = 1; ch < 256 && !rep.empty(); ++ch)
+      for (int n = 1; n <= kScreenCols; ++n) ASSERT_EQ(FormatCap(rep, ch, n), Tiparm(rep, ch, n)) << type.name;
+    for (const char* name : {"hpa", "cuf", "ech", "ich", "Ss", "setaf", "setab", "csr"}) {
+      const std::string cap = TerminfoString(name);
+      for (int n = 0; n < 256 && !cap.empty(); ++n)
+        ASSERT_EQ(FormatCap(cap, n, kScreenRows - 1), Tiparm(cap, n, kScreenRows - 1)) << type.name << " " << name;
+    }
+  }
+}
+
 TEST(TerminalPaint, PenChangesSayOnlyWhatDiffers) {
   const struct { const char* term; int from, to; const char* codes; } cases[] = {
       {"xterm-256color", -1, 0x07, "\x1b(B\x1b[m\x1b[37;40m"},  // after someone else: the whole reset

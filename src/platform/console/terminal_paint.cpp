@@ -3,6 +3,9 @@
 #include <curses.h>
 #include <term.h>
 
+#include <charconv>
+#include <climits>
+
 #include "platform/console/wide_glyphs.h"
 #include "platform/text/text.h"
 
@@ -41,17 +44,69 @@ std::string Cap(const char* name) {
   return out;
 }
 
-std::string Param(const std::string& cap, int a) {
-  if (cap.empty()) return {};
-  const char* s = tiparm(cap.c_str(), a);
-  return s ? std::string(s) : std::string();
+// The forms cursor addresses, counts and repeats are written in (%i, %p1,
+// %p2, constants, + and -, %d and %c) formatted here: tiparm goes through
+// sprintf for each number, and a paint asks for hundreds of addresses. False
+// for anything else, which is left to tiparm.
+bool FormatPlain(const std::string& cap, int a, int b, std::string& out) {
+  // Wide enough that no sum overflows; a result beyond int is left to tiparm.
+  int64_t params[2] = {a, b};
+  int64_t stack[4];
+  int depth = 0;
+  for (size_t i = 0; i < cap.size(); ++i) {
+    char c = cap[i];
+    if (c != '%') {
+      out += c;
+      continue;
+    }
+    if (++i == cap.size()) return false;
+    switch (cap[i]) {
+      case '%':
+        out += '%';
+        break;
+      case 'i':
+        ++params[0];
+        ++params[1];
+        break;
+      case 'p':
+        if (i + 1 == cap.size() || (cap[i + 1] != '1' && cap[i + 1] != '2') || depth == 4) return false;
+        stack[depth++] = params[cap[++i] - '1'];
+        break;
+      case '{': {
+        int64_t v = 0;
+        int digits = 0;
+        while (++i < cap.size() && cap[i] >= '0' && cap[i] <= '9' && digits < 6) v = v * 10 + (cap[i] - '0'), ++digits;
+        if (i == cap.size() || cap[i] != '}' || digits == 0 || depth == 4) return false;
+        stack[depth++] = v;
+        break;
+      }
+      case '+':
+      case '-':
+        if (depth < 2) return false;
+        --depth;
+        stack[depth - 1] = cap[i] == '+' ? stack[depth - 1] + stack[depth] : stack[depth - 1] - stack[depth];
+        break;
+      case 'd': {
+        if (depth < 1 || stack[depth - 1] < INT_MIN || stack[depth - 1] > INT_MAX) return false;
+        char digits[12];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, int(stack[--depth]));
+        if (ec != std::errc()) return false;
+        out.append(digits, end);
+        break;
+      }
+      case 'c':
+        // tiparm writes a zero as 0200; such a case is left to it.
+        if (depth < 1 || stack[depth - 1] <= 0 || stack[depth - 1] > 255) return false;
+        out += char(stack[--depth]);
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
 }
 
-std::string Param2(const std::string& cap, int a, int b) {
-  if (cap.empty()) return {};
-  const char* s = tiparm(cap.c_str(), a, b);
-  return s ? std::string(s) : std::string();
-}
+std::string Param(const std::string& cap, int a) { return FormatCap(cap, a, 0); }
 
 // cap with n, from the cache of such codes.
 const std::string& Counted(std::string* cache, const std::string& cap, int n) {
@@ -92,7 +147,7 @@ void AppendGlyph(const PaintCodes& codes, uint8_t ch, std::string& out) {
   if (IsBlank(ch)) {
     out += ' ';
   } else if (AsUtf8(codes, ch)) {
-    AppendUtf8(out, Cp437ToUnicode(ch));
+    out += GlyphUtf8(ch);
   } else if (ch < 0x20) {
     out += kAsciiLow[ch];
   } else if (ch < 0x7F) {
@@ -106,8 +161,7 @@ void AppendGlyph(const PaintCodes& codes, uint8_t ch, std::string& out) {
 
 size_t GlyphBytes(const PaintCodes& codes, uint8_t ch) {
   if (!AsUtf8(codes, ch) || IsBlank(ch)) return 1;
-  char32_t u = Cp437ToUnicode(ch);
-  return u < 0x80 ? 1 : u < 0x800 ? 2 : 3;
+  return GlyphUtf8(ch).size();
 }
 
 // The terminal's row for a screen row.
@@ -192,7 +246,7 @@ void PutGlyph(const PaintCodes& codes, PaintState& state, uint16_t cell, std::st
 // The repeat part of rep for count cells (the first written before it).
 const std::string& RepeatTail(const PaintCodes& codes, int count) {
   std::string& tail = codes.repTailBy[count];
-  if (tail.empty()) tail = Param2(codes.rep, 'x', count).substr(1);
+  if (tail.empty()) tail = FormatCap(codes.rep, 'x', count).substr(1);
   return tail;
 }
 
@@ -205,7 +259,7 @@ std::string Repeat(const PaintCodes& codes, uint8_t ch, int count) {
   bool ascii = g.size() == 1 && uint8_t(g[0]) < 0x80;
   if (!ascii && !(codes.repNonAscii && codes.repAnyGlyph)) return {};
   if (codes.repAnyGlyph) return g + RepeatTail(codes, count);
-  return Param2(codes.rep, uint8_t(g[0]), count);
+  return FormatCap(codes.rep, uint8_t(g[0]), count);
 }
 
 // The bottom-right cell where writing it would scroll: written at the cell
@@ -252,7 +306,7 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
   if (tigetflag("bce") > 0) codes.ech = Cap("ech");
   codes.rep = Cap("rep");
   if (!codes.rep.empty()) {
-    std::string a = Param2(codes.rep, 'x', 6), b = Param2(codes.rep, 'y', 6);
+    std::string a = FormatCap(codes.rep, 'x', 6), b = FormatCap(codes.rep, 'y', 6);
     codes.repAnyGlyph = a.size() > 1 && a[0] == 'x' && b[0] == 'y' && a.compare(1, std::string::npos, b, 1) == 0 &&
                         a.find('x', 1) == std::string::npos;
   }
@@ -332,6 +386,13 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
 
 std::string TerminfoString(const char* name) { return Cap(name); }
 
+std::string FormatCap(const std::string& cap, int a, int b) {
+  std::string out;
+  if (cap.empty() || FormatPlain(cap, a, b, out)) return out;
+  const char* s = tiparm(cap.c_str(), a, b);
+  return s ? std::string(s) : std::string();
+}
+
 // The line glyph takes w cells (1 or 2); the cursor lands on column 1 + w
 // where the repeat is ignored (or not asked), on 1 + 3w where it is done.
 std::string GlyphQuestion(const PaintCodes& codes) {
@@ -348,7 +409,7 @@ bool TakeGlyphAnswer(PaintCodes& codes, int col) {
   return true;
 }
 
-std::string CursorTo(const PaintCodes& codes, int col, int row) { return Param2(codes.cup, row, col); }
+std::string CursorTo(const PaintCodes& codes, int col, int row) { return FormatCap(codes.cup, row, col); }
 
 std::string PenChange(const PaintCodes& codes, int from, int to) {
   const TermPen& want = codes.pens[to];
@@ -418,15 +479,22 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
     uint16_t* shown = state.cells + row * kScreenCols;
     int end = corner && row == kScreenRows - 1 ? kScreenCols - 1 : kScreenCols;
     auto changed = [&](int c) { return all || !LooksSame(codes, shown[c], want[c]); };
+    // The run of cells that look alike, [col, runEnd), and the last of them
+    // that needs writing: the same for every cell of the run written one by one.
+    int runEnd = 0, lastChanged = 0;
     for (int col = 0; col < end;) {
       if (!changed(col)) {
         ++col;
         continue;
       }
+      if (col >= runEnd) {
+        runEnd = col + 1;
+        while (runEnd < end && LooksSame(codes, want[runEnd], want[col])) ++runEnd;
+        lastChanged = runEnd - 1;
+        while (lastChanged > col && !changed(lastChanged)) --lastChanged;
+      }
       // The run of cells that look like this one, up to the last that needs writing.
-      int run = 1;
-      while (col + run < end && LooksSame(codes, want[col + run], want[col])) ++run;
-      while (run > 1 && !changed(col + run - 1)) --run;
+      int run = lastChanged + 1 - col;
       // libvterm (and the terminals built on it) misplaces the cursor after
       // a repeat that ends next to the last column: such a run stops short.
       if (run > 2 && col + run == kScreenCols - 1 && !codes.rep.empty()) --run;

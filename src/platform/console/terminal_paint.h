@@ -95,3 +95,6 @@ bool TakeGlyphAnswer(PaintCodes& codes, int col);
 // A string capability of the terminal type loaded, without padding; empty
 // when the type has none.
 std::string TerminfoString(const char* name);
+// A parameterised string of the terminal type (cap, as TerminfoString gives
+// it) with two numbers, as tiparm formats it; empty for an empty cap.
+std::string FormatCap(const std::string& cap, int a, int b);

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char32_t kCp437[256] = {
+constexpr char32_t kCp437[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642,
     0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
     0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023,
@@ -28,6 +28,37 @@ const char32_t kCp437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A,
     0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+// The UTF-8 form of each code's glyph (Cp437ToUnicode), worked out at
+// compile time: a screen of glyphs goes to the terminal at every paint.
+struct Utf8Forms {
+  char bytes[256][4];
+  uint8_t size[256];
+};
+
+constexpr Utf8Forms MakeUtf8Forms() {
+  Utf8Forms f{};
+  for (int c = 0; c < 256; ++c) {
+    char32_t u = c == 0 ? 0x20 : kCp437[c];
+    char* b = f.bytes[c];
+    if (u < 0x80) {
+      b[0] = char(u);
+      f.size[c] = 1;
+    } else if (u < 0x800) {
+      b[0] = char(0xC0 | (u >> 6));
+      b[1] = char(0x80 | (u & 0x3F));
+      f.size[c] = 2;
+    } else {
+      b[0] = char(0xE0 | (u >> 12));
+      b[1] = char(0x80 | ((u >> 6) & 0x3F));
+      b[2] = char(0x80 | (u & 0x3F));
+      f.size[c] = 3;
+    }
+  }
+  return f;
+}
+
+constexpr Utf8Forms kGlyphUtf8 = MakeUtf8Forms();
 
 // Upper-case forms of 0x80-0xA7: the code page's capital where it has one,
 // otherwise the plain capital letter.
@@ -143,8 +174,10 @@ std::string Utf8ToCp437(std::string_view s) {
   return out;
 }
 
+std::string_view GlyphUtf8(uint8_t c) { return {kGlyphUtf8.bytes[c], kGlyphUtf8.size[c]}; }
+
 std::string GlyphsToUtf8(std::string_view s) {
   std::string out;
-  for (char c : s) AppendUtf8(out, Cp437ToUnicode(uint8_t(c)));
+  for (char c : s) out += GlyphUtf8(uint8_t(c));
   return out;
 }

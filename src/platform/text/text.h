@@ -68,6 +68,8 @@ void AppendUtf8(std::string& out, char32_t u);
 // no well-formed character (cut short, overlong, a surrogate, past U+10FFFF):
 // i then moves past that one byte.
 bool NextUtf8(std::string_view s, size_t& i, char32_t& u);
+// The glyph of a code (Cp437ToUnicode) in UTF-8.
+std::string_view GlyphUtf8(uint8_t c);
 // The glyphs of a screen row: every code, 0-31 included, as its picture.
 std::string GlyphsToUtf8(std::string_view s);
 
