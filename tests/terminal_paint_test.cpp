@@ -376,10 +376,16 @@ TEST(TerminalPaint, ParametersFormattedAsTiparmDoes) {
       {"%p1%c", 300, 0},                   {"%p2%p1%+%d;%p1%{100}%-%d", 7, 9},
       {"%{12}%{300}%+%d", 0, 0},           {"100%% at %p2%d", 0, 42},
       {"%p2%d%p1%d%i%p1%d%p2%d", 3, 4},    {"plain $<5>", 1, 2},
-      // Left to tiparm: widths, conditionals, a deep stack, too few values.
-      {"\x1b[%p1%02d;%p2%03dH", 3, 4},     {"\x1b[%?%p1%{8}%<%t3%p1%d%e9%p1%{8}%-%d%;m", 12, 0},
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 3, 0},
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 12, 0},
+      {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 200, 0},
+      {"%?%p1%t%?%p2%tboth%eone%;%eno%?%p2%tt%;%;!", 1, 0},  {"%?%p1%t%?%p2%tboth%eone%;%eno%?%p2%tt%;%;!", 0, 1},
+      {"%?%p1%t%?%p2%tboth%eone%;%eno%?%p2%tt%;%;!", 1, 1},  {"%?%p1%{3}%>%p2%{3}%=%*%t%p1%p2%*%d%;.", 4, 3},
+      // Left to tiparm: widths, a deep stack, too few values, other operators, overflow.
+      {"\x1b[%p1%02d;%p2%03dH", 3, 4},     {"%?%p1%t%p1%d", 1, 0},
       {"%p1%p2%p1%p2%p1%+%+%+%+%d", 1, 2}, {"%d", 1, 2},
       {"%p1%x", 255, 0},                   {"%p1%'a'%+%c", 1, 0},
+      {"%p1%p2%/%d", 7, 2},                {"%p1%p1%*%p1%*%d", 100000, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatCap(c.cap, c.a, c.b), Tiparm(c.cap, c.a, c.b)) << c.cap;
 }

@@ -79,9 +79,9 @@ Text<24> LinkText(const uint8_t* record) {
 // Byte by byte by code; a prefix is smaller than the longer text.
 bool Less(const Text<24>& a, const Text<24>& b) {
   int n = a.size() < b.size() ? a.size() : b.size();
-  for (int k = 0; k < n; ++k)
-    if (a[k] != b[k]) return a[k] < b[k];
-  return a.size() < b.size();
+  // memcmp compares the bytes as unsigned, as the codes are.
+  int c = std::memcmp(a.ch, b.ch, size_t(n));
+  return c != 0 ? c < 0 : a.size() < b.size();
 }
 
 bool ListedAs(uint16_t record, const Text<24>& text) {

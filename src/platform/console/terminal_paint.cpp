@@ -44,12 +44,28 @@ std::string Cap(const char* name) {
   return out;
 }
 
-// The forms cursor addresses, counts and repeats are written in (%i, %p1,
-// %p2, constants, + and -, %d and %c) formatted here: tiparm goes through
+// Past the end of the branch that starts at i (just after %t or %e): at its
+// %e (only when from is 't') or its %;, nested conditionals skipped.
+size_t SkipBranch(const std::string& cap, size_t i, char from) {
+  int level = 0;
+  for (; i + 1 < cap.size(); ++i) {
+    if (cap[i] != '%') continue;
+    char c = cap[++i];
+    if (c == '?') ++level;
+    else if (c == ';' && level-- == 0) return i;
+    else if (c == 'e' && level == 0 && from == 't') return i;
+  }
+  return std::string::npos;
+}
+
+// The parts of terminfo's language that cursor addresses, counts, repeats
+// and colours are written in (%i, %p1, %p2, constants, arithmetic,
+// comparisons, conditionals, %d and %c) formatted here: tiparm goes through
 // sprintf for each number, and a paint asks for hundreds of addresses. False
 // for anything else, which is left to tiparm.
 bool FormatPlain(const std::string& cap, int a, int b, std::string& out) {
-  // Wide enough that no sum overflows; a result beyond int is left to tiparm.
+  // Wide enough that no sum or product of two ints overflows; a result
+  // beyond int is left to tiparm.
   int64_t params[2] = {a, b};
   int64_t stack[4];
   int depth = 0;
@@ -60,7 +76,8 @@ bool FormatPlain(const std::string& cap, int a, int b, std::string& out) {
       continue;
     }
     if (++i == cap.size()) return false;
-    switch (cap[i]) {
+    c = cap[i];
+    switch (c) {
       case '%':
         out += '%';
         break;
@@ -82,12 +99,18 @@ bool FormatPlain(const std::string& cap, int a, int b, std::string& out) {
       }
       case '+':
       case '-':
+      case '*':
+      case '<':
+      case '>':
+      case '=': {
         if (depth < 2) return false;
-        --depth;
-        stack[depth - 1] = cap[i] == '+' ? stack[depth - 1] + stack[depth] : stack[depth - 1] - stack[depth];
+        int64_t y = stack[--depth], &x = stack[depth - 1];
+        x = c == '+' ? x + y : c == '-' ? x - y : c == '*' ? x * y : c == '<' ? x < y : c == '>' ? x > y : x == y;
+        if (x < INT_MIN || x > INT_MAX) return false;
         break;
+      }
       case 'd': {
-        if (depth < 1 || stack[depth - 1] < INT_MIN || stack[depth - 1] > INT_MAX) return false;
+        if (depth < 1 || stack[depth - 1] < INT_MIN || stack[depth - 1] > INT_MAX) return false;  // %i past INT_MAX
         char digits[12];
         auto [end, ec] = std::to_chars(digits, digits + sizeof digits, int(stack[--depth]));
         if (ec != std::errc()) return false;
@@ -98,6 +121,16 @@ bool FormatPlain(const std::string& cap, int a, int b, std::string& out) {
         // tiparm writes a zero as 0200; such a case is left to it.
         if (depth < 1 || stack[depth - 1] <= 0 || stack[depth - 1] > 255) return false;
         out += char(stack[--depth]);
+        break;
+      case '?':
+      case ';':
+        break;
+      case 't':
+        if (depth < 1) return false;
+        if (stack[--depth] == 0 && (i = SkipBranch(cap, i + 1, 't')) == std::string::npos) return false;
+        break;
+      case 'e':
+        if ((i = SkipBranch(cap, i + 1, 'e')) == std::string::npos) return false;
         break;
       default:
         return false;
@@ -254,10 +287,11 @@ const std::string& RepeatTail(const PaintCodes& codes, int count) {
 // when the glyph is not ASCII and the terminal has not shown it repeats such.
 std::string Repeat(const PaintCodes& codes, uint8_t ch, int count) {
   if (codes.rep.empty() || count < 2) return {};
+  // Blanks and look-alikes are ASCII, as are the glyphs of one UTF-8 byte.
+  bool ascii = IsBlank(ch) || !AsUtf8(codes, ch) || GlyphUtf8(ch).size() == 1;
+  if (!ascii && !(codes.repNonAscii && codes.repAnyGlyph)) return {};
   std::string g;
   AppendGlyph(codes, ch, g);
-  bool ascii = g.size() == 1 && uint8_t(g[0]) < 0x80;
-  if (!ascii && !(codes.repNonAscii && codes.repAnyGlyph)) return {};
   if (codes.repAnyGlyph) return g + RepeatTail(codes, count);
   return FormatCap(codes.rep, uint8_t(g[0]), count);
 }
