@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/globals.h"
+#include "platform/console/console.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/picklist.h"
@@ -17,6 +18,8 @@ void CompleteRemoval(RemoveOutcome begun, RecordRemoval& r, std::string_view fil
     ClearWindow();
     WriteLine("");
     WriteText("         Deleting " + std::string(key) + " ... ");
+    // On a slow disk the copy takes a while: the frame shows meanwhile.
+    TheConsole().Present();
     outcome = FinishRemoval(r);
     if (outcome == RemoveOutcome::Removed && clearFrame) ClearWindow();
     CloseFrame();
