@@ -3,7 +3,9 @@
 set -euo pipefail
 # clang-14 with its runtime libraries builds the fuzz targets (libFuzzer and the
 # sanitizers); llvm-14 has the symbolizer for their reports.
-packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libvterm-dev clang-14 libclang-rt-14-dev llvm-14)
+# tmux and screen are terminals the end-to-end tests draw in.
+packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libvterm-dev clang-14 libclang-rt-14-dev llvm-14
+          tmux screen)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
