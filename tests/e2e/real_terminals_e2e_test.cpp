@@ -222,6 +222,7 @@ const Step kSteps[] = {
     {"the list closed: the main menu", "\x1b", 8, "Kestravo Main Menu"},
     {"a form", "s", 12, "Menu Item Title"},
     {"the form closed", "\x1b", 8, "Kestravo Main Menu"},
+    {"the menu closed", "\x1b", 8, "Kestravo Main Menu"},
 };
 constexpr size_t kStepCount = sizeof kSteps / sizeof kSteps[0];
 
@@ -274,8 +275,9 @@ struct Emulator {
   virtual bool Start(const std::string& cwd, std::string& error) = 0;
   virtual void Send(const std::string& key) = 0;
   virtual Shown Read() = 0;
-  // The launcher has ended (and, where the emulator tells, with 0).
-  virtual bool Ended() = 0;
+  // The launcher has ended (and, where the emulator tells, with 0); how it
+  // ended, or did not.
+  virtual bool Ended(std::string& how) = 0;
 };
 
 // libvterm, as the other end-to-end tests use it.
@@ -294,7 +296,11 @@ struct Vterm : Emulator {
     WaitForQuiet(s, 30, 1000);
     return Shown{Looks(s), ""};
   }
-  bool Ended() override { return WaitForExit(s) && ExitCode(s) == 0; }
+  bool Ended(std::string& how) override {
+    bool ended = WaitForExit(s);
+    how = ended ? "status " + std::to_string(s.status) : "still running";
+    return ended && ExitCode(s) == 0;
+  }
 };
 
 int sessions = 0;
@@ -317,10 +323,12 @@ struct Tmux : Emulator {
   }
   bool Start(const std::string& cwd, std::string& error) override {
     std::string conf = scratch.path + "/tmux.conf";
-    std::ofstream(conf) << "set -g status off\nset -g remain-on-exit on\n";
-    return Run({"-f", conf, "new-session", "-d", "-s", "k", "-x", "80", "-y", "25", "-c", cwd, "env", "-u",
-                "NO_COLOR", "-u", "LC_ALL", "-u", "LC_CTYPE", "-u", "COLUMNS", "-u", "LINES", "TERM=" + term,
-                "LANG=C.UTF-8", KESTRAVO_BIN},
+    std::ofstream(conf) << "set -g status off\n";
+    // Started by a shell, as from a prompt, which notes how it ended: tmux
+    // 3.3 may lose the status of a pane whose terminal closed first.
+    return Run({"-f", conf, "new-session", "-d", "-s", "k", "-x", "80", "-y", "25", "-c", cwd, "sh", "-c",
+                "\"$@\"; echo $? > '" + scratch.path + "/status'", "sh", "env", "-u", "NO_COLOR", "-u", "LC_ALL",
+                "-u", "LC_CTYPE", "-u", "COLUMNS", "-u", "LINES", "TERM=" + term, "LANG=C.UTF-8", KESTRAVO_BIN},
                error);
   }
   void Send(const std::string& key) override {
@@ -345,12 +353,16 @@ struct Tmux : Emulator {
       FeedScreen(screen, "\x1b[" + std::to_string(row) + ";1H" + line);
     return Shown{Looks(screen), ""};
   }
-  bool Ended() override {
+  bool Ended(std::string& how) override {
     auto deadline = Clock::now() + std::chrono::seconds(10);
-    std::string out;
+    how = "still running";
     while (Clock::now() < deadline) {
-      if (Run({"display-message", "-p", "-t", "k", "#{pane_dead} #{pane_dead_status}"}, out) && out[0] == '1')
-        return out == "1 0\n";
+      std::ifstream in(scratch.path + "/status");
+      std::string status;
+      if (std::getline(in, status) && in.good()) {
+        how = "exit status " + status;
+        return status == "0";
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -405,7 +417,10 @@ struct GnuScreen : Emulator {
     shown.lowBytes.resize(2000, ' ');
     return shown;
   }
-  bool Ended() override { return WaitForExit(s); }
+  bool Ended(std::string& how) override {
+    how = "screen did not end";
+    return WaitForExit(s);
+  }
 };
 
 // A copy of a terminfo entry without the repeat capability.
@@ -485,9 +500,8 @@ TEST_P(RealTerminals, EveryScreenIsTheOneMeant) {
     ASSERT_EQ(difference, "") << "meant:\n" << Dump(meant[i]) << "shown:\n" << Dump(shown);
   }
   terminal->Send("\x1b");
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
-  terminal->Send("\x1b");
-  EXPECT_TRUE(terminal->Ended());
+  std::string how;
+  EXPECT_TRUE(terminal->Ended(how)) << how;
 }
 
 const Row kRows[] = {
