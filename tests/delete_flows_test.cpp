@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "data/link_file.h"
@@ -79,7 +79,7 @@ TEST_F(DeleteFlows, TheDeleteLinkListRemovesTheChosenLink) {
   WriteFile("PALUDINE.DBF", before);
   console.Keys({Key::Down, Key::Down, Key::Enter});  // blank, A.TXT, B.TXT
   console.Type("Y");
-  DeleteLinkItem(0);
+  DeleteLinkItem(LinkFileName.view(), 0);
   EXPECT_EQ(ReadFile("PALUDINE.DBF"), LinkCompacted(before, 1));
   EXPECT_FALSE(DeleteDone);
   EXPECT_EQ(FrameDepth, 0);
@@ -102,7 +102,7 @@ TEST_F(DeleteFlows, EmptyOrMissingFilesSayThereIsNothingToDelete) {
     EXPECT_TRUE(DeleteDone);
     EXPECT_TRUE(Shown(" No Menu Item! Use the \"SETUP\" Option "));
     DeleteDone = false;
-    DeleteLinkItem(0);
+    DeleteLinkItem(LinkFileName.view(), 0);
     EXPECT_TRUE(DeleteDone);
     EXPECT_TRUE(Shown(" No LINKED File! Use the \"SETUP\" Option "));
     EXPECT_EQ(FrameDepth, 0);
@@ -165,7 +165,7 @@ TEST_F(DeleteFlows, LinkPasswordsCountTheirFirstFifteenCharacters) {
     shown_.clear();
     console.Type(std::string(c.typed) + "\r");
     console.Type(c.deleted ? "Y" : "\r");
-    DeleteLinkItem(1);
+    DeleteLinkItem(LinkFileName.view(), 1);
     EXPECT_EQ(ReadFile("PALUDINE.DBF"), c.deleted ? LinkCompacted(before, 1) : before) << c.typed;
     EXPECT_EQ(Shown(" You have supplied an Invalid Password!! "), !c.deleted) << c.typed;
   }
@@ -195,7 +195,7 @@ TEST_F(DeleteFlows, AFileAlongThePathIsCompactedInItsOwnDirectoryOverAnOldTempor
   WriteFile("LAUNCHER/MENUFILE.$$$", "old");
   LoadLinks("C:\\LAUNCHER\\PALUDINE.DBF");
   console.Type("Y");
-  DeleteLinkItem(2);
+  DeleteLinkItem(LinkFileName.view(), 2);
   EXPECT_EQ(ReadFile("LAUNCHER/PALUDINE.DBF"), LinkCompacted(links, 2));
   EXPECT_FALSE(Exists("LAUNCHER/MENUFILE.$$$"));
   ASSERT_EQ(stat(Host("LAUNCHER/PALUDINE.DBF").c_str(), &st), 0);
@@ -240,7 +240,7 @@ TEST_F(DeleteFlows, TheProgressFrameIsShownBeforeTheCompactionBegins) {
   } cases[] = {
       {"KESTRAVO.DBF", menu, "Deleting A ... ", [] { DeleteMenuItem(MenuFileName.view(), 0); },
        MenuCompacted(menu, 1)},
-      {"PALUDINE.DBF", links, "Deleting A.TXT ... ", [] { DeleteLinkItem(0); }, LinkCompacted(links, 1)},
+      {"PALUDINE.DBF", links, "Deleting A.TXT ... ", [] { DeleteLinkItem(LinkFileName.view(), 0); }, LinkCompacted(links, 1)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -305,7 +305,7 @@ TEST_F(DeleteFlows, AltEAndAltSInTheDeleteListsOpenTheEditorsAndTheListComesBack
     shown_.clear();
     console.Keys({Key::Down, c.key, Key::Esc});  // the second entry; Esc abandons the form
     DeleteDone = false;
-    if (c.links) DeleteLinkItem(0);
+    if (c.links) DeleteLinkItem(LinkFileName.view(), 0);
     else DeleteMenuItem(MenuFileName.view(), 0);
     EXPECT_TRUE(Shown(c.form)) << c.what;
     EXPECT_TRUE(Shown("SAVE/FINISH")) << c.what;
@@ -378,11 +378,11 @@ TEST_F(DeleteFlows, AChangedListIsShownAgainWithNothingRunOrWritten) {
       {"running a link", {Key::Down, Key::Enter, Key::Enter}, 1, [] { RunLinkedFile(); }, true},
       {"deleting from the list", {Key::Down, Key::Enter, Key::Enter}, 1,
        [] { DeleteMenuItem(MenuFileName.view(), 0); }, false},
-      {"deleting a link from the list", {Key::Down, Key::Enter, Key::Enter}, 1, [] { DeleteLinkItem(0); }, true},
+      {"deleting a link from the list", {Key::Down, Key::Enter, Key::Enter}, 1, [] { DeleteLinkItem(LinkFileName.view(), 0); }, true},
       {"confirming a deletion", {Key::Down, Key::Enter, CharKey('Y'), Key::Enter}, 3,
        [] { DeleteMenuItem(MenuFileName.view(), 0); }, false},
       {"confirming a link deletion", {Key::Down, Key::Enter, CharKey('Y'), Key::Enter}, 3,
-       [] { DeleteLinkItem(0); }, true},
+       [] { DeleteLinkItem(LinkFileName.view(), 0); }, true},
   };
   for (const Case& c : cases) {
     WriteFile("KESTRAVO.DBF", Bytes(items));
@@ -429,6 +429,7 @@ TEST_F(DeleteFlows, AConditionalRewriteWritesOnlyOverTheRecordThatWasRead) {
 // deletion went through; no MENUFILE.$$$ is left.
 TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
   const char* opNames[kFileOps] = {"write", "flush", "close", "rename", "directory flush"};
+  bool copyMessage = false;
   for (bool links : {false, true}) {
     std::string before = links ? Bytes(std::vector<LinkRec>{Link("A.TXT"), Link(""), Link("B.TXT"), Link("C.TXT")})
                                : Bytes(std::vector<MenuItemRec>{Item("A"), Item(""), Item("B"), Item("C")});
@@ -444,7 +445,7 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
       console.queue.clear();
       console.Type("Y\r");  // the answer, then a key for a box
       DeleteDone = false;
-      if (links) DeleteLinkItem(3);
+      if (links) DeleteLinkItem(LinkFileName.view(), 3);
       else DeleteMenuItem(MenuFileName.view(), 3);
     };
     FileFaults = FileFaultSeam{};
@@ -461,7 +462,12 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
         std::string after = ReadFile(name);
         std::string what = std::string(name) + ": " + opNames[op] + " " + std::to_string(k);
         bool boxed = Shown(" ERROR ");
-        if (FileOp(op) == FileOp::Close && !boxed) {
+        copyMessage = copyMessage || Shown(" Error writing to KESTRAVO.DBF") || Shown(" Error writing to PALUDINE.DBF");
+        if (FileOp(op) == FileOp::DirFlush) {
+          // After the rename: the deletion is done.
+          EXPECT_FALSE(boxed) << what;
+          EXPECT_EQ(after, compacted) << what;
+        } else if (FileOp(op) == FileOp::Close && !boxed) {
           // Every close comes after what it closed was flushed or only read.
           EXPECT_EQ(after, compacted) << what;
         } else {
@@ -474,7 +480,7 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
       }
     }
   }
-  EXPECT_TRUE(Shown(" Error writing to KESTRAVO.DBF") || Shown(" Error writing to PALUDINE.DBF"));
+  EXPECT_TRUE(copyMessage);
 }
 
 TEST_F(DeleteFlows, FailuresShowTheirOwnMessages) {
@@ -546,7 +552,7 @@ TEST_F(DeleteFlows, AKilledRemovalLeavesTheRecordsWhole) {
       FileFaults.op = FileOp(op);
       FileFaults.at = at;
       FileFaults.stop = true;
-      DeleteMenuItem(MenuFileName.view(), int16_t(n));
+      DeleteMenuItem(MenuFileName.view(), uint16_t(n));
       _exit(0);
     }
     return pid;
@@ -600,7 +606,7 @@ TEST_F(DeleteFlows, AKilledRemovalLeavesTheRecordsWhole) {
   LoadMenuItems("KESTRAVO.DBF");
   console.queue.clear();
   console.Type("Y");
-  DeleteMenuItem(MenuFileName.view(), int16_t(n));
+  DeleteMenuItem(MenuFileName.view(), uint16_t(n));
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), compacted);
   EXPECT_FALSE(Exists("MENUFILE.$$$"));
 }

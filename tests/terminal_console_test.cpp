@@ -220,6 +220,26 @@ TEST(TerminalConsole, KeysAndMouseArriveDecoded) {
   EXPECT_NE(c.output.find("\x1b[?1006l\x1b[?1000l"), std::string::npos);
 }
 
+// A press whose release came while a child had the terminal is not held
+// over: the next press after the run is that button alone.
+TEST(TerminalConsole, NoButtonIsHeldOverAChild) {
+  ConsoleChild c;
+  Start(c, 80, 25, [](Console& console, const ChildPipes& p) {
+    Report(p, Describe(console.ReadEvent(-1)));
+    console.Suspend();
+    console.Resume();
+    Report(p, "resumed");
+    Report(p, Describe(console.ReadEvent(-1)));
+  });
+  ASSERT_EQ(NextReport(c), "open");
+  Send(c, "\x1b[<0;5;6M");
+  EXPECT_EQ(NextReport(c), "mouse 1 5 6");
+  EXPECT_EQ(NextReport(c), "resumed");
+  Send(c, "\x1b[<2;5;6M");
+  EXPECT_EQ(NextReport(c), "mouse 2 5 6");
+  EXPECT_EQ(Finish(c), 0);
+}
+
 TEST(TerminalConsole, ReadEventTimesOut) {
   ConsoleChild c;
   Start(c, 80, 25, [](Console& console, const ChildPipes& p) { Report(p, Describe(console.ReadEvent(30))); });

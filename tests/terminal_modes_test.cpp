@@ -33,7 +33,9 @@ bool Raw() {
   return tcgetattr(STDIN_FILENO, &t) == 0 && !(t.c_lflag & (ICANON | ECHO | ISIG)) && !(t.c_iflag & ICRNL);
 }
 
-bool Cooked(const struct termios& t) { return (t.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG); }
+bool Cooked(const struct termios& t) {
+  return (t.c_lflag & (ICANON | ECHO | ISIG)) == (ICANON | ECHO | ISIG);
+}
 
 bool CookedNow() {
   struct termios t;
@@ -137,8 +139,8 @@ std::string After(const std::string& out, const std::string& mark) {
 }  // namespace
 
 // Every change is taken back newest first: for a child (and the leftovers
-// reset before the modes come back), and at the end, where the cursor goes
-// below the screen and the title is given back last. The signals are the
+// reset before the modes come back), and at the end, where a step of the
+// caller's own (the title) goes first and the cursor below the screen last. The signals are the
 // process's own again afterwards.
 TEST(TerminalModes, UndoListTakenBackNewestFirstForAChildAndAtTheEnd) {
   Outcome o = OnTerminal([] {
@@ -149,7 +151,8 @@ TEST(TerminalModes, UndoListTakenBackNewestFirstForAChildAndAtTheEnd) {
     Mark(CookedNow() && ModesHandedOver() ? "|child cooked|" : "|child raw|");
     if (!ModesAfterChild()) _exit(2);
     Mark(Raw() && !ModesHandedOver() ? "|back raw|" : "|back cooked|");
-    SetTitleBack("<T>");
+    if (!AddModeStep("<T>")) _exit(2);
+    Mark("|titled|");
     CloseTerminalModes();
     CloseTerminalModes();  // a second close sends nothing
     struct sigaction term;
@@ -160,7 +163,8 @@ TEST(TerminalModes, UndoListTakenBackNewestFirstForAChildAndAtTheEnd) {
   EXPECT_EQ(o.output.substr(0, o.output.find('|')), kMouseOn);
   EXPECT_EQ(After(o.output, "|open raw|"), std::string("<D>") + kMouseOff);
   EXPECT_EQ(After(o.output, "|child cooked|"), std::string("<L>") + kMouseOn);
-  EXPECT_EQ(After(o.output, "|back raw|"), std::string("<L><D>") + kMouseOff + "<X><T>");
+  EXPECT_EQ(After(o.output, "|back raw|"), "");
+  EXPECT_EQ(After(o.output, "|titled|"), std::string("<L><T><D>") + kMouseOff + "<X>");
   EXPECT_EQ(After(o.output, "|closed cooked|"), "");
 }
 
@@ -173,24 +177,24 @@ TEST(TerminalModes, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
     Outcome o = OnTerminal([] {
       std::string error;
       if (!OpenTerminalModes(Marked(), error)) _exit(2);
-      SetTitleBack("<T>");
+      if (!AddModeStep("<T>")) _exit(2);
       Mark("|open|");
       raise(sig);
       _exit(4);
     });
     ASSERT_TRUE(WIFSIGNALED(o.status)) << s << " " << o.output;
     EXPECT_EQ(WTERMSIG(o.status), s);
-    EXPECT_EQ(After(o.output, "|open|"), std::string("<L><D>") + kMouseOff + "<X><T>") << s;
+    EXPECT_EQ(After(o.output, "|open|"), std::string("<L><T><D>") + kMouseOff + "<X>") << s;
     EXPECT_TRUE(o.cookedAfter) << s;
   }
 }
 
-// Ctrl-Z: the shell gets the terminal cooked while stopped; the continue is
-// seen once, and the modes are ours again.
+// Ctrl-Z: the shell gets the terminal cooked (and its title) while stopped;
+// the continue is seen once, and the modes are ours again.
 TEST(TerminalModes, AStopHandsTheModesBackAndTheContinueTakesThemAgain) {
   Outcome o = OnTerminal([] {
     std::string error;
-    if (!OpenTerminalModes(Marked(), error)) _exit(2);
+    if (!OpenTerminalModes(Marked(), error) || !AddModeStep("<T>")) _exit(2);
     Mark("|open|");
     raise(SIGTSTP);
     bool ok = false;
@@ -200,7 +204,7 @@ TEST(TerminalModes, AStopHandsTheModesBackAndTheContinueTakesThemAgain) {
     CloseTerminalModes();
   });
   ASSERT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0) << o.output;
-  EXPECT_EQ(After(o.output, "|open|"), std::string("<D>") + kMouseOff + "<X>[stopped cooked]" + kMouseOn);
+  EXPECT_EQ(After(o.output, "|open|"), std::string("<T><D>") + kMouseOff + "<X>[stopped cooked]" + kMouseOn);
   EXPECT_NE(o.output.find("|continued raw|"), std::string::npos) << o.output;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
@@ -69,4 +69,10 @@ void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr) 
   InputEvent e;
   do e = c.ReadEvent(-1);
   while (e.kind == InputEvent::None || IsWheel(e));
+}
+
+void ClearScreenForRun(std::string_view name) {
+  SetTextColor(kLightGrey);
+  ClearWindow();
+  FastWriteAt(30, 1, name, TitleAttr);
 }

@@ -29,4 +29,8 @@ void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr);
 // The text after the last backslash or colon.
 std::string FilePart(std::string_view name);
 
+// The screen a run leaves its program: the window cleared in light grey and
+// the name of what runs on row 1 from column 30, in the title colour.
+void ClearScreenForRun(std::string_view name);
+
 constexpr std::string_view kPausePrompt = " *** Press any Key to Return to KESTRAVO *** ";

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text/text.h"
+
 namespace {
 
 int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
@@ -297,24 +299,7 @@ std::string CellText(const PtySession& s, int col, int row) {
     return "";
   if (cell.chars[0] == 0) return " ";
   std::string out;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) {
-    uint32_t u = cell.chars[i];
-    if (u < 0x80) {
-      out += char(u);
-    } else if (u < 0x800) {
-      out += char(0xC0 | (u >> 6));
-      out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-      out += char(0xE0 | (u >> 12));
-      out += char(0x80 | ((u >> 6) & 0x3F));
-      out += char(0x80 | (u & 0x3F));
-    } else {
-      out += char(0xF0 | (u >> 18));
-      out += char(0x80 | ((u >> 12) & 0x3F));
-      out += char(0x80 | ((u >> 6) & 0x3F));
-      out += char(0x80 | (u & 0x3F));
-    }
-  }
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) AppendUtf8(out, cell.chars[i]);
   return out;
 }
 
@@ -378,15 +363,14 @@ std::vector<std::string> Looks(const PtySession& s) {
   return v;
 }
 
-::testing::AssertionResult SameScreens(const std::vector<std::string>& a, const std::vector<std::string>& b,
-                                       bool glyphsOnly) {
+std::string ScreenDifference(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                             bool glyphsOnly) {
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
     std::string x = a[i], y = b[i];
     if (glyphsOnly) x = x.substr(0, x.find('/')), y = y.substr(0, y.find('/'));
-    if (x != y)
-      return ::testing::AssertionFailure() << "cell " << i % 80 + 1 << "," << i / 80 + 1 << ": " << x << " vs " << y;
+    if (x != y) return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ": " + x + " vs " + y;
   }
-  return ::testing::AssertionSuccess();
+  return "";
 }
 
 void ResizeTerminal(PtySession& s, int cols, int rows) {

@@ -4,7 +4,6 @@
 #pragma once
 #include <sys/types.h>
 #include <termios.h>
-#include <gtest/gtest.h>
 #include <vterm.h>
 
 #include <functional>
@@ -96,9 +95,9 @@ std::string ScreenDump(const PtySession& s);
 std::string Look(const PtySession& s, int col, int row);
 // Every cell of the 80x25 screen, row by row.
 std::vector<std::string> Looks(const PtySession& s);
-// The first cell where two screens differ, if any.
-::testing::AssertionResult SameScreens(const std::vector<std::string>& a, const std::vector<std::string>& b,
-                                       bool glyphsOnly = false);
+// The first cell where two screens differ; empty when none does.
+std::string ScreenDifference(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                             bool glyphsOnly = false);
 
 // A terminal with no program behind it, for screens read from elsewhere
 // (another emulator's copy of its screen, with its colour codes).

@@ -6,7 +6,7 @@
 // screen's hardcopy and display) is compared cell by cell with a fresh
 // drawing of the same screen on libvterm, the screen the launcher meant.
 #include <fcntl.h>
-#include <ftw.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -45,26 +46,6 @@ std::string MenuRecord(const std::string& title, const std::string& name) {
   put(172, "N");
   return r;
 }
-
-std::string ScratchDir() {
-  char templ[] = "/tmp/ke2e-terms-XXXXXX";
-  return mkdtemp(templ) ? templ : "";
-}
-
-void RemoveTree(const std::string& dir) {
-  if (!dir.empty())
-    nftw(dir.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
-         FTW_DEPTH | FTW_PHYS);
-}
-
-// A private directory, removed with everything in it at the end.
-struct Scratch {
-  std::string path = ScratchDir();
-  Scratch() = default;
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  ~Scratch() { RemoveTree(path); }
-};
 
 std::string FindTool(const std::string& name) {
   const char* path = std::getenv("PATH");
@@ -229,14 +210,14 @@ constexpr size_t kStepCount = sizeof kSteps / sizeof kSteps[0];
 // Where every run starts, the same for all (the status line shows it): the
 // menu file and nothing else.
 const std::string& StartDir() {
-  static Scratch dir;
+  static TestDir dir("ke2e-terms");
   static bool written = [] {
-    std::ofstream out(dir.path + "/KESTRAVO.DBF", std::ios::binary);
+    std::ofstream out(dir.path() + "/KESTRAVO.DBF", std::ios::binary);
     out << MenuRecord("ALPHA", "SHOW") << MenuRecord("BETA", "SHOW") << MenuRecord("MISSING", "NOSUCH");
     return bool(out);
   }();
   (void)written;
-  return dir.path;
+  return dir.path();
 }
 
 // The intended screens: on libvterm, each drawn anew (a resize to the same
@@ -310,24 +291,24 @@ std::string SessionName() { return "kestravo-e2e-" + std::to_string(getpid()) + 
 // that nothing is left behind); its pane read with capture-pane.
 struct Tmux : Emulator {
   std::string tmux, term, socket = SessionName();
-  Scratch scratch;
+  TestDir scratch{"ke2e-terms"};
   explicit Tmux(std::string t) : tmux(FindTool("tmux")), term(std::move(t)) {}
   ~Tmux() override {
     std::string out;
     RunTool({tmux, "-L", socket, "kill-server"}, Env(), out);
   }
-  std::vector<std::string> Env() const { return {"TMUX", "TMUX_TMPDIR=" + scratch.path}; }
+  std::vector<std::string> Env() const { return {"TMUX", "TMUX_TMPDIR=" + scratch.path()}; }
   bool Run(std::vector<std::string> args, std::string& out) {
     args.insert(args.begin(), {tmux, "-L", socket});
     return RunTool(args, Env(), out);
   }
   bool Start(const std::string& cwd, std::string& error) override {
-    std::string conf = scratch.path + "/tmux.conf";
+    std::string conf = scratch.path() + "/tmux.conf";
     std::ofstream(conf) << "set -g status off\n";
     // Started by a shell, as from a prompt, which notes how it ended: tmux
     // 3.3 may lose the status of a pane whose terminal closed first.
     return Run({"-f", conf, "new-session", "-d", "-s", "k", "-x", "80", "-y", "25", "-c", cwd, "sh", "-c",
-                "\"$@\"; echo $? > '" + scratch.path + "/status'", "sh", "env", "-u", "NO_COLOR", "-u", "LC_ALL",
+                "\"$@\"; echo $? > '" + scratch.path() + "/status'", "sh", "env", "-u", "NO_COLOR", "-u", "LC_ALL",
                 "-u", "LC_CTYPE", "-u", "COLUMNS", "-u", "LINES", "TERM=" + term, "LANG=C.UTF-8", KESTRAVO_BIN},
                error);
   }
@@ -357,7 +338,7 @@ struct Tmux : Emulator {
     auto deadline = Clock::now() + std::chrono::seconds(10);
     how = "still running";
     while (Clock::now() < deadline) {
-      std::ifstream in(scratch.path + "/status");
+      std::ifstream in(scratch.path() + "/status");
       std::string status;
       if (std::getline(in, status) && in.good()) {
         how = "exit status " + status;
@@ -374,20 +355,20 @@ struct Tmux : Emulator {
 // with hardcopy (characters) and from its terminal (glyphs and colours).
 struct GnuScreen : Emulator {
   std::string screen = FindTool("screen"), name = SessionName();
-  Scratch scratch;
+  TestDir scratch{"ke2e-terms"};
   PtySession s;
   int copies = 0;
   ~GnuScreen() override {
     std::string out;
     if (!s.exited) RunTool({screen, "-S", name, "-X", "quit"}, Env(), out);
   }
-  std::vector<std::string> Env() const { return {"SCREENDIR=" + scratch.path + "/sockets", "SYSSCREENRC=/dev/null", "STY"}; }
+  std::vector<std::string> Env() const { return {"SCREENDIR=" + scratch.path() + "/sockets", "SYSSCREENRC=/dev/null", "STY"}; }
   bool Start(const std::string& cwd, std::string& error) override {
-    if (mkdir((scratch.path + "/sockets").c_str(), 0700) != 0) {
+    if (mkdir((scratch.path() + "/sockets").c_str(), 0700) != 0) {
       error = "mkdir: " + std::string(std::strerror(errno));
       return false;
     }
-    std::string rc = scratch.path + "/screenrc";
+    std::string rc = scratch.path() + "/screenrc";
     std::ofstream(rc) << "startup_message off\nterm screen\n";
     PtyOptions o;
     o.program = screen;
@@ -400,7 +381,7 @@ struct GnuScreen : Emulator {
   Shown Read() override {
     WaitForQuiet(s, 30, 1000);
     Shown shown{Looks(s), ""};
-    std::string file = scratch.path + "/hardcopy" + std::to_string(++copies), out;
+    std::string file = scratch.path() + "/hardcopy" + std::to_string(++copies), out;
     if (!RunTool({screen, "-S", name, "-X", "hardcopy", file}, Env(), out)) return Shown{};
     // The session writes it in its own time: whole once it has all 25 lines.
     auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -459,14 +440,14 @@ TEST_P(RealTerminals, EveryScreenIsTheOneMeant) {
   const Row& row = GetParam();
   const auto& meant = MeantScreens();
   ASSERT_EQ(meant.size(), kStepCount);
-  Scratch scratch;
-  ASSERT_FALSE(scratch.path.empty());
+  TestDir scratch{"ke2e-terms"};
+  ASSERT_TRUE(scratch.made());
   std::unique_ptr<Emulator> terminal;
   std::string error;
   switch (row.where) {
     case Where::Vterm: terminal = std::make_unique<Vterm>(std::vector<std::string>{std::string("TERM=") + row.term}); break;
     case Where::VtermWithoutRep: {
-      std::string terminfo = EntryWithoutRep(row.term, scratch.path, error);
+      std::string terminfo = EntryWithoutRep(row.term, scratch.path(), error);
       if (terminfo.empty() && error.empty()) GTEST_SKIP() << "infocmp and tic are not installed";
       ASSERT_FALSE(terminfo.empty()) << error;
       terminal = std::make_unique<Vterm>(std::vector<std::string>{std::string("TERM=") + row.term, "TERMINFO=" + terminfo});

@@ -2,8 +2,8 @@
 // in real shells, F1 bringing up the help viewer that ships beside the
 // launcher, and morveth on its own.
 #include <dirent.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "test_dir.h"
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
@@ -36,12 +36,10 @@ bool ScreenHas(const PtySession& s, const std::string& text) {
 class ServicesE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/kse2e-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    ASSERT_TRUE(scratch_.made());
+    dir_ = scratch_.path();
     for (const char* sub : {"/home", "/tmp", "/apps"}) ASSERT_EQ(mkdir((dir_ + sub).c_str(), 0755), 0);
   }
-  void TearDown() override { nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
   void Write(const std::string& rel, const std::string& text) {
     std::ofstream out(dir_ + "/" + rel);
@@ -72,6 +70,7 @@ class ServicesE2E : public ::testing::Test {
     EXPECT_TRUE(SameModes(s.before, s.after));
   }
 
+  TestDir scratch_{"kse2e"};
   std::string dir_;
 };
 
@@ -156,6 +155,40 @@ TEST_F(ServicesE2E, FOneBringsUpTheHelpViewerAndTheMenuComesBackExactly) {
   Quit(s);
 }
 
+// On 24 rows each banner goes to the title: the launcher's, the help
+// viewer's while it runs, the launcher's again after it; at every end the
+// terminal's own title is given back (libvterm keeps no stack of titles, so
+// the title is cleared before the pop: none, as before the start).
+TEST_F(ServicesE2E, TheTitleFollowsTheBannersAndIsGivenBackAtEveryEnd) {
+  for (bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "ended by SIGTERM" : "quit");
+    PtySession s;
+    PtyOptions o;
+    o.cwd = dir_;
+    o.rows = 24;
+    o.env = {"HOME=" + dir_ + "/home", "TMPDIR=" + dir_ + "/tmp", "COMSPEC", "ENV", "ZDOTDIR"};
+    std::string error;
+    ASSERT_TRUE(StartProgram(s, o, error)) << error;
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "No Menu Item!"); })) << ScreenDump(s);
+    EXPECT_EQ(s.title, "KESTRAVO Program Launcher");
+    SendBytes(s, TermKey::Enter);  // the main menu
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "Run    [Menu Item]"); })) << ScreenDump(s);
+    WaitForQuiet(s);
+    SendBytes(s, TermKey::F(1));
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.title == "KESTRAVO PROGRAM LAUNCHER - HELP"; })) << s.title;
+    SendBytes(s, "q");
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.title == "KESTRAVO Program Launcher"; })) << s.title;
+    WaitForQuiet(s);
+    if (bySignal) {
+      ASSERT_EQ(kill(s.program, SIGTERM), 0);
+      ASSERT_TRUE(WaitForExit(s));
+    } else {
+      Quit(s);
+    }
+    EXPECT_EQ(s.title, "");
+  }
+}
+
 TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
   {
     PtySession s;
@@ -174,7 +207,7 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
     EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
   }
   {
-    // A copy with no document beside it or in ../share/kestravo.
+    // A copy with no document beside it or in ../../share/kestravo.
     std::ifstream in(MORVETH_BIN, std::ios::binary);
     std::ofstream out(dir_ + "/apps/morveth", std::ios::binary);
     out << in.rdbuf();
@@ -187,5 +220,39 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
     SendBytes(s, TermKey::Esc);
     ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
     EXPECT_EQ(ExitCode(s), 1);
+  }
+}
+
+// A file of one long line, megabytes of it: the first screen comes, End goes
+// to its last piece, and q ends morveth as soon as it is sent.
+TEST_F(ServicesE2E, MorvethOnAHugeOneLineFileAnswersAtOnce) {
+  for (size_t mb : {8, 20}) {
+    SCOPED_TRACE(std::to_string(mb) + " MB");
+    const size_t size = mb << 20;
+    std::string text;
+    text.reserve(size);
+    while (text.size() < size) text += "0123456789";
+    text.resize(size);
+    Write("apps/long.txt", text);
+    PtySession s;
+    PtyOptions o;
+    o.cwd = dir_;
+    o.program = MORVETH_BIN;
+    o.args = {dir_ + "/apps/long.txt"};
+    std::string error;
+    ASSERT_TRUE(StartProgram(s, o, error)) << error;
+    const size_t lines = (size + 79) / 80;
+    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find("1-24/" + std::to_string(lines)) != std::string::npos; }))
+        << ScreenDump(s);
+    EXPECT_EQ(RowText(s, 1), text.substr(0, 80));
+    SendBytes(s, "\x1b[F");  // End
+    std::string last = text.substr((lines - 1) * 80);
+    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 24).compare(0, last.size(), last) == 0 &&
+                                          RowText(s, 24).find_first_not_of(' ', last.size()) == std::string::npos; }))
+        << ScreenDump(s);
+    SendBytes(s, "q");
+    ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+    EXPECT_EQ(ExitCode(s), 0);
+    std::remove((dir_ + "/apps/long.txt").c_str());
   }
 }

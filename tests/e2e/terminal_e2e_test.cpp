@@ -12,6 +12,7 @@
 #include <string>
 
 #include "e2e/pty_harness.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ constexpr char kNotice[] = "Please make the terminal at least 80x24";
 // An empty directory to start in: no record files, so the first list shows
 // its box and the main menu follows.
 std::string EmptyDir() {
-  static std::string dir = [] {
-    char templ[] = "/tmp/ke2e-empty-XXXXXX";
-    return std::string(mkdtemp(templ) ? templ : "/");
-  }();
-  return dir;
+  static TestDir dir("ke2e-empty");
+  return dir.made() ? dir.path() : "/";
 }
 
 void Start(PtySession& s, PtyOptions o = PtyOptions()) {

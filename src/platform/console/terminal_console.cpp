@@ -48,7 +48,7 @@ struct TerminalState {
   // The top row's text goes to the terminal's title while that row is not shown.
   std::string titleStart, titleEnd, titlePush, titlePop;
   std::string title;  // as last sent
-  bool titlePushed = false;
+  bool titlePushed = false;  // its undo is on the list of mode changes
   PaintCodes codes;
   PaintState painted;
   VideoState shown;     // the picture last presented
@@ -142,15 +142,24 @@ std::string TopRowText() {
   return Cp437ToUtf8(text);
 }
 
+// After the modes were undone (the title with them): the next paint sets
+// the title again.
+void ForgetTitle() {
+  T.titlePushed = false;
+  T.title.clear();
+}
+
 void ShowTitle(std::string& out) {
   if (T.painted.top == 0 || T.titleStart.empty()) return;
   std::string title = TopRowText();
   if (title.empty() || title == T.title) return;
-  if (!T.titlePushed && !T.titlePush.empty()) {
-    // The terminal's own title comes back at the end.
+  if (!T.titlePushed) {
+    // The terminal's own title comes back wherever the modes are undone: for
+    // a child, a stop, at every end. Cleared first, where the terminal keeps
+    // no stack of titles to pop.
+    if (!AddModeStep(T.titleStart + T.titleEnd + T.titlePop)) return;
     out += T.titlePush;
     T.titlePushed = true;
-    SetTitleBack(T.titlePop);
   }
   out += T.titleStart + title + T.titleEnd;
   T.title = title;
@@ -244,6 +253,10 @@ bool TakeContinue() {
   bool ok;
   bool continued = ::TakeContinue(ok);
   if (!ok) TerminalGone();
+  if (continued) {
+    ForgetTitle();
+    T.decoder.held = 0;  // releases while stopped went to someone else
+  }
   return continued;
 }
 
@@ -331,6 +344,7 @@ void Suspend() {
   if (!T.open || ModesHandedOver()) return;
   AwaitWidthAnswer();
   ModesForChild();
+  ForgetTitle();
   T.overlays.clear();
   // The child writes where it likes; what the terminal shows is not known.
   ForgetTerminal(T.painted, true);
@@ -339,6 +353,9 @@ void Suspend() {
 void Resume() {
   if (!T.open || !ModesHandedOver()) return;
   if (!ModesAfterChild()) TerminalGone();
+  // A press the child's run began with was released while mouse reports were
+  // off: no button is held over.
+  T.decoder.held = 0;
   ForgetTerminal(T.painted, true);
 }
 

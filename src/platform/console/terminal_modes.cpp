@@ -17,10 +17,11 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 // Signals whose default action ends the process: each restores the terminal
 // first. Those sent from outside stay ignored when they were ignored at start
 // (nohup, trap '' INT); faults restore whatever was set up before us.
-const int kOutsideSignals[] = {SIGTERM, SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
-                               SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,
+const int kOutsideSignals[] = {
+    SIGTERM,   SIGHUP,    SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,
+    SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,
 #ifdef SIGSTKFLT
-                               SIGSTKFLT,
+    SIGSTKFLT,
 #endif
 };
 const int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
@@ -40,18 +41,16 @@ struct ModesState {
   bool mouse = false;
   std::string drawingUndo;
   struct termios original;
-  // The undo list: every mode change of ApplyModes, undone newest first by
-  // ModesForChild, by a stop, by CloseTerminalModes and by the ending-signal
-  // handler. Normal code changes it only with listSignals blocked; a step is
-  // published by the count, after a signal fence.
-  UndoStep undo[4];
+  // The undo list: every mode change of ApplyModes and AddModeStep, undone
+  // newest first by ModesForChild, by a stop, by CloseTerminalModes and by
+  // the ending-signal handler. Normal code changes it only with listSignals
+  // blocked; a step is published by the count, after a signal fence.
+  UndoStep undo[6];
   volatile sig_atomic_t undoCount = 0;
   volatile sig_atomic_t active = 0;     // the signal handler has something to restore
   volatile sig_atomic_t continued = 0;  // a SIGCONT came: modes and screen again
   char exitBytes[64];
   size_t exitLen = 0;
-  char titleBack[16];
-  volatile sig_atomic_t titleBackLen = 0;
   char leftovers[256];
   size_t leftoversLen = 0;
   int wakePipe[2] = {-1, -1};
@@ -153,7 +152,6 @@ void RestoreForExit() {
   WriteToTerminal(M.leftovers, M.leftoversLen);
   UndoModes();
   WriteToTerminal(M.exitBytes, M.exitLen);
-  WriteToTerminal(M.titleBack, size_t(M.titleBackLen));
 }
 
 // Runs with every signal blocked, on the alternate stack.
@@ -246,7 +244,8 @@ bool InstallHandlers(std::string& error) {
   }
   bool ok = Install(SIGCONT, OnContinue, SA_RESTART) && InstallOutside(SIGTSTP, OnStop, SA_RESTART);
   for (int sig : kOutsideSignals) ok = ok && InstallOutside(sig, OnEndingSignal, SA_RESETHAND);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ok = ok && InstallOutside(sig, OnEndingSignal, SA_RESETHAND);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+    ok = ok && InstallOutside(sig, OnEndingSignal, SA_RESETHAND);
   for (int sig : kFaultSignals) ok = ok && Install(sig, OnEndingSignal, SA_RESETHAND);
   if (!ok) error = std::string("cannot install a signal handler: ") + std::strerror(errno);
   return ok;
@@ -349,7 +348,6 @@ bool OpenTerminalModes(const TerminalModeSetup& setup, std::string& error) {
   M.drawingUndo = setup.drawingUndo;
   M.exitLen = Keep(M.exitBytes, setup.exitBytes);
   M.leftoversLen = Keep(M.leftovers, setup.leftovers);
-  M.titleBackLen = 0;
   M.handedOver = false;
   M.continued = 0;
   M.active = 1;  // from the first mode change on, a fatal signal undoes it
@@ -382,12 +380,12 @@ void CloseTerminalModes() {
 
 bool TerminalModesOpen() { return M.open; }
 
-void SetTitleBack(const std::string& bytes) {
+bool AddModeStep(const std::string& undo) {
+  if (!M.open) return false;
   ListGuard guard;
-  M.titleBackLen = 0;
-  size_t len = Keep(M.titleBack, bytes);
-  std::atomic_signal_fence(std::memory_order_release);
-  M.titleBackLen = sig_atomic_t(len);  // only now may the handler see it
+  if (M.undoCount >= sig_atomic_t(sizeof M.undo / sizeof M.undo[0])) return false;
+  PushUndo(false, nullptr, undo);
+  return true;
 }
 
 void ModesForChild() {
@@ -435,7 +433,7 @@ bool TakeContinue(bool& ok) {
   ok = true;
   if (!M.continued) return false;
   M.continued = 0;
-  TakeWake();  // its wake-up; whoever redraws looks at the size anyway
+  TakeWake();                      // its wake-up; whoever redraws looks at the size anyway
   if (M.handedOver) return false;  // while a child has the terminal it is its own
   // Our modes again, whatever the shell or a stopped child left.
   ListGuard guard;
@@ -484,7 +482,8 @@ bool ChildDefaultSignals(const ChildSignals& r) {
   bool ok = sigemptyset(&dfl.sa_mask) == 0 && sigemptyset(&none) == 0;
   for (const SavedSignal* s : {&r.intr, &r.quit, &r.term, &r.hup})
     if (!s->ignoredBefore) ok = ok && sigaction(s->signal, &dfl, nullptr) == 0;
-  for (int s : {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) ok = ok && sigaction(s, &dfl, nullptr) == 0;
+  for (int s : {SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH})
+    ok = ok && sigaction(s, &dfl, nullptr) == 0;
   return ok && sigprocmask(SIG_SETMASK, &none, nullptr) == 0;
 }
 

@@ -21,23 +21,24 @@ bool WriteToTerminal(const std::string& s);
 
 // What the modes unit sends besides the termios change.
 struct TerminalModeSetup {
-  bool mouse = false;          // mouse reporting on while the modes are ours
-  std::string drawingUndo;     // takes back what drawing leaves: colours, cursor shape
-  std::string exitBytes;       // after the modes at every end: the cursor below the screen
-  std::string leftovers;       // resets what a child may have left on
+  bool mouse = false;       // mouse reporting on while the modes are ours
+  std::string drawingUndo;  // takes back what drawing leaves: colours, cursor shape
+  std::string exitBytes;    // after the modes at every end: the cursor below the screen
+  std::string leftovers;    // resets what a child may have left on
 };
 
 // Raw input (and mouse reporting) on, the signals watched. False with a
 // one-line reason, and nothing changed, when it cannot be done.
 bool OpenTerminalModes(const TerminalModeSetup& setup, std::string& error);
 // Every mode undone, the leftovers reset, the cursor below the screen, the
-// title given back, the signals as they were. Safe to call more than once.
+// signals as they were. Safe to call more than once.
 void CloseTerminalModes();
 bool TerminalModesOpen();
 
-// What gives the terminal its own title back at every end (a pop of the
-// title stack); empty for none.
-void SetTitleBack(const std::string& bytes);
+// A change of the caller's own (the title), made by the caller right after:
+// undo is on the list from now on, and is sent wherever the list is undone
+// (for a child, a stop, at every end). False when the list is full.
+bool AddModeStep(const std::string& undo);
 
 // The terminal in its normal modes for a child, and ours again afterwards
 // (the leftovers reset first). False from ModesAfterChild when the terminal

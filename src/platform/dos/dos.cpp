@@ -17,6 +17,9 @@
 namespace {
 
 std::string mountRoot = "/";
+// A current directory that has gone is still where the launcher stands; the
+// name it had is what it is shown by, and changing back to it fails.
+std::string lastKnownDosDir = "C:\\";
 std::string launcherDirOverride;
 bool launcherDirSet = false;
 
@@ -35,10 +38,12 @@ bool EndsWithProgramExt(const std::string& upper) {
          (upper.compare(upper.size() - 4, 4, ".EXE") == 0 || upper.compare(upper.size() - 4, 4, ".COM") == 0);
 }
 
-std::string HostCwd() {
+// The host's current directory; false when it has gone (or cannot be told).
+bool HostCwd(std::string& cwd) {
   char buf[4096];
-  if (!getcwd(buf, sizeof buf)) return mountRoot;
-  return buf;
+  if (!getcwd(buf, sizeof buf)) return false;
+  cwd = buf;
+  return true;
 }
 
 // An absolute host path without doubled slashes, "." or ".." (taken lexically),
@@ -77,10 +82,14 @@ bool InsideMount(const std::string& host) {
 }
 
 // The host directory DOS sees as current: outside the mount that is C:\ itself,
-// so relative names agree with what CurrentDosDir reports.
-std::string DosCwd() {
-  std::string cwd = NormalHostPath(HostCwd());
-  return InsideMount(cwd) ? cwd : mountRoot;
+// so relative names agree with what CurrentDosDir reports. False when the
+// current directory has gone: nothing stands in for it.
+bool DosCwd(std::string& dir) {
+  std::string cwd;
+  if (!HostCwd(cwd)) return false;
+  cwd = NormalHostPath(cwd);
+  dir = InsideMount(cwd) ? cwd : mountRoot;
+  return true;
 }
 
 }  // namespace
@@ -233,7 +242,8 @@ bool FindNameIn(const std::string& dir, const std::string& dos, const std::strin
 
 // The DOS path split into components from the root of the drive, "." and
 // ".." taken; a relative path starts with the current directory's components.
-bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& trailing) {
+// When the current directory has gone, a relative path gets none: unplaced.
+bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& trailing, bool& unplaced) {
   std::string p(dosPath);
   if (p.size() >= 2 && p[1] == ':') {
     if (UpCase(uint8_t(p[0])) != 'C') return false;
@@ -244,8 +254,10 @@ bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& 
   // plain file named that way is not found and a program sees a directory.
   trailing = !p.empty() && (p.back() == '\\' || p.back() == '/');
   parts.clear();
-  if (!fromRoot) {
-    std::string cwd = DosCwd();
+  unplaced = false;
+  std::string cwd;
+  if (!fromRoot && !DosCwd(cwd)) unplaced = true;
+  if (!fromRoot && !unplaced) {
     std::string rest = cwd.substr(mountRoot == "/" ? 1 : mountRoot.size());
     size_t start = 0;
     while (start < rest.size()) {
@@ -283,8 +295,18 @@ bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& 
 // up in its directory without regard to case.
 bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
   std::vector<PathPart> parts;
-  bool trailing = false;
-  if (!SplitDosPath(dosPath, parts, trailing)) return false;
+  bool trailing = false, unplaced = false;
+  if (!SplitDosPath(dosPath, parts, trailing, unplaced)) return false;
+  if (unplaced) {
+    // In the directory that has gone, as the host takes it: nothing is found
+    // there and nothing can be made there, so no write lands anywhere else
+    // (C:\ least of all). Its parent is unknown: ".." leads no higher.
+    std::string host = ".";
+    for (const PathPart& part : parts) host += "/" + Cp437ToUtf8(part.dos);
+    r.host = trailing ? host + "/" : host;
+    r.type = LstatType(r.host);
+    return true;
+  }
   size_t from = 0;
   if (dosPath.find('\0') != std::string_view::npos) {
     // A NUL would end the host name early and name another file: none.
@@ -404,8 +426,11 @@ std::string HostToDos(const std::string& hostPath) {
 }
 
 std::string CurrentDosDir() {
-  std::string d = HostToDos(HostCwd());
-  return d.empty() ? std::string("C:\\") : d;
+  std::string host;
+  if (!HostCwd(host)) return lastKnownDosDir;
+  std::string d = HostToDos(host);
+  lastKnownDosDir = d.empty() ? std::string("C:\\") : d;
+  return lastKnownDosDir;
 }
 
 int ChangeDosDir(std::string_view dosPath) {
@@ -449,7 +474,8 @@ const std::vector<SearchPlace>& PathPlaces() {
   bool relative = false;  // an entry not starting with '/'
   for (size_t i = 0; i < value.size() && !relative; ++i)
     relative = (i == 0 || value[i - 1] == ':') && value[i] != '/' && value[i] != ':';
-  std::string cwd = relative ? DosCwd() : std::string();
+  std::string cwd;
+  bool placed = !relative || DosCwd(cwd);  // relative entries lead nowhere when it has gone
   if (value == lastValue && cwd == lastCwd && lastGeneration == HostSpellingGeneration()) return places;
   places.clear();
   size_t start = 0;
@@ -457,7 +483,7 @@ const std::vector<SearchPlace>& PathPlaces() {
     size_t end = std::min(value.find(':', start), value.size());
     std::string piece = value.substr(start, end - start);
     start = end + 1;
-    if (piece.empty()) continue;
+    if (piece.empty() || (piece[0] != '/' && !placed)) continue;
     std::string host = NormalHostPath(piece[0] == '/' ? piece : Join(cwd, piece));
     std::string dos = HostToDos(host);
     if (dos.empty()) continue;
@@ -506,10 +532,39 @@ std::string ExecutableHostDir() {
   return slash == 0 ? std::string("/") : exe.substr(0, slash);
 }
 
-std::string LauncherDir() {
-  if (launcherDirSet) return launcherDirOverride;
-  std::string dir = ExecutableHostDir();
-  return dir.empty() ? dir : HostToDos(dir);
+std::vector<SearchPlace> LauncherPlaces() {
+  std::vector<SearchPlace> places;
+  if (launcherDirSet) {
+    if (launcherDirOverride.empty()) return places;
+    places.push_back(SearchPlace{launcherDirOverride, std::string()});
+    std::string dos = launcherDirOverride;
+    while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+    size_t cut = dos.find_last_of('\\');
+    if (cut != std::string::npos && dos.size() > 3) {
+      std::string priv = dos.substr(0, cut + 1) + "LIB\\KESTRAVO";
+      // As spelled, like every place searched: no directory is read for it.
+      if (TypeOf(priv, false) == S_IFDIR) places.push_back(SearchPlace{priv, std::string()});
+    }
+    return places;
+  }
+  // The executable does not move: its places are looked for once.
+  static const std::vector<std::string> hosts = [] {
+    std::vector<std::string> found;
+    std::string dir = ExecutableHostDir();
+    if (dir.empty()) return found;
+    found.push_back(dir);
+    size_t cut = dir.find_last_of('/');
+    if (cut == std::string::npos || dir == "/") return found;
+    std::string priv = dir.substr(0, cut) + "/lib/kestravo";
+    struct stat st;
+    if (stat(priv.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) found.push_back(priv);
+    return found;
+  }();
+  for (const std::string& host : hosts) {
+    std::string dos = HostToDos(host);
+    if (!dos.empty()) places.push_back(SearchPlace{dos, host});
+  }
+  return places;
 }
 
 void SetLauncherDir(const std::string& dosDir) {

@@ -34,12 +34,15 @@ const std::string& DriveCRoot();
 // of the same base name without extension. A trailing backslash stays as a
 // trailing slash (C:\ is the mount root with one). ".." stops at the root.
 // Relative names start from the current directory, or from C:\ when the host's
-// lies outside the mount. False when the drive is not C:.
+// lies outside the mount; when it has gone, they stay relative host paths
+// ("./NAME"), which name nothing and where nothing can be made. False when
+// the drive is not C:.
 bool DosToHost(std::string_view dosPath, std::string& hostPath);
 // The DOS form of a host path under the mount (C:\USR\BIN); empty when outside it.
 std::string HostToDos(const std::string& hostPath);
 
-// The current directory in DOS form; C:\ when the host's lies outside the mount.
+// The current directory in DOS form; C:\ when the host's lies outside the
+// mount; the last one known when it has gone.
 std::string CurrentDosDir();
 // Changes the current directory; 0 or a DOS error.
 int ChangeDosDir(std::string_view dosPath);
@@ -69,12 +72,15 @@ std::string DosEnv(const char* name);
 
 // The host directory of the running executable; empty when it cannot be told.
 std::string ExecutableHostDir();
-// The directory of the running launcher in DOS form; a test may set another.
-std::string LauncherDir();
+// A test sets the launcher's directory (DOS form) in place of the executable's.
 void SetLauncherDir(const std::string& dosDir);
+// The launcher's own places: its directory, then its private directory where
+// that exists (PREFIX/lib/kestravo beside PREFIX/bin, where the installed
+// companions live). Places outside the mount are left out.
+std::vector<SearchPlace> LauncherPlaces();
 
 // The file search of DOS programs: the name as given, then in the launcher's
-// directory, then in each PATH directory in order (empty pieces skipped).
+// own places, then in each PATH directory in order (empty pieces skipped).
 // fullName gets the name it was found under, else the name unchanged; only
 // plain files count. Nothing is opened and the current directory stays. The
 // name as given is matched without regard to case; in the places searched
