@@ -263,13 +263,11 @@ struct Emulator {
 
 // libvterm, as the other end-to-end tests use it.
 struct Vterm : Emulator {
-  std::vector<std::string> env;
+  PtyOptions o;
   PtySession s;
-  explicit Vterm(std::vector<std::string> e) : env(std::move(e)) {}
+  explicit Vterm(std::vector<std::string> env = {}) { o.env = std::move(env); }
   bool Start(const std::string& cwd, std::string& error) override {
-    PtyOptions o;
     o.cwd = cwd;
-    o.env = env;
     return StartProgram(s, o, error);
   }
   void Send(const std::string& key) override { SendBytes(s, key); }
@@ -353,10 +351,9 @@ struct Tmux : Emulator {
 // GNU screen on a pseudo-terminal of its own, with a private socket
 // directory and session name: keys typed at its terminal, its window read
 // with hardcopy (characters) and from its terminal (glyphs and colours).
-struct GnuScreen : Emulator {
+struct GnuScreen : Vterm {
   std::string screen = FindTool("screen"), name = SessionName();
   TestDir scratch{"ke2e-terms"};
-  PtySession s;
   int copies = 0;
   ~GnuScreen() override {
     std::string out;
@@ -370,17 +367,13 @@ struct GnuScreen : Emulator {
     }
     std::string rc = scratch.path() + "/screenrc";
     std::ofstream(rc) << "startup_message off\nterm screen\n";
-    PtyOptions o;
     o.program = screen;
     o.args = {"-U", "-S", name, "-c", rc, KESTRAVO_BIN};
     o.env = Env();
-    o.cwd = cwd;
-    return StartProgram(s, o, error);
+    return Vterm::Start(cwd, error);
   }
-  void Send(const std::string& key) override { SendBytes(s, key); }
   Shown Read() override {
-    WaitForQuiet(s, 30, 1000);
-    Shown shown{Looks(s), ""};
+    Shown shown = Vterm::Read();
     std::string file = scratch.path() + "/hardcopy" + std::to_string(++copies), out;
     if (!RunTool({screen, "-S", name, "-X", "hardcopy", file}, Env(), out)) return Shown{};
     // The session writes it in its own time: whole once it has all 25 lines.
@@ -398,6 +391,7 @@ struct GnuScreen : Emulator {
     shown.lowBytes.resize(2000, ' ');
     return shown;
   }
+  // screen ends with the launcher, and does not pass on its status.
   bool Ended(std::string& how) override {
     how = "screen did not end";
     return WaitForExit(s);
@@ -424,12 +418,23 @@ std::string EntryWithoutRep(const std::string& term, const std::string& dir, std
   return dir + "/terminfo";
 }
 
+// Whether the output holds a repeat of the last character (CSI n b).
+bool SendsRepeats(const std::string& output) {
+  for (size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < output.size() && output[end] >= '0' && output[end] <= '9') ++end;
+    if (end > at + 2 && end < output.size() && output[end] == 'b') return true;
+  }
+  return false;
+}
+
 enum class Where { Vterm, VtermWithoutRep, Tmux, Screen };
 struct Row {
   const char* name;
   Where where;
   const char* term;
   bool colours;  // the terminal type shows colours
+  bool repeats;  // its entry offers rep, and the launcher uses it (looked at where its output is at hand)
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -443,14 +448,19 @@ TEST_P(RealTerminals, EveryScreenIsTheOneMeant) {
   TestDir scratch{"ke2e-terms"};
   ASSERT_TRUE(scratch.made());
   std::unique_ptr<Emulator> terminal;
+  Vterm* vterm = nullptr;  // where the launcher's own output can be looked at too
   std::string error;
   switch (row.where) {
-    case Where::Vterm: terminal = std::make_unique<Vterm>(std::vector<std::string>{std::string("TERM=") + row.term}); break;
+    case Where::Vterm:
+      terminal = std::make_unique<Vterm>(std::vector<std::string>{std::string("TERM=") + row.term});
+      vterm = static_cast<Vterm*>(terminal.get());
+      break;
     case Where::VtermWithoutRep: {
       std::string terminfo = EntryWithoutRep(row.term, scratch.path(), error);
       if (terminfo.empty() && error.empty()) GTEST_SKIP() << "infocmp and tic are not installed";
       ASSERT_FALSE(terminfo.empty()) << error;
       terminal = std::make_unique<Vterm>(std::vector<std::string>{std::string("TERM=") + row.term, "TERMINFO=" + terminfo});
+      vterm = static_cast<Vterm*>(terminal.get());
       break;
     }
     case Where::Tmux:
@@ -483,17 +493,21 @@ TEST_P(RealTerminals, EveryScreenIsTheOneMeant) {
   terminal->Send("\x1b");
   std::string how;
   EXPECT_TRUE(terminal->Ended(how)) << how;
+  // The row drew what its name says: with repeats where the entry has them.
+  if (vterm) {
+    EXPECT_EQ(SendsRepeats(vterm->s.output), row.repeats);
+  }
 }
 
 const Row kRows[] = {
-    {"TmuxWithItsOwnTerm", Where::Tmux, "tmux-256color", true},
-    {"TmuxWithScreenTerm", Where::Tmux, "screen-256color", true},
-    {"TmuxWithXtermTerm", Where::Tmux, "xterm-256color", true},  // misconfigured, and common
-    {"GnuScreen", Where::Screen, "screen", true},
-    {"Libvterm", Where::Vterm, "xterm-256color", true},
-    {"LibvtermWithoutRep", Where::VtermWithoutRep, "xterm-256color", true},
-    {"LibvtermAsLinuxConsole", Where::Vterm, "linux", true},
-    {"LibvtermAsVt100", Where::Vterm, "vt100", false},
+    {"TmuxWithItsOwnTerm", Where::Tmux, "tmux-256color", true, false},
+    {"TmuxWithScreenTerm", Where::Tmux, "screen-256color", true, false},
+    {"TmuxWithXtermTerm", Where::Tmux, "xterm-256color", true, true},  // misconfigured, and common
+    {"GnuScreen", Where::Screen, "screen", true, false},
+    {"Libvterm", Where::Vterm, "xterm-256color", true, true},
+    {"LibvtermWithoutRep", Where::VtermWithoutRep, "xterm-256color", true, false},
+    {"LibvtermAsLinuxConsole", Where::Vterm, "linux", true, false},
+    {"LibvtermAsVt100", Where::Vterm, "vt100", false, false},
 };
 INSTANTIATE_TEST_SUITE_P(Terminals, RealTerminals, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& p) { return std::string(p.param.name); });
