@@ -1,5 +1,5 @@
 // The launcher inside the terminals people use: tmux (with its own TERM and
-// with the ones often set by mistake), GNU screen, libvterm with and without
+// with the ones often set in its place), GNU screen, libvterm with and without
 // the repeat capability, the Linux console and a vt100 entry. Each shows the
 // first screen, a highlight moved, a box opened and closed, the main menu, a
 // form, and a list closed; what the emulator holds (tmux's capture-pane,
