@@ -399,6 +399,42 @@ TEST_F(LauncherE2E, BusyScreensAreRightOnEveryTerminalType) {
   }
 }
 
+// A double click runs the item; the second press is released while the
+// child has the terminal (mouse reports off), so the launcher never sees it
+// go up. Back in the list no button is held: a right click leaves the list,
+// where left and right together would have opened the help viewer.
+TEST_F(LauncherE2E, NoMouseButtonIsHeldOverARun) {
+  Write("apps/waits", "#!/bin/sh\nread line\n", 0755);
+  Write("KESTRAVO.DBF", MenuRecord("FIRST", "WAITS", "EXE", dos_ + "\\APPS", "N") +
+                            MenuRecord("SECOND", "WAITS", "EXE", dos_ + "\\APPS", "N"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("SECOND") != std::string::npos; })) << ScreenDump(s);
+  WaitForQuiet(s);
+  int row = 1, col = 0;
+  auto secondAt = [&](int c, int r) {
+    for (int i = 0; i < 6; ++i)
+      if (CellText(s, c + i, r) != std::string(1, "SECOND"[i])) return false;
+    return true;
+  };
+  for (; row <= 25 && col == 0; ++row)
+    for (int c = 1; c <= 75 && col == 0; ++c)
+      if (secondAt(c, row)) col = c;
+  --row;
+  std::string at = std::to_string(col) + ";" + std::to_string(row);
+  int before = DosAttr(s, col, row);
+  SendBytes(s, "\x1b[<0;" + at + "M\x1b[<0;" + at + "m");  // highlights it
+  ASSERT_TRUE(WaitUntil(s, [&] { return DosAttr(s, col, row) != before; })) << ScreenDump(s) << at;
+  WaitForQuiet(s);
+  SendBytes(s, "\x1b[<0;" + at + "M");  // chooses it: the run starts
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.mouseMode == VTERM_PROP_MOUSE_NONE && !RawModes(s); })) << ScreenDump(s);
+  SendBytes(s, "q\r");  // the program ends
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.mouseMode != VTERM_PROP_MOUSE_NONE && RawModes(s); })) << ScreenDump(s);
+  ASSERT_TRUE(RowHas(s, row, "SECOND")) << ScreenDump(s);
+  SendBytes(s, "\x1b[<2;" + at + "M\x1b[<2;" + at + "m");
+  QuitFromMainMenu(s);
+}
+
 // On 24 rows the screen loses only its top line, whose banner goes to the
 // title; clicks land on the item shown under them; a 25th row brings the line back.
 TEST_F(LauncherE2E, TwentyFourRowTerminal) {

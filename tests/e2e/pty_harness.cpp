@@ -184,7 +184,8 @@ bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
     setrlimit(RLIMIT_CORE, &noCore);
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "NO_COLOR", "COLUMNS", "LINES"}) unsetenv(name);
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "NO_COLOR", "COLUMNS", "LINES", "STY", "KESTRAVO_MOUSE"})
+      unsetenv(name);
     for (const std::string& e : o.env) {
       size_t eq = e.find('=');
       if (eq == std::string::npos) unsetenv(e.c_str());

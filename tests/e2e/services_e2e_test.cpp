@@ -3,6 +3,7 @@
 // launcher, and morveth on its own.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +155,40 @@ TEST_F(ServicesE2E, FOneBringsUpTheHelpViewerAndTheMenuComesBackExactly) {
   Quit(s);
 }
 
+// On 24 rows each banner goes to the title: the launcher's, the help
+// viewer's while it runs, the launcher's again after it; at every end the
+// terminal's own title is given back (libvterm keeps no stack of titles, so
+// the title is cleared before the pop: none, as before the start).
+TEST_F(ServicesE2E, TheTitleFollowsTheBannersAndIsGivenBackAtEveryEnd) {
+  for (bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "ended by SIGTERM" : "quit");
+    PtySession s;
+    PtyOptions o;
+    o.cwd = dir_;
+    o.rows = 24;
+    o.env = {"HOME=" + dir_ + "/home", "TMPDIR=" + dir_ + "/tmp", "COMSPEC", "ENV", "ZDOTDIR"};
+    std::string error;
+    ASSERT_TRUE(StartProgram(s, o, error)) << error;
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "No Menu Item!"); })) << ScreenDump(s);
+    EXPECT_EQ(s.title, "KESTRAVO Program Launcher");
+    SendBytes(s, TermKey::Enter);  // the main menu
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "Run    [Menu Item]"); })) << ScreenDump(s);
+    WaitForQuiet(s);
+    SendBytes(s, TermKey::F(1));
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.title == "KESTRAVO PROGRAM LAUNCHER - HELP"; })) << s.title;
+    SendBytes(s, "q");
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.title == "KESTRAVO Program Launcher"; })) << s.title;
+    WaitForQuiet(s);
+    if (bySignal) {
+      ASSERT_EQ(kill(s.program, SIGTERM), 0);
+      ASSERT_TRUE(WaitForExit(s));
+    } else {
+      Quit(s);
+    }
+    EXPECT_EQ(s.title, "");
+  }
+}
+
 TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
   {
     PtySession s;
@@ -172,7 +207,7 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
     EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
   }
   {
-    // A copy with no document beside it or in ../share/kestravo.
+    // A copy with no document beside it or in ../../share/kestravo.
     std::ifstream in(MORVETH_BIN, std::ios::binary);
     std::ofstream out(dir_ + "/apps/morveth", std::ios::binary);
     out << in.rdbuf();

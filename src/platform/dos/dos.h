@@ -72,12 +72,15 @@ std::string DosEnv(const char* name);
 
 // The host directory of the running executable; empty when it cannot be told.
 std::string ExecutableHostDir();
-// The directory of the running launcher in DOS form; a test may set another.
-std::string LauncherDir();
+// A test sets the launcher's directory (DOS form) in place of the executable's.
 void SetLauncherDir(const std::string& dosDir);
+// The launcher's own places: its directory, then its private directory where
+// that exists (PREFIX/lib/kestravo beside PREFIX/bin, where the installed
+// companions live). Places outside the mount are left out.
+std::vector<SearchPlace> LauncherPlaces();
 
 // The file search of DOS programs: the name as given, then in the launcher's
-// directory, then in each PATH directory in order (empty pieces skipped).
+// own places, then in each PATH directory in order (empty pieces skipped).
 // fullName gets the name it was found under, else the name unchanged; only
 // plain files count. Nothing is opened and the current directory stays. The
 // name as given is matched without regard to case; in the places searched
