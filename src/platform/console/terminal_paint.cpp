@@ -283,13 +283,18 @@ const std::string& RepeatTail(const PaintCodes& codes, int count) {
   return tail;
 }
 
-// rep for count cells of ch, the first included; empty when it cannot, or
-// when the glyph is not ASCII and the terminal has not shown it repeats such.
-std::string Repeat(const PaintCodes& codes, uint8_t ch, int count) {
-  if (codes.rep.empty() || count < 2) return {};
+// rep can serve ch: the terminal has it, and the glyph is ASCII or the
+// terminal has shown it repeats others.
+bool CanRepeat(const PaintCodes& codes, uint8_t ch) {
+  if (codes.rep.empty()) return false;
   // Blanks and look-alikes are ASCII, as are the glyphs of one UTF-8 byte.
   bool ascii = IsBlank(ch) || !AsUtf8(codes, ch) || GlyphUtf8(ch).size() == 1;
-  if (!ascii && !(codes.repNonAscii && codes.repAnyGlyph)) return {};
+  return ascii || (codes.repNonAscii && codes.repAnyGlyph);
+}
+
+// rep for count cells of ch, the first included; empty when it cannot.
+std::string Repeat(const PaintCodes& codes, uint8_t ch, int count) {
+  if (count < 2 || !CanRepeat(codes, ch)) return {};
   std::string g;
   AppendGlyph(codes, ch, g);
   if (codes.repAnyGlyph) return g + RepeatTail(codes, count);
@@ -563,8 +568,11 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
         state.col = col + run;
         if (state.col >= kScreenCols) state.col = state.row = -1;
       } else {
-        PutGlyph(codes, state, want[col], out);
-        run = 1;
+        // Cells drawn anew that can be neither repeated nor erased are written
+        // as they stand, one after the other: the whole run at once.
+        uint8_t ch = uint8_t(want[col]);
+        if (!all || CanRepeat(codes, ch) || (IsBlank(ch) && !codes.ech.empty())) run = 1;
+        for (int c = col; c < col + run; ++c) PutGlyph(codes, state, want[c], out);
       }
       col += run;
     }
