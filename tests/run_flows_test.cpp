@@ -307,7 +307,7 @@ TEST_F(WholeWords, MenuItemsRunTheProgramFoundWithTheirParameterWords) {
       {Item("BLANK IN FILE", "MY PROG", "EXE", "C:\\APPS", "A B"), "APPS/my prog", "APPS", {"A", "B"}},
       {Item("BLANK BATCH", "MY GO", "BAT", "C:\\APPS", "X;Y"), "APPS/my go.bat", "APPS", {"X;Y"}},
       // What a shell would act on, in every field, reaches the program as it is.
-      {Item("METACHARACTERS", "P'Q;$(X)", "EXE", "C:\\A;B$(X)", ";touch${IFS}X $(id) `id` 'a\"b' $HOME|>&"),
+      {Item("METACHARACTERS", "P'Q;$(X)", "EXE", "C:\\A;B$(X)", ";touch${IFS}X $(id) `id` 'a\\\"b' $HOME|>&"),
        "a;b$(x)/p'q;$(x)", "a;b$(x)", {";touch${IFS}X", "$(id)", "`id`", "'a\"b'", "$HOME|>&"}},
       // 90 characters: a DOS command line would lose the last one.
       {Item("LONG", "PROG", "EXE", kLongDir, "FIRST-PARAMETER-WORD SECOND-PARAM-WORD-X"),

@@ -98,8 +98,11 @@ CommandLine ChooseLinkedFile() {
 
   Text<40> makeCurrent = link.DocumentDir;
   // The directory in front of the document (the current one when none is
-  // stored): what runs gets it whole, what is shown keeps the capacity of 40.
-  std::string dir = link.DocumentDir.empty() ? CurrentDirText() : link.DocumentDir.str();
+  // stored), in DOS form, a relative one made absolute so that it still
+  // names the document once it is current: what runs gets it whole, what is
+  // shown keeps the capacity of 40.
+  std::string dir = link.DocumentDir.empty() ? CurrentDirText() : DosPathForm(link.DocumentDir.view());
+  if (dir[0] != '\\' && (dir.size() < 2 || dir[1] != ':')) dir = AbsoluteDosName(dir, CurrentDirText());
   std::string document = DocumentDirForLine(dir) + "\\" + link.DocumentName.str();
   std::string shownDocument = DocumentDirForLine(Text<40>(dir).str()) + "\\" + link.DocumentName.str();
   std::string parameters = link.ProgramParameters.str();
@@ -136,8 +139,9 @@ CommandLine ChooseLinkedFile() {
   FastWriteAt(30, 1, link.DocumentName.view(), TitleAttr);
   // Only the parameters are split; the document is one word, glued to the
   // last parameter when no blank stands between them (/RC:\LETTERS\JAN.TXT).
-  line.words = SplitWords(parameters);
-  if (!space && !line.words.empty() && std::string_view(parameters).ends_with(line.words.back()))
+  bool open = false;
+  line.words = SplitWords(parameters, &open);
+  if (!space && open)
     line.words.back() += document;
   else
     line.words.push_back(document);

@@ -234,7 +234,7 @@ bool FindNameIn(const std::string& dir, const std::string& dos, const std::strin
 // The DOS path split into components from the root of the drive, "." and
 // ".." taken; a relative path starts with the current directory's components.
 bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& trailing) {
-  std::string p(dosPath);
+  std::string p = StartsAtHome(dosPath) ? DosPathForm(dosPath) : std::string(dosPath);
   if (p.size() >= 2 && p[1] == ':') {
     if (UpCase(uint8_t(p[0])) != 'C') return false;
     p.erase(0, 2);
@@ -403,6 +403,26 @@ std::string HostToDos(const std::string& hostPath) {
   return "C:\\" + dos;
 }
 
+bool StartsAtHome(std::string_view path) {
+  return !path.empty() && path[0] == '~' && (path.size() == 1 || path[1] == '\\' || path[1] == '/');
+}
+
+std::string DosPathForm(std::string_view path) {
+  std::string out;
+  size_t from = 0;
+  if (StartsAtHome(path)) {
+    const char* home = std::getenv("HOME");
+    std::string dos = home && home[0] == '/' ? HostToDos(home) : std::string();
+    if (!dos.empty()) {
+      out = dos;
+      from = dos.back() == '\\' && path.size() > 1 ? 2 : 1;  // C:\ and "\SUB": one separator
+    }
+  }
+  out.reserve(out.size() + path.size() - from);
+  for (size_t i = from; i < path.size(); ++i) out += path[i] == '/' ? '\\' : path[i];
+  return out;
+}
+
 std::string CurrentDosDir() {
   std::string d = HostToDos(HostCwd());
   return d.empty() ? std::string("C:\\") : d;
@@ -444,13 +464,17 @@ const std::vector<SearchPlace>& PathPlaces() {
   std::string value = v ? v : "";
   // Asked for at every file search: the last answer holds while PATH, the
   // current directory (for relative entries) and the spellings stay.
-  static std::string lastValue, lastCwd;
+  static std::string lastValue, lastCwd, lastHome;
   static uint64_t lastGeneration = ~uint64_t(0);
   bool relative = false;  // an entry not starting with '/'
   for (size_t i = 0; i < value.size() && !relative; ++i)
     relative = (i == 0 || value[i - 1] == ':') && value[i] != '/' && value[i] != ':';
   std::string cwd = relative ? DosCwd() : std::string();
-  if (value == lastValue && cwd == lastCwd && lastGeneration == HostSpellingGeneration()) return places;
+  // "~" pieces go by HOME, which then counts as well.
+  const char* homeVar = relative ? std::getenv("HOME") : nullptr;
+  std::string home = homeVar ? homeVar : "";
+  if (value == lastValue && cwd == lastCwd && home == lastHome && lastGeneration == HostSpellingGeneration())
+    return places;
   places.clear();
   size_t start = 0;
   while (start < value.size()) {
@@ -458,6 +482,8 @@ const std::vector<SearchPlace>& PathPlaces() {
     std::string piece = value.substr(start, end - start);
     start = end + 1;
     if (piece.empty()) continue;
+    // "~/bin" as shells take it in PATH: the home directory's.
+    if ((piece == "~" || piece.starts_with("~/")) && home.starts_with('/')) piece = home + piece.substr(1);
     std::string host = NormalHostPath(piece[0] == '/' ? piece : Join(cwd, piece));
     std::string dos = HostToDos(host);
     if (dos.empty()) continue;
@@ -468,6 +494,7 @@ const std::vector<SearchPlace>& PathPlaces() {
   }
   lastValue = value;
   lastCwd = cwd;
+  lastHome = home;
   lastGeneration = HostSpellingGeneration();
   return places;
 }

@@ -39,6 +39,16 @@ bool DosToHost(std::string_view dosPath, std::string& hostPath);
 // The DOS form of a host path under the mount (C:\USR\BIN); empty when outside it.
 std::string HostToDos(const std::string& hostPath);
 
+// DOS paths as records, the layout, switches and the environment give them
+// take "/" as a separator like "\" (DOS's own file functions do), and "~"
+// alone or before a separator at their start for the home directory (HOME,
+// while it lies on drive C:). Every path resolved goes by this.
+// True when the path starts with such a "~".
+bool StartsAtHome(std::string_view path);
+// The path in the one form the launcher names it by: separators as "\",
+// a leading "~" as HOME's DOS form (C:\HOME\ALICE). Anything else as it is.
+std::string DosPathForm(std::string_view path);
+
 // The current directory in DOS form; C:\ when the host's lies outside the mount.
 std::string CurrentDosDir();
 // Changes the current directory; 0 or a DOS error.

@@ -24,6 +24,7 @@
 
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
+#include "platform/exec/exec.h"
 
 extern char** environ;
 
@@ -36,6 +37,8 @@ constexpr int kKillWaitMs = 1000;
 
 // The ending signal (SIGTERM, SIGHUP) that came while the child ran, else 0.
 volatile sig_atomic_t endSignal = 0;
+
+ChildEnd lastEnd;
 
 void OnEndSignal(int s) { endSignal = s; }
 void OnChildSignal(int) {}  // only wakes the wait
@@ -198,8 +201,13 @@ bool WaitForChild(pid_t child, int terminal, const RunSignals& signals, int& err
       ContinueChild(child, WSTOPSIG(status), terminal);
       continue;
     }
-    // Any failure but EINTR (ECHILD) means the child is gone.
-    if (r == child || (r < 0 && errno != EINTR)) return true;
+    if (r == child) {
+      if (WIFEXITED(status)) lastEnd.status = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status)) lastEnd.signal = WTERMSIG(status);
+      return true;
+    }
+    // Any failure but EINTR (ECHILD: reaped behind our back) means the child is gone.
+    if (r < 0 && errno != EINTR) return true;
     if (endSignal) return false;
     pollfd p = {errorPipe, POLLIN, 0};
     // Sleeps until SIGCHLD or an ending signal; the mask is let go only here,
@@ -261,7 +269,10 @@ void EndChildGroup(pid_t child, int signal, bool reaped) {
 
 }  // namespace
 
+ChildEnd LastChildEnd() { return lastEnd; }
+
 int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  lastEnd = ChildEnd();
   // A NUL would end the word early, and a cut program name or argument is
   // another one: such a line is not run at all.
   for (const std::vector<std::string>* strings : {&argv, &environment})
@@ -322,5 +333,6 @@ int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
   console.Resume();
   GiveSignalsBack(signals);
   if (pid < 0) return int16_t(DosErrorFromErrno(forkErrno));
+  if (startErrno) lastEnd = ChildEnd();  // the program never ran
   return startErrno ? int16_t(DosErrorFromErrno(startErrno)) : int16_t(0);
 }
