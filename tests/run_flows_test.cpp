@@ -361,6 +361,54 @@ TEST_F(WholeWords, LinksGiveTheDocumentAsOneWord) {
   }
 }
 
+// Paths typed the Linux way: "/" separates, a leading separator is the root
+// of the drive, "~" is HOME (C:\HOME). The launcher runs from C:\WORK, where
+// decoys stand for each wrong reading: a leading "/" or "\" taken as
+// relative, "~" taken as a name.
+TEST_F(WholeWords, PathsTypedTheLinuxWay) {
+  for (const char* d : {"abs", "abs/dir with blank", "HOME", "HOME/sub", "x", "x/y", "WORK/abs",
+                        "WORK/abs/dir with blank", "WORK/~", "WORK/~/sub"})
+    MakeDir(d);
+  for (const char* d : {"abs/dir with blank", "HOME/sub", "x/y"}) {
+    MakeScript(std::string(d) + "/prog", Recorder("run.log"));
+    WriteFile(std::string(d) + "/go.bat", Recorder("run.log"));
+  }
+  for (const char* d : {"WORK/abs/dir with blank", "WORK/~/sub"}) {
+    MakeScript(std::string(d) + "/prog", Recorder("decoy.log"));
+    WriteFile(std::string(d) + "/go.bat", Recorder("decoy.log"));
+  }
+  MenuFileName = "C:\\KESTRAVO.DBF";
+  LinkFileName = "C:\\PALUDINE.DBF";
+  struct Case { const char* path; const char* dir; } cases[] = {
+      {"/abs/dir with blank", "abs/dir with blank"},
+      {"\\ABS\\DIR WITH BLANK", "abs/dir with blank"},
+      {"~/sub", "HOME/sub"},
+      {"~\\SUB", "HOME/sub"},
+      {"C:\\X/Y", "x/y"},
+  };
+  for (const Case& c : cases) {
+    for (bool batch : {false, true}) {
+      SCOPED_TRACE(std::string(c.path) + (batch ? " through the command processor" : " directly"));
+      const std::string program = std::string(c.dir) + (batch ? "/go.bat" : "/prog");
+      Forget();
+      Cd("WORK");
+      Menu({Item("LINUX PATH", batch ? "GO" : "PROG", batch ? "BAT" : "EXE", c.path, "-v")});
+      console.Keys({Key::Enter});
+      RunMenuItem();
+      ExpectRan(program, c.dir, {"-v"});
+
+      // The same directory holding a link's document, its program given the same way.
+      Forget();
+      Cd("WORK");
+      std::string programFile = std::string(c.path) + (batch ? "/GO.BAT" : "/PROG.EXE");
+      Links({Link("X.TXT", c.path, programFile.c_str(), "/R", "N")});
+      console.Keys({Key::Enter});
+      RunLinkedFile();
+      ExpectRan(program, c.dir, {"/R" + Host(std::string(c.dir) + "/X.TXT")});
+    }
+  }
+}
+
 // The 89-character cut of a DOS command line stays in the text shown.
 TEST_F(WholeWords, OnlyTheTextShownIsCut) {
   Menu({Item("LONG", "PROG", "EXE", kLongDir, "FIRST-PARAMETER-WORD SECOND-PARAM-WORD-X")});
