@@ -370,3 +370,19 @@ TEST_F(Exec, AChildKilledBySignalIsARun) {
   EXPECT_EQ(RunDirect(Line("C:\\BIN\\DIE"), false), 0);
   EXPECT_EQ(RunDirect(Line("C:\\BIN\\DIE"), true), 0);
 }
+
+// How the child ended reaches the launcher, through the command processor too.
+TEST_F(Exec, TheChildsEndIsReported) {
+  MakeScript("bin/die", "kill -KILL $$\n");
+  MakeScript("bin/three", "exit 3\n");
+  MakeScript("bin/fine", "exit 0\n");
+  struct Case { const char* program; int status, signal; } cases[] = {
+      {"C:\\BIN\\DIE", 0, SIGKILL}, {"C:\\BIN\\THREE", 3, 0}, {"C:\\BIN\\FINE", 0, 0}};
+  for (const Case& c : cases) {
+    for (bool viaProcessor : {false, true}) {
+      RunDirect(Line(c.program), viaProcessor);
+      EXPECT_EQ(LastChildEnd().status, c.status) << c.program << viaProcessor;
+      EXPECT_EQ(LastChildEnd().signal, c.signal) << c.program << viaProcessor;
+    }
+  }
+}

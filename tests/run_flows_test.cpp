@@ -161,6 +161,42 @@ TEST_F(RunFlows, PauseShowsThePromptOverTheChildsScreenAndWaits) {
   EXPECT_TRUE(console.queue.empty());
 }
 
+// A failed program is never passed over: one line names it and how it
+// ended, and the pause prompt waits, whatever the record asks; links too.
+TEST_F(RunFlows, AFailedRunIsReportedOverItsOutputAndWaits) {
+  MakeScript("APPS/three", "exit 3\n");
+  MakeScript("APPS/term", "kill -TERM $$\n");
+  struct Case { bool link; const char* name; const char* pause; const char* line; } cases[] = {
+      {false, "THREE", "N", " THREE.EXE ended with exit status 3 "},
+      {false, "TERM", "N", " TERM.EXE was ended by signal 15 (SIGTERM) "},
+      {false, "TERM", "Y", " TERM.EXE was ended by signal 15 (SIGTERM) "},
+      {true, "THREE", "N", " THREE.EXE ended with exit status 3 "},
+      {false, "SHOW", "N", nullptr},  // a program that ended well: no line, no wait
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.link ? " as a link" : " pause " + std::string(c.pause)));
+    console.overlays.clear();
+    std::string file = std::string("C:\\APPS\\") + c.name + ".EXE";
+    if (c.link) Links({Link("JAN.TXT", "C:\\LETTERS", file.c_str(), "", "Y")});
+    else Menu({Item(c.name, c.name, "EXE", "C:\\APPS", "", "", c.pause)});
+    console.Keys({Key::Enter});
+    if (c.line) console.Keys({0x1E61});
+    if (c.link) RunLinkedFile();
+    else RunMenuItem();
+    EXPECT_EQ(LastRunResult, 0);
+    EXPECT_TRUE(console.queue.empty());
+    if (!c.line) {
+      EXPECT_TRUE(console.overlays.empty());
+      continue;
+    }
+    ASSERT_EQ(console.overlays.size(), 2u);
+    EXPECT_EQ(console.overlays[0].text, c.line);
+    EXPECT_EQ(console.overlays[0].row, 24);
+    EXPECT_EQ(console.overlays[1].text, std::string(kPausePrompt));
+    EXPECT_EQ(console.overlays[1].row, 25);
+  }
+}
+
 TEST_F(RunFlows, NoItemsEndsTheListLoop) {
   console.Keys({Key::Enter});  // the ATTENTION box
   RunMenuItem();
