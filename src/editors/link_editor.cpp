@@ -47,10 +47,10 @@ void PrepareLink(LinkRec& rec) {
   BuildLinkProgramFile(rec);
 }
 
-// The link file as found along the path, or made empty under its bare name.
+// The link file as found along the path, or made empty where a new one goes.
 bool LocateOrCreate(std::string& file) {
   if (FindOnPath(LinkFileName.view(), file)) return true;
-  if (EnsureRecordFile(LinkFileName.view())) return true;
+  if (EnsureRecordFile(file)) return true;
   PaintBackdrop();
   MessageBox(" ERROR! ", " I am unable to create " + LinkFileName.str() + "!");
   ListDone = true;

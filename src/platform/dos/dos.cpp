@@ -515,6 +515,21 @@ bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::st
   return FindNameIn(place.host, dos, program ? &stem : nullptr, false, known, r) && FollowedType(r) == S_IFREG;
 }
 
+SearchPlace PerUserPlace() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::string dir;
+  if (config && config[0] == '/') dir = config;  // a relative one is to be ignored
+  else if (home && home[0] == '/') dir = std::string(home) + "/.config";
+  else return SearchPlace{};
+  dir = NormalHostPath(dir + "/kestravo");
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SearchPlace{};
+  SearchPlace place{HostToDos(dir), dir};
+  if (Cp437ToUtf8(Utf8ToCp437(dir)) != dir) place.host.clear();
+  return place;
+}
+
 std::string DosEnv(const char* name) {
   const char* v = std::getenv(name);
   if (!v) return std::string();

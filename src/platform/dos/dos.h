@@ -74,6 +74,11 @@ const std::vector<SearchPlace>& PathPlaces();
 // host directory. A place without a host path is resolved from its DOS form.
 bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName);
 
+// The user's own directory for the record and layout files:
+// $XDG_CONFIG_HOME/kestravo, else ~/.config/kestravo. Its dos is empty when
+// it does not exist (or lies off drive C:).
+SearchPlace PerUserPlace();
+
 // An environment variable in code page 437; PATH in DOS form (C:\USR\BIN;C:\BIN).
 std::string DosEnv(const char* name);
 
@@ -83,8 +88,9 @@ std::string ExecutableHostDir();
 std::string LauncherDir();
 void SetLauncherDir(const std::string& dosDir);
 
-// The file search of DOS programs: the name as given, then in the launcher's
-// directory, then in each PATH directory in order (empty pieces skipped).
+// The file search of DOS programs: the name as given, then in the per-user
+// directory where it exists, then in the launcher's directory, then in each
+// PATH directory in order (empty pieces skipped).
 // fullName gets the name it was found under, else the name unchanged; only
 // plain files count. Nothing is opened and the current directory stays. The
 // name as given is matched without regard to case; in the places searched

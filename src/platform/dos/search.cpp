@@ -7,6 +7,8 @@ bool SearchDosPath(std::string_view name, std::string& fullName) {
   fullName = given;
   if (given.empty()) return false;
   if (IsPlainFile(given)) return true;
+  SearchPlace user = PerUserPlace();
+  if (!user.dos.empty() && IsPlainFileInPlace(user, given, fullName)) return true;
   std::string own = LauncherDir();
   if (!own.empty() && IsPlainFileInPlace(SearchPlace{own, std::string()}, given, fullName)) return true;
   for (const SearchPlace& place : PathPlaces())
