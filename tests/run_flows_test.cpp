@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -442,6 +443,93 @@ TEST_F(WholeWords, PathsTypedTheLinuxWay) {
       RunLinkedFile();
       ExpectRan(program, c.dir, {"/R" + Host(std::string(c.dir) + "/X.TXT")});
     }
+  }
+}
+
+// A name that fills its field (8 characters before a menu item's extension,
+// 12 for a link's names) and is found nowhere stands for the one host file,
+// in a place searched, whose name begins with it. Where two begin so, none
+// is run. PATH is C:\ONE then C:\TWO; decoys stand for each wrong pick.
+TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
+  struct Case {
+    const char* what;
+    bool link;
+    const char* name;  // a menu item's ProgramName with the extension EXE (or BAT), a link's ProgramFile
+    std::vector<const char*> programs, decoys;
+    const char* ran;  // nullptr: nothing runs and the not-found box shows
+  } cases[] = {
+      {"a menu item", false, "JOURNALC", {"TWO/journalctl"}, {"TWO/journal"}, "TWO/journalctl"},
+      {"a link's program", true, "JOURNALC.EXE", {"TWO/journalctl"}, {}, "TWO/journalctl"},
+      {"a batch file, through the command processor", false, "RUN-BACK.BAT", {"TWO/Run-Backup.bat"}, {}, "TWO/Run-Backup.bat"},
+      {"two begin so", false, "JOURNALC", {}, {"TWO/journalctl", "TWO/journalcat"}, nullptr},
+      {"two begin so in a place, one in the next", false, "JOURNALC", {"TWO/journalctl"},
+       {"ONE/journalctl", "ONE/journalcat"}, "TWO/journalctl"},
+      {"the name itself anywhere wins", false, "JOURNALC", {"TWO/journalc"}, {"ONE/journalctl"}, "TWO/journalc"},
+      {"a name that does not fill its field is only itself", false, "JOURNAL", {}, {"TWO/journalctl"}, nullptr},
+      {"only executable files stand for a program", false, "JOURNALC", {"TWO/journalctl"}, {"TWO/journalctl.txt"},
+       "TWO/journalctl"},
+  };
+  LinkFileName = "C:\\PALUDINE.DBF";
+  MenuFileName = "C:\\KESTRAVO.DBF";
+  ASSERT_EQ(setenv("PATH", (Host("ONE") + ":" + Host("TWO")).c_str(), 1), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Forget();
+    shown_.clear();
+    std::filesystem::remove_all(Host("ONE"));
+    std::filesystem::remove_all(Host("TWO"));
+    MakeDir("ONE");
+    MakeDir("TWO");
+    for (const char* p : c.programs) MakeScript(p, Recorder("run.log"));
+    for (const char* p : c.decoys) {
+      MakeScript(p, Recorder("decoy.log"));
+      if (std::string(p).ends_with(".txt")) {
+        ASSERT_EQ(chmod(Host(p).c_str(), 0644), 0);
+      }
+    }
+    std::string name = c.name;
+    bool batch = name.ends_with(".BAT");
+    if (c.link) {
+      Links({Link("JAN.TXT", "C:\\LETTERS", c.name, "", "Y")});
+    } else {
+      std::string stem = batch ? name.substr(0, name.size() - 4) : name;
+      Menu({Item("LONG NAME", stem.c_str(), batch ? "BAT" : "EXE", "")});
+    }
+    Cd("LETTERS");  // where the menu item runs
+    console.Keys({Key::Enter});
+    if (!c.ran) console.Keys({Key::Enter});  // the box
+    if (c.link) RunLinkedFile();
+    else RunMenuItem();
+    if (!c.ran) {
+      EXPECT_EQ(Ran(), "");
+      EXPECT_FALSE(Exists("decoy.log"));
+      EXPECT_TRUE(Shown(" Can't find " + name + (c.link || batch ? "" : ".EXE") + "! Check your program PATH.")) << shown_;
+      EXPECT_TRUE(console.queue.empty());
+      ASSERT_EQ(ChangeDosDir("C:\\"), 0);
+      continue;
+    }
+    ExpectRan(c.ran, "LETTERS", c.link ? Words{Host("LETTERS/JAN.TXT")} : Words{});
+  }
+}
+
+// A link's document name holds 12 characters: the one file in its directory
+// that begins with them is the document; of two, neither.
+TEST_F(WholeWords, ALongDocumentNameByTheCharactersThatFit) {
+  MakeDir("docs");
+  MakeDir("both");
+  for (const char* f : {"docs/quarterly-report.txt", "both/quarterly-report.txt", "both/quarterly-review.txt"})
+    WriteFile(f, "");
+  struct Case { const char* dir; const char* host; std::string arg; } cases[] = {
+      {"C:\\DOCS", "docs", "/R" + Host("docs/quarterly-report.txt")},
+      {"C:\\BOTH", "both", "/R" + Host("both/QUARTERLY-RE")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    Forget();
+    Links({Link("QUARTERLY-RE", c.dir, "C:\\APPS\\REC.EXE", "/R", "N")});
+    console.Keys({Key::Enter});
+    RunLinkedFile();
+    ExpectRan("APPS/rec", c.host, {c.arg});
   }
 }
 

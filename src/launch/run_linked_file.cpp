@@ -104,14 +104,19 @@ CommandLine ChooseLinkedFile() {
   std::string dir = link.DocumentDir.empty() ? CurrentDirText() : DosPathForm(link.DocumentDir.view());
   if (dir[0] != '\\' && (dir.size() < 2 || dir[1] != ':')) dir = AbsoluteDosName(dir, CurrentDirText());
   std::string document = DocumentDirForLine(dir) + "\\" + link.DocumentName.str();
-  std::string shownDocument = DocumentDirForLine(Text<40>(dir).str()) + "\\" + link.DocumentName.str();
+  // Names hold 12 characters: a longer host name stands behind the 12 that fit.
+  const NameField nameField{link.DocumentName.capacity, false};
+  std::string longer = LongHostName(document, nameField);
+  std::string documentName = longer.substr(document.size() - link.DocumentName.size());
+  document = longer;
+  std::string shownDocument = DocumentDirForLine(Text<40>(dir).str()) + "\\" + documentName;
   std::string parameters = link.ProgramParameters.str();
   bool space = link.SpaceAfterParameter == "Y";
   std::string arguments = parameters + (space ? " " : "") + shownDocument;
   Text<80> argumentText = arguments;
 
   std::string programFound;
-  if (!FindOnPath(link.ProgramFile.view(), programFound)) {
+  if (!FindOnPath(link.ProgramFile.view(), programFound, nameField)) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Can't find " + FilePart(link.ProgramFile.view()) + "! Check your program PATH.");
     return {};

@@ -98,7 +98,8 @@ CommandLine ChooseMenuItem(MenuItemRec& item) {
   fullName = Trim(fullName.view());
 
   std::string programFound;
-  if (!FindOnPath(fullName.view(), programFound)) {
+  // A long host name stands behind the 8 characters that fit (JOURNALC.EXE: journalctl).
+  if (!FindOnPath(fullName.view(), programFound, NameField{item.ProgramName.capacity, true})) {
     MessageBox(" ERROR ", " Can't find " + FilePart(fullName.view()) + "! Check your program PATH.");
     return {};
   }

@@ -454,6 +454,63 @@ mode_t TypeOf(std::string_view dosPath, bool blind) {
 
 bool IsPlainFile(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFREG; }
 
+namespace {
+
+enum class Found { None, One, Several };
+
+// The one plain file (executable, if asked) in the directory's names that
+// begins with prefix and ends with suffix, upper-cased DOS spellings.
+Found OnlyFileBeginning(const DirectoryNames& names, const std::string& dir, const std::string& prefix,
+                        const std::string& suffix, bool executable, std::string& hostName) {
+  Found found = Found::None;
+  for (const HostName& n : NamesBeginning(names, prefix)) {
+    std::string upper = UpperCase(Utf8ToCp437(n.name));
+    if (upper.size() < prefix.size() + suffix.size() || !upper.ends_with(suffix)) continue;
+    struct stat st;
+    std::string host = Join(dir, n.name);
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (executable && access(host.c_str(), X_OK) != 0) continue;
+    if (found == Found::One) return Found::Several;
+    found = Found::One;
+    hostName = n.name;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string LongHostName(std::string_view dosPath, NameField field) {
+  std::string path(dosPath);
+  if (field.width <= 0 || path.find('\0') != std::string::npos) return path;
+  size_t cut = path.find_last_of("\\/:");
+  std::string dirPart = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  std::string upper = UpperCase(path.substr(dirPart.size()));
+  std::string prefix = upper, suffix;
+  size_t dot = upper.rfind('.');
+  if (field.beforeExtension && dot != std::string::npos) {
+    prefix = upper.substr(0, dot);
+    suffix = upper.substr(dot);
+  }
+  if (int(prefix.size()) != field.width || TypeOf(path, true) != 0) return path;
+  Resolved dir;
+  if (!Resolve(dirPart.empty() ? std::string_view(".") : std::string_view(dirPart), dir) ||
+      FollowedType(dir) != S_IFDIR)
+    return path;
+  std::string host = NormalHostPath(dir.host);
+  DirectoryNames spare;
+  const DirectoryNames* names = ListDirectory(host, spare);
+  if (!names) return path;
+  std::string hostName;
+  Found found = OnlyFileBeginning(*names, host, prefix, suffix, false, hostName);
+  // A program's extension: then an executable file of the name before it.
+  std::string programExt = field.beforeExtension ? suffix : upper.size() > 4 ? upper.substr(upper.size() - 4) : "";
+  if (found == Found::None && (programExt == ".EXE" || programExt == ".COM")) {
+    std::string stem = field.beforeExtension ? prefix : prefix.substr(0, prefix.size() - 4);
+    found = OnlyFileBeginning(*names, host, stem, std::string(), true, hostName);
+  }
+  return found == Found::One ? dirPart + Utf8ToCp437(hostName) : path;
+}
+
 bool IsPlainFileAsSpelled(std::string_view dosPath) { return TypeOf(dosPath, false) == S_IFREG; }
 
 bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFDIR; }

@@ -88,6 +88,22 @@ std::string ExecutableHostDir();
 std::string LauncherDir();
 void SetLauncherDir(const std::string& dosDir);
 
+// A name cut to the field it was typed in may stand for a longer host name:
+// the one host file, in the place searched, whose name begins with the
+// characters that fit.
+struct NameField {
+  int width = 0;                 // 0: a name stands only for itself
+  bool beforeExtension = false;  // the width is that of the part before the extension
+};
+// The DOS path with its last name, where that fills the field and names
+// nothing, replaced by the host spelling of the one plain file in its
+// directory whose name begins with it, letter case ignored (with the
+// extension, if the field leaves it out, at its end); for a name ending in
+// .EXE or .COM that matches none, the one executable file that begins with
+// the part before the extension. Unchanged where none or several begin so:
+// a cut name never picks one of two.
+std::string LongHostName(std::string_view dosPath, NameField field);
+
 // The file search of DOS programs: the name as given, then in the per-user
 // directory where it exists, then in the launcher's directory, then in each
 // PATH directory in order (empty pieces skipped).
@@ -95,8 +111,9 @@ void SetLauncherDir(const std::string& dosDir);
 // plain files count. Nothing is opened and the current directory stays. The
 // name as given is matched without regard to case; in the places searched
 // it counts as given or in lower case, so the search costs a stat or two per
-// place and never reads a directory.
-bool SearchDosPath(std::string_view name, std::string& fullName);
+// place and never reads a directory. With a field, a name that fills it and
+// is found nowhere is then looked for as LongHostName in the same places.
+bool SearchDosPath(std::string_view name, std::string& fullName, NameField field = {});
 
 struct DosDate {
   int dayOfWeek;  // 0 = Sunday

@@ -284,6 +284,18 @@ std::vector<HostName> NamesMatching(const DirectoryNames& l, std::string_view up
   return found;
 }
 
+std::vector<HostName> NamesBeginning(const DirectoryNames& l, std::string_view upperPrefix) {
+  std::string want(upperPrefix);
+  auto lo = std::lower_bound(l.at.begin(), l.at.end(), want,
+                             [&](uint32_t a, const std::string& w) { return std::strcmp(UpperAt(l, a), w.c_str()) < 0; });
+  std::vector<HostName> found;
+  for (auto it = lo; it != l.at.end() && std::strncmp(UpperAt(l, *it), want.c_str(), want.size()) == 0; ++it) {
+    const char* host = HostAt(l, *it);
+    found.push_back(HostName{host, uint8_t(host[std::strlen(host) + 1])});
+  }
+  return found;
+}
+
 void ForgetHostNames() {
   spellings.clear();
   ++generation;

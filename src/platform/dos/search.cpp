@@ -2,7 +2,16 @@
 
 #include "platform/dos/dos.h"
 
-bool SearchDosPath(std::string_view name, std::string& fullName) {
+namespace {
+
+std::string InPlace(const std::string& place, const std::string& name) {
+  if (place.empty() || place.back() == '\\' || place.back() == ':') return place + name;
+  return place + "\\" + name;
+}
+
+}  // namespace
+
+bool SearchDosPath(std::string_view name, std::string& fullName, NameField field) {
   std::string given(name.substr(0, 89));
   fullName = given;
   if (given.empty()) return false;
@@ -14,5 +23,19 @@ bool SearchDosPath(std::string_view name, std::string& fullName) {
   for (const SearchPlace& place : PathPlaces())
     if (IsPlainFileInPlace(place, given, fullName)) return true;
   fullName = given;
+  if (field.width <= 0) return false;
+  // A name cut to its field: only where no place has the name itself, each
+  // place in the same order.
+  std::vector<std::string> paths = {given};
+  if (!user.dos.empty()) paths.push_back(InPlace(user.dos, given));
+  if (!own.empty()) paths.push_back(InPlace(own, given));
+  for (const SearchPlace& place : PathPlaces()) paths.push_back(InPlace(place.dos, given));
+  for (const std::string& path : paths) {
+    std::string longer = LongHostName(path, field);
+    if (longer != path && IsPlainFile(longer)) {
+      fullName = longer;
+      return true;
+    }
+  }
   return false;
 }
