@@ -218,6 +218,11 @@ TEST_F(Dos, SlashesAndHomeInDosPaths) {
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(DosPathForm(c.path), c.form) << c.path;
+  // A name behind a directory: a root of either kind takes no second separator.
+  struct Join { const char* dir; const char* joined; } joins[] = {
+      {"", "X.EXE"}, {"\\", "\\X.EXE"}, {"/", "/X.EXE"}, {"C:\\", "C:\\X.EXE"}, {"C:/", "C:/X.EXE"},
+      {"C:\\APPS\\", "C:\\APPS\\\\X.EXE"}, {"/usr/bin", "/usr/bin\\X.EXE"}};
+  for (const Join& j : joins) EXPECT_EQ(DosPathJoin(j.dir, "X.EXE"), j.joined) << j.dir;
   MakeDir("HOME");
   MakeDir("HOME/Sub dir");
   std::string host;

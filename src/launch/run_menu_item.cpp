@@ -91,11 +91,7 @@ CommandLine ChooseMenuItem(MenuItemRec& item) {
 
   Text<100> parameters = Trim(item.Parameters.view());
   std::string path = item.ProgramPath.str();
-  Text<100> fullName;
-  if (path.empty()) fullName = item.ProgramFile.view();
-  else if ((path.size() == 3 && path[2] == '\\') || path == "\\") fullName = path + item.ProgramFile.str();
-  else fullName = path + "\\" + item.ProgramFile.str();
-  fullName = Trim(fullName.view());
+  Text<100> fullName = Trim(DosPathJoin(path, item.ProgramFile.view()));
 
   std::string programFound;
   // A long host name stands behind the 8 characters that fit (JOURNALC.EXE: journalctl).

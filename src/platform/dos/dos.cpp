@@ -407,6 +407,14 @@ bool StartsAtHome(std::string_view path) {
   return !path.empty() && path[0] == '~' && (path.size() == 1 || path[1] == '\\' || path[1] == '/');
 }
 
+std::string DosPathJoin(std::string_view dir, std::string_view name) {
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  bool root = (dir.size() == 3 && dir[1] == ':' && separator(dir[2])) || (dir.size() == 1 && separator(dir[0]));
+  std::string out(dir);
+  if (!dir.empty() && !root) out += '\\';
+  return out.append(name);
+}
+
 std::string DosPathForm(std::string_view path) {
   std::string out;
   size_t from = 0;

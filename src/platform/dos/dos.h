@@ -45,6 +45,10 @@ std::string HostToDos(const std::string& hostPath);
 // while it lies on drive C:). Every path resolved goes by this.
 // True when the path starts with such a "~".
 bool StartsAtHome(std::string_view path);
+// A file name behind a directory as DOS programs put them together: the
+// name alone behind an empty directory, directly behind a drive root (C:\)
+// or a lone separator, else behind a backslash.
+std::string DosPathJoin(std::string_view dir, std::string_view name);
 // The path in the one form the launcher names it by: separators as "\",
 // a leading "~" as HOME's DOS form (C:\HOME\ALICE). Anything else as it is.
 std::string DosPathForm(std::string_view path);
