@@ -69,7 +69,8 @@ TEST(LinuxOptions, AnsweredOrRefusedWhileTheDosSwitchesGoOn) {
 
 TEST(LinuxOptions, HelpSaysWhatTheDosSwitchesDoHere) {
   Answer a = Ask({"--help"});
-  for (const char* needed : {"/F=", "/L=", "/2", "/E", "/N", "/D=", "does not swap", "free-memory", "PATH"})
+  for (const char* needed : {"/F=", "/L=", "/2", "/E", "/N", "/D=", "does not swap", "free-memory", "PATH",
+                             "$XDG_CONFIG_HOME/kestravo", "mkdir -p ~/.config/kestravo"})
     EXPECT_NE(a.out.find(needed), std::string::npos) << needed;
   size_t start = 0, end;
   while ((end = a.out.find('\n', start)) != std::string::npos) {

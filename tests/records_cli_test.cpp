@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "app/globals.h"
+#include "companions/records/record_text.h"
 #include "data/menu_file.h"
 #include "screen/picklist.h"
 #include "test_support.h"
@@ -280,4 +282,242 @@ TEST_F(RecordsCliTest, CommandLineFaultsAndMissingFiles) {
   }
   EXPECT_EQ(Run({"--version"}).out.substr(0, 17), "kestravo-records ");
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), Item("A"));
+}
+
+namespace {
+
+// `edit` with a stand-in editor: round n of the editor keeps the text it was
+// given (seenN, with its arguments and mode), runs duringN as another program
+// would meanwhile, puts giveN in its place when there is one and ends with
+// statusN.
+class RecordsEditTest : public RecordsCliTest {
+ protected:
+  void SetUp() override {
+    RecordsCliTest::SetUp();
+    MakeDir("ed");
+    MakeDir("tmp");
+    WriteFile("ed/editor.sh",
+              "#!/bin/sh\n"
+              "dir=$(dirname \"$0\")\n"
+              "n=$(( $(cat \"$dir/runs\" 2>/dev/null || echo 0) + 1 ))\n"
+              "echo $n > \"$dir/runs\"\n"
+              "for file; do :; done\n"
+              "cp \"$file\" \"$dir/seen$n\"\n"
+              "printf '%s\\n' \"$*\" > \"$dir/args$n\"\n"
+              "stat -c %a \"$file\" > \"$dir/mode$n\"\n"
+              "[ -f \"$dir/during$n\" ] && . \"$dir/during$n\"\n"
+              "[ -f \"$dir/give$n\" ] && cat \"$dir/give$n\" > \"$file\"\n"
+              "exit $(cat \"$dir/status$n\" 2>/dev/null || echo 0)\n",
+              0755);
+    Set("TMPDIR", Host("tmp"));
+    Set("VISUAL", Host("ed/editor.sh") + " --wait");
+    Set("EDITOR", nullptr);
+  }
+  void TearDown() override {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
+      else unsetenv(it->name.c_str());
+    }
+    RecordsCliTest::TearDown();
+  }
+  void Set(const std::string& name, const char* value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.push_back({name, old != nullptr, old ? old : ""});
+    if (value) setenv(name.c_str(), value, 1);
+    else unsetenv(name.c_str());
+  }
+  void Set(const std::string& name, const std::string& value) { Set(name, value.c_str()); }
+  void Round(int n, const std::string& give, int status = 0, const std::string& during = "") {
+    if (!give.empty()) WriteFile("ed/give" + std::to_string(n), give);
+    if (status) WriteFile("ed/status" + std::to_string(n), std::to_string(status) + "\n");
+    if (!during.empty()) WriteFile("ed/during" + std::to_string(n), during);
+  }
+  std::string Seen(int n) { return Exists("ed/seen" + std::to_string(n)) ? ReadFile("ed/seen" + std::to_string(n)) : ""; }
+  int Runs() { return Exists("ed/runs") ? std::stoi(ReadFile("ed/runs")) : 0; }
+  std::string Clear(const std::string& file) { return Run({"export", "--with-passwords", Host(file)}).out; }
+
+ private:
+  struct Saved {
+    std::string name;
+    bool had;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
+};
+
+std::string Protected(const std::string& title, const std::string& password) {
+  MenuItemRec r{};
+  r.Title = title;
+  r.ProgramName = "PROG";
+  r.ProgramExt = "EXE";
+  r.Password = password;
+  PrepareMenuItem(r);
+  return std::string(reinterpret_cast<const char*>(&r), sizeof r);
+}
+
+const char kMenuHeader[] = "Title\tProgramName\tProgramFile\tProgramExt\tProgramPath\tParameters\tPassword\tPauseOnReturn\n";
+
+std::string Line(const std::string& title, const std::string& password, const std::string& ext = "EXE") {
+  return title + "\tPROG\tPROG." + ext + "\t" + ext + "\t\t\t" + password + "\t\n";
+}
+
+}  // namespace
+
+TEST_F(RecordsEditTest, AGoodEditIsImportedAndEveryPasswordStaysWithItsRecord) {
+  WriteFile("KESTRAVO.DBF", Protected("ALPHA", "secret") + Protected("BRAVO", "hidden") + Protected("CHARLIE", ""));
+  // Reordered, one password kept by its number, one typed anew, a record added.
+  Round(1, std::string(kMenuHeader) + Line("CHARLIE", "") + Line("ALPHA", "*1") + Line("BRAVO", "fresh") +
+               Line("DELTA", ""));
+  Ran r = Run({"edit", Host("KESTRAVO.DBF")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Runs(), 1);
+  EXPECT_EQ(Seen(1), std::string(kMenuHeader) + Line("ALPHA", "*1") + Line("BRAVO", "*2") + Line("CHARLIE", ""));
+  EXPECT_EQ(ReadFile("ed/args1").substr(0, 7), "--wait ");
+  EXPECT_EQ(ReadFile("ed/mode1"), "600\n");
+  EXPECT_EQ(Clear("KESTRAVO.DBF"), std::string(kMenuHeader) + Line("CHARLIE", "") + Line("ALPHA", "secret") +
+                                       Line("BRAVO", "fresh") + Line("DELTA", ""));
+  EXPECT_EQ(Mode("KESTRAVO.DBF"), 0600);
+  EXPECT_EQ(Names("tmp"), std::vector<std::string>{});
+
+  // Asked for, the passwords are in the text as they are.
+  Round(2, std::string(kMenuHeader) + Line("ALPHA", "*1"));
+  r = Run({"edit", "--with-passwords", Host("KESTRAVO.DBF")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(Seen(2).find(Line("ALPHA", "secret")), std::string::npos) << Seen(2);
+  EXPECT_EQ(Clear("KESTRAVO.DBF"), std::string(kMenuHeader) + Line("ALPHA", "*1"));
+}
+
+TEST_F(RecordsEditTest, AWrongLineComesBackWithItsMessageOnTheLineItNames) {
+  WriteFile("KESTRAVO.DBF", Protected("ALPHA", "secret"));
+  Round(1, std::string(kMenuHeader) + Line("ALPHA", "*1") + Line("BRAVO", "", "EXEC") + Line("CHARLIE", "*7"));
+  // The second round mends both lines where they stand, the messages left on top.
+  Round(2, "", 0, "sed -i 's/EXEC/EXE/g; s/\\*7//' \"$file\"\n");
+  Ran r = Run({"edit", Host("KESTRAVO.DBF")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(Runs(), 2);
+  std::string seen = Seen(2);
+  ASSERT_EQ(seen.substr(0, 2), "# ") << seen;
+  std::vector<std::string> lines;
+  std::istringstream in(seen);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  // Each message names the line of the reopened text that holds the fault.
+  struct Fault {
+    std::string title, message;
+  } faults[] = {{"BRAVO", "(ProgramExt): 4 characters, at most 3 fit"},
+                {"CHARLIE", "(Password): \"*7\" keeps the password of record 7, and it has none"}};
+  for (const Fault& f : faults) {
+    size_t at = 0;
+    while (at < lines.size() && lines[at].rfind(f.title + "\t", 0) != 0) ++at;
+    ASSERT_LT(at, lines.size()) << seen;
+    std::string named = "line " + std::to_string(at + 1) + ", column ";
+    size_t m = seen.find(named);
+    ASSERT_NE(m, std::string::npos) << named << "\n" << seen;
+    EXPECT_NE(seen.substr(m, seen.find('\n', m) - m).find(f.message), std::string::npos) << seen;
+  }
+  EXPECT_EQ(Clear("KESTRAVO.DBF"), std::string(kMenuHeader) + Line("ALPHA", "secret") + Line("BRAVO", "") +
+                                       Line("CHARLIE", ""));
+  EXPECT_EQ(Names("tmp"), std::vector<std::string>{});
+}
+
+TEST_F(RecordsEditTest, NothingIsWrittenUnlessATextImports) {
+  std::string good = std::string(kMenuHeader) + Line("NEW", "");
+  std::string bad = std::string(kMenuHeader) + Line("NEW", "", "EXEC");
+  struct Case {
+    const char* what;
+    std::string give1;
+    int status1;
+    std::string during1;
+    const char* visual;  // else the stand-in
+    int code;            // -1: ended by the signal
+    std::string said;
+    int runs;
+  } cases[] = {
+      {"left as it was", "", 0, "", nullptr, 0, "unchanged, nothing written", 1},
+      {"a wrong line, then left as it was", bad, 0, "", nullptr, 1, "(ProgramExt): 4 characters, at most 3 fit", 2},
+      {"the editor fails", good, 3, "", nullptr, 1, "ended with status 3: nothing written", 1},
+      {"the editor is killed", good, 0, "kill -KILL $$\n", nullptr, 1, "ended by signal 9 (SIGKILL): nothing written", 1},
+      {"no such editor", "", 0, "", "/nonexistent/editor --wait", 1, "cannot start the editor /nonexistent/editor", 0},
+      {"told to end while the editor runs", good, 0, "kill -TERM $PPID; exec sleep 30\n", nullptr, -1,
+       "told to end: nothing written", 1},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    std::string dir = "d" + std::to_string(k++);
+    MakeDir(dir);
+    std::string before = Protected("OLD", "secret");
+    WriteFile(dir + "/KESTRAVO.DBF", before);
+    timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, Host(dir + "/KESTRAVO.DBF").c_str(), old, 0), 0);
+    struct stat was;
+    ASSERT_EQ(stat(Host(dir + "/KESTRAVO.DBF").c_str(), &was), 0);
+    for (const char* f : {"runs", "give1", "status1", "during1", "seen1", "seen2"}) unlink(Host(std::string("ed/") + f).c_str());
+    Round(1, c.give1, c.status1, c.during1);
+    if (c.visual) Set("VISUAL", c.visual);
+    Ran r = Run({"edit", Host(dir + "/KESTRAVO.DBF")});
+    if (c.visual) Set("VISUAL", Host("ed/editor.sh"));
+
+    EXPECT_EQ(r.code, c.code) << c.what << ": " << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_EQ(Runs(), c.runs) << c.what;
+    EXPECT_EQ(ReadFile(dir + "/KESTRAVO.DBF"), before) << c.what;
+    struct stat now;
+    ASSERT_EQ(stat(Host(dir + "/KESTRAVO.DBF").c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << c.what;
+    EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec) << c.what;
+    EXPECT_EQ(Names(dir), std::vector<std::string>{"KESTRAVO.DBF"}) << c.what;
+    EXPECT_EQ(Names("tmp"), std::vector<std::string>{}) << c.what;
+  }
+
+  // A file that is not there is not made for a text left as it was.
+  for (const char* f : {"runs", "give1", "status1", "during1"}) unlink(Host(std::string("ed/") + f).c_str());
+  Ran r = Run({"edit", Host("PALUDINE.DBF")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Seen(1), "DocumentName\tProgramName\tDocumentDir\tProgramPath\tProgramParameters\tPassword\tProgramFile"
+                     "\tSpaceAfterParameter\n");
+  EXPECT_FALSE(Exists("PALUDINE.DBF"));
+}
+
+TEST_F(RecordsEditTest, AFileChangedWhileTheEditorRanIsNotWrittenOverUnasked) {
+  WriteFile("KESTRAVO.DBF", Protected("ALPHA", ""));
+  std::string mine = std::string(kMenuHeader) + Line("MINE", "");
+  // Another program adds a record while the text is open; the text comes
+  // back saying so, and is written only when saved again with a change.
+  Round(1, mine, 0,
+        "'" KESTRAVO_RECORDS_BIN "' add '" + Host("KESTRAVO.DBF") + "' Title=THEIRS ProgramName=P ProgramExt=E\n");
+  Ran r = Run({"edit", Host("KESTRAVO.DBF")});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_NE(r.err.find("changed by another program while you edited it"), std::string::npos) << r.err;
+  EXPECT_EQ(Runs(), 2);
+  EXPECT_EQ(Seen(2).substr(0, 2), "# ");
+  EXPECT_EQ(std::string(WithoutComments(Seen(2))), mine);
+  EXPECT_NE(Clear("KESTRAVO.DBF").find("THEIRS"), std::string::npos);
+
+  unlink(Host("ed/runs").c_str());
+  Round(2, mine);  // the notes taken out
+  r = Run({"edit", Host("KESTRAVO.DBF")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(Clear("KESTRAVO.DBF"), mine);
+}
+
+TEST_F(RecordsEditTest, TheEditorIsVisualElseEditorWithItsArguments) {
+  std::string editor = Host("ed/editor.sh");
+  struct Case {
+    const char* visual;
+    std::string editorVar;
+    std::string args;  // before the file
+  } cases[] = {
+      {"", editor + " --from-editor", "--from-editor "},
+      {nullptr, editor + "  -a  -b ", "-a -b "},
+      {"  ", editor + " -e", "-e "},
+  };
+  for (const Case& c : cases) {
+    unlink(Host("ed/runs").c_str());
+    Set("VISUAL", c.visual);
+    Set("EDITOR", c.editorVar);
+    Ran r = Run({"edit", Host("KESTRAVO.DBF")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::string args = ReadFile("ed/args1");
+    EXPECT_EQ(args.substr(0, c.args.size()), c.args) << args;
+    EXPECT_EQ(args.substr(c.args.size(), Host("tmp/kestravo-records-").size()), Host("tmp/kestravo-records-")) << args;
+  }
 }

@@ -219,6 +219,64 @@ TEST(RecordText, WhatTheTextLeavesOutIsEmptyOrTheLayoutDefault) {
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).Password.str(), "*");
 }
 
+TEST(RecordText, AnEditReadsStarAndNumberAsThatRecordsOwnPassword) {
+  const FileLayout& links = LayoutOf(RecordKind::Link);
+  LinkRec a{}, b{};
+  a.DocumentName = "A.TXT";
+  a.Password = std::string(15, '\xDB');  // the whole field, code page bytes
+  b.DocumentName = "B.TXT";
+  std::vector<RecordBytes> started = {Bytes(a), Bytes(b)};
+  EXPECT_EQ(ExportLine(links, started[0], false, 1), "A.TXT\t\t\t\t\t*1\t\t\n");
+  EXPECT_EQ(ExportLine(links, started[1], false, 2), "B.TXT\t\t\t\t\t\t\t\n");
+
+  struct Case {
+    const char* given;
+    const std::vector<RecordBytes>* numbered;
+    std::string stored;  // empty: refused
+    const char* why;
+  } cases[] = {
+      {"*1", &started, std::string(15, '\xDB'), ""},
+      {"*01", &started, std::string(15, '\xDB'), ""},
+      {"*2", &started, "", "\"*2\" keeps the password of record 2, and it has none"},
+      {"*3", &started, "", "\"*3\" keeps the password of record 3, and it has none"},
+      {"*0", &started, "", "\"*0\" keeps the password of record 0"},
+      {"*", &started, "", "\"*\" keeps no password"},
+      {"*1x", &started, "*1x", ""},
+      {"new", &started, "new", ""},
+      {"*1", nullptr, "*1", ""},  // a plain import stores what it is given
+  };
+  for (const Case& c : cases) {
+    ImportOutcome in = ParseImport(links, std::string("Password\n") + c.given + "\n", false, c.numbered);
+    if (c.stored.empty()) {
+      ASSERT_EQ(in.errors.size(), 1u) << c.given;
+      EXPECT_NE(in.errors[0].find(c.why), std::string::npos) << in.errors[0];
+      EXPECT_EQ(in.errors[0].substr(0, 28), "line 2, column 1 (Password):") << in.errors[0];
+    } else {
+      ASSERT_EQ(in.records.size(), 1u) << c.given << ": " << (in.errors.empty() ? "" : in.errors[0]);
+      EXPECT_EQ(As<LinkRec>(in.records[0]).Password.str(), c.stored) << c.given;
+    }
+  }
+}
+
+TEST(RecordText, CommentLinesAboveTheHeaderAreLeftOutAndCounted) {
+  const FileLayout& menu = LayoutOf(RecordKind::Menu);
+  std::string text = Commented({"one", "two"}, "Title\tProgramExt\nA\tEXE\n#B\tLONG\n");
+  EXPECT_EQ(text.substr(0, 12), "# one\n# two\n");
+  EXPECT_EQ(WithoutComments(text), "Title\tProgramExt\nA\tEXE\n#B\tLONG\n");
+  ImportOutcome in = ParseImport(menu, text, false);
+  ASSERT_EQ(in.errors.size(), 1u);  // below the header a # is a title like any other
+  EXPECT_EQ(in.errors[0].substr(0, 34), "line 5, column 2 (ProgramExt): 4 c");
+  in = ParseImport(menu, "#\n#\nNope\n", false);
+  ASSERT_FALSE(in.errors.empty());
+  EXPECT_EQ(in.errors[0].substr(0, 17), "line 3, column 1:");
+  in = ParseImport(menu, "# only a note\n", false);
+  ASSERT_FALSE(in.errors.empty());
+  EXPECT_EQ(in.errors[0], "line 2: no header line naming the columns");
+  in = ParseImport(LayoutOf(RecordKind::Layout), "#\nMenuColumns\n1\n2\n", false);
+  ASSERT_FALSE(in.errors.empty());
+  EXPECT_EQ(in.errors[0].substr(0, 39), "line 4: a layout file holds one record,");
+}
+
 TEST(RecordText, WithoutAProgramFileColumnTheLauncherOneIsBuilt) {
   ImportOutcome in = ParseImport(LayoutOf(RecordKind::Menu),
                                  Joined({"ProgramExt\tTitle\tProgramName", "COM\tED\tED", "COM\t\t"}), false);

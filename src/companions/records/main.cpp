@@ -2,13 +2,16 @@
 // script their menus.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "data/link_file.h"
 #include "data/menu_file.h"
+#include "companions/records/record_edit.h"
 #include "companions/records/record_store.h"
 #include "companions/records/record_text.h"
 #include "screen/picklist.h"
@@ -38,12 +41,18 @@ const char kHelp[] =
     "  add FILE FIELD=VALUE...\n"
     "                     adds one record where the launcher would: in the first\n"
     "                     free place, else at the end; prints its number\n"
+    "  edit FILE          the export text in $VISUAL, else $EDITOR, else vi, and\n"
+    "                     imported when the editor ends; refused lines come back\n"
+    "                     with their faults in # lines on top; a text left as it\n"
+    "                     was writes nothing. A password shows as *N, which keeps\n"
+    "                     the one of record N, unless --with-passwords\n"
     "\n"
     "Options:\n"
     "  --kind menu|link|layout  what FILE holds; by default told by its name:\n"
     "                     KESTRAVO.DBF menu items, PALUDINE.DBF links, *.CFG a layout\n"
     "  --sorted           list in pick-list order\n"
-    "  --with-passwords   export passwords as they are; import \"*\" as a password\n"
+    "  --with-passwords   export and edit passwords as they are; import \"*\" as a\n"
+    "                     password\n"
     "  -h, --help         show this text\n"
     "  --version          show the version\n"
     "\n"
@@ -198,6 +207,97 @@ int Import(const FileLayout& layout, const std::string& file, bool withPasswords
   return kOk;
 }
 
+// A refused text as it goes back to the editor, its faults in a comment
+// block on top. They are found again under a block of the size it will
+// have, so that each line number is the one the editor shows.
+std::string Refused(const FileLayout& layout, std::string_view body, size_t count, bool withPasswords,
+                    const std::vector<RecordBytes>* numbered, std::vector<std::string>& faults) {
+  std::vector<std::string> notes = {"kestravo-records: nothing is written yet; these lines were refused:"};
+  const char* tail[] = {"Mend them and save to import the text, or leave it as it is to write",
+                        "nothing. Lines that start with # above the header are left out."};
+  std::string block;
+  for (size_t i = 0; i < notes.size() + count + std::size(tail); ++i) block += "#\n";
+  faults = ParseImport(layout, block + std::string(body), withPasswords, numbered).errors;
+  for (const std::string& f : faults) notes.push_back("  " + f);
+  notes.insert(notes.end(), std::begin(tail), std::end(tail));
+  return Commented(notes, body);
+}
+
+// The export text in the user's editor, imported when it ends; a text with
+// faults comes back with them on top until it imports or is left as it was.
+// Passwords show as *N, which brings back record N's own, so that none stands
+// in clear in a file an editor may copy; --with-passwords shows them.
+int Edit(const FileLayout& layout, const std::string& file, bool withPasswords) {
+  std::string start, why;
+  errno = 0;  // a file that is there but cannot be used must not read as missing
+  if (!ReadHostFile(file, start, why)) {
+    if (errno != ENOENT) return Failure(file, why);
+    start.clear();  // a new file, made when the text is saved
+  }
+  // A file that cannot be written is told before any typing is spent on it.
+  size_t slash = file.find_last_of('/');
+  std::string place = !start.empty() || access(file.c_str(), F_OK) == 0 ? file
+                      : slash == std::string::npos                      ? std::string(".")
+                                                                        : file.substr(0, slash + 1);
+  if (access(place.c_str(), W_OK) != 0) return Failure(place, std::strerror(errno));
+  std::vector<RecordBytes> before = WholeRecords(layout, start);
+  std::string text = ExportHeader(layout);
+  for (size_t n = 1; n <= before.size(); ++n)
+    text += ExportLine(layout, before[n - 1], withPasswords, withPasswords ? 0 : n);
+  const std::vector<RecordBytes>* numbered = withPasswords ? nullptr : &before;
+
+  TakeEditSignals();
+  std::vector<std::string> editor = EditorCommand();
+  std::string base = start;        // the file as the text was last checked against it
+  std::vector<std::string> faults;  // what the text in the editor was refused for
+  for (;;) {
+    std::string edited;
+    {
+      EditorFile temp;
+      bool ok = !EndSignal() && temp.Make(text, why) && RunEditor(editor, temp.path, why) &&
+                !EndSignal() && ReadHostFile(temp.path, edited, why);
+      temp.Remove();
+      if (EndSignal()) {
+        std::fprintf(stderr, "kestravo-records: %s: told to end: nothing written\n", file.c_str());
+        EndBySignal(EndSignal());
+      }
+      if (!ok) return Failure(file, why + ": nothing written");
+    }
+    if (edited == text) {
+      if (faults.empty()) {
+        std::fprintf(stderr, "kestravo-records: %s: unchanged, nothing written\n", file.c_str());
+        return kOk;
+      }
+      for (const std::string& f : faults) std::fprintf(stderr, "kestravo-records: %s: %s\n", file.c_str(), f.c_str());
+      return Failure(file, "nothing written");
+    }
+    std::string_view body = WithoutComments(edited);
+    ImportOutcome in = ParseImport(layout, body, withPasswords, numbered);
+    if (!in.errors.empty()) {
+      text = Refused(layout, body, in.errors.size(), withPasswords, numbered, faults);
+      continue;
+    }
+    std::string bytes;
+    FileChange change;
+    if (!BeginChange(file, change, bytes, why)) return Failure(file, why + ": nothing written");
+    if (bytes != base) {
+      AbandonChange(change);
+      base = bytes;
+      faults = {"changed by another program while you edited it"};
+      text = Commented({"kestravo-records: the file was changed by another program while you edited",
+                        "it; nothing is written yet. Delete these # lines and save to write this",
+                        "text over those changes, or leave it as it is to write nothing."},
+                       body);
+      continue;
+    }
+    std::string content;
+    for (const RecordBytes& r : in.records) content += r;
+    if (!CommitChange(change, content, why)) return Failure(file, why);
+    NoteUnlisted(file, in.records.size());
+    return kOk;
+  }
+}
+
 int Add(const FileLayout& layout, const std::string& file, const std::vector<std::string>& assignments) {
   if (layout.kind == RecordKind::Layout) return Usage("a layout file holds one record: change it with import");
   if (assignments.empty()) return Usage("add needs FIELD=VALUE arguments");
@@ -237,16 +337,16 @@ int main(int argc, char** argv) {
   Options o;
   int done = ParseOptions(argc, argv, o);
   if (done >= 0) return done;
-  if (o.words.size() < 2) return Usage("give a command (list, export, import, add) and a FILE");
+  if (o.words.size() < 2) return Usage("give a command (list, export, import, add, edit) and a FILE");
   const std::string& command = o.words[0];
   const std::string& file = o.words[1];
   std::vector<std::string> rest(o.words.begin() + 2, o.words.end());
-  if (command != "list" && command != "export" && command != "import" && command != "add")
+  if (command != "list" && command != "export" && command != "import" && command != "add" && command != "edit")
     return Usage("unknown command '" + command + "'");
   if (command != "add" && !rest.empty()) return Usage("'" + rest[0] + "' after the FILE of " + command);
   if (o.sorted && command != "list") return Usage("--sorted is for list");
-  if (o.withPasswords && command != "export" && command != "import")
-    return Usage("--with-passwords is for export and import");
+  if (o.withPasswords && command != "export" && command != "import" && command != "edit")
+    return Usage("--with-passwords is for export, import and edit");
   if (!o.kindGiven && !KindFromFileName(file, o.kind))
     return Usage("cannot tell what " + file + " holds from its name: give --kind menu, link or layout");
   const FileLayout& layout = LayoutOf(o.kind);
@@ -255,5 +355,6 @@ int main(int argc, char** argv) {
   if (command == "list") return List(layout, file, o.sorted);
   if (command == "export") return Export(layout, file, o.withPasswords);
   if (command == "import") return Import(layout, file, o.withPasswords);
+  if (command == "edit") return Edit(layout, file, o.withPasswords);
   return Add(layout, file, rest);
 }

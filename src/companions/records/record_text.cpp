@@ -120,6 +120,31 @@ void DeriveProgramFile(const FileLayout& layout, RecordBytes& r) {
   else Build<LinkRec>(r, BuildLinkProgramFile);
 }
 
+bool IsComment(std::string_view line) { return !line.empty() && line[0] == '#'; }
+
+// "*N", as an edit shows the password of record N.
+bool IsPasswordNumber(std::string_view value, size_t& number) {
+  if (value.size() < 2 || value.size() > 10 || value[0] != '*') return false;
+  number = 0;
+  for (char c : value.substr(1)) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + size_t(c - '0');
+  }
+  return true;
+}
+
+bool KeepPassword(const FieldLayout& f, const std::vector<RecordBytes>& numbered, size_t number, RecordBytes& r,
+                  std::string& why) {
+  std::string password = number >= 1 && number <= numbered.size() ? FieldValue(f, numbered[number - 1]) : "";
+  if (password.empty()) {
+    why = "\"*" + std::to_string(number) + "\" keeps the password of record " + std::to_string(number) +
+          ", and it has none";
+    return false;
+  }
+  SetText(f, r, password);
+  return true;
+}
+
 std::string Where(int line, int column, const FieldLayout* f) {
   std::string s = "line " + std::to_string(line) + ", column " + std::to_string(column);
   if (f) s += std::string(" (") + f->name + ")";
@@ -213,33 +238,38 @@ std::string ExportHeader(const FileLayout& layout) {
   return line + "\n";
 }
 
-std::string ExportLine(const FileLayout& layout, const RecordBytes& r, bool withPasswords) {
+std::string ExportLine(const FileLayout& layout, const RecordBytes& r, bool withPasswords, size_t number) {
   std::string line;
   for (size_t i = 0; i < layout.fields.size(); ++i) {
     const FieldLayout& f = layout.fields[i];
     if (i) line += '\t';
     std::string value = FieldValue(f, r);
-    if (IsPassword(f) && !withPasswords && !value.empty()) line += '*';
+    if (IsPassword(f) && !withPasswords && !value.empty()) line += number ? "*" + std::to_string(number) : "*";
     else line += f.capacity == 0 ? value : FieldToUtf8(value);
   }
   return line + "\n";
 }
 
-ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords) {
+ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords,
+                          const std::vector<RecordBytes>* numbered) {
   ImportOutcome out;
   std::vector<std::string_view> lines = Split(text, '\n');
   if (!text.empty() && text.back() == '\n') lines.pop_back();  // the last line's end
-  if (text.empty()) {
-    out.errors.push_back("line 1: no header line naming the columns");
+  size_t head = 0;  // the header's index, after the comments
+  while (head < lines.size() && IsComment(lines[head])) ++head;
+  if (text.empty() || head == lines.size()) {
+    out.errors.push_back("line " + std::to_string(head + 1) + ": no header line naming the columns");
     return out;
   }
+  int headLine = int(head + 1);
 
   std::vector<int> columns;  // field index of each column
-  std::vector<std::string_view> names = Split(lines[0], '\t');
+  std::vector<std::string_view> names = Split(lines[head], '\t');
   for (size_t c = 0; c < names.size(); ++c) {
     std::string name(names[c]);
     if (name.find('\r') != std::string::npos) {
-      out.errors.push_back(Where(1, int(c + 1), nullptr) + "a carriage return in the header (DOS or Windows line ends?)");
+      out.errors.push_back(Where(headLine, int(c + 1), nullptr) +
+                           "a carriage return in the header (DOS or Windows line ends?)");
       continue;
     }
     int field = FieldIndex(layout, name);
@@ -248,10 +278,10 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
     if (field < 0) {
       std::string known;
       for (const FieldLayout& f : layout.fields) known += std::string(known.empty() ? "" : " ") + f.name;
-      out.errors.push_back(Where(1, int(c + 1), nullptr) + "unknown column \"" + name + "\" (a " +
+      out.errors.push_back(Where(headLine, int(c + 1), nullptr) + "unknown column \"" + name + "\" (a " +
                            layout.name + " file has " + known + ")");
     } else if (twice) {
-      out.errors.push_back(Where(1, int(c + 1), nullptr) + "column \"" + name + "\" given twice");
+      out.errors.push_back(Where(headLine, int(c + 1), nullptr) + "column \"" + name + "\" given twice");
     }
     columns.push_back(field);
   }
@@ -263,7 +293,7 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
     for (int field : columns) derive = derive && std::strcmp(layout.fields[size_t(field)].name, "ProgramFile") != 0;
   }
 
-  for (size_t l = 1; l < lines.size(); ++l) {
+  for (size_t l = head + 1; l < lines.size(); ++l) {
     int line = int(l + 1);
     std::vector<std::string_view> values = Split(lines[l], '\t');
     if (values.size() != columns.size()) {
@@ -280,7 +310,12 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
     for (size_t c = 0; c < values.size(); ++c) {
       const FieldLayout& f = layout.fields[size_t(columns[c])];
       std::string why;
-      if (IsPassword(f) && !withPasswords && values[c] == "*") {
+      size_t kept = 0;
+      if (IsPassword(f) && numbered && values[c] == "*") {
+        why = "\"*\" keeps no password: *N keeps the one of record N, or type the password itself";
+      } else if (IsPassword(f) && numbered && IsPasswordNumber(values[c], kept)) {
+        if (KeepPassword(f, *numbered, kept, r, why)) continue;
+      } else if (IsPassword(f) && !withPasswords && values[c] == "*") {
         why = "\"*\" is what an export shows for a password; export with --with-passwords, "
               "or import with --with-passwords to store \"*\" itself";
       } else if (StoreField(f, values[c], r, why)) {
@@ -293,11 +328,25 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
     if (derive && !TextOf(r, layout, "ProgramName").empty()) DeriveProgramFile(layout, r);
     out.records.push_back(r);
   }
-  if (layout.kind == RecordKind::Layout && lines.size() > 2)
-    out.errors.push_back("line 3: a layout file holds one record, this text has " +
-                         std::to_string(lines.size() - 1));
+  if (layout.kind == RecordKind::Layout && lines.size() > head + 2)
+    out.errors.push_back("line " + std::to_string(head + 3) + ": a layout file holds one record, this text has " +
+                         std::to_string(lines.size() - head - 1));
   if (!out.errors.empty()) out.records.clear();
   return out;
+}
+
+std::string_view WithoutComments(std::string_view text) {
+  while (!text.empty() && IsComment(text)) {
+    size_t end = text.find('\n');
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return text;
+}
+
+std::string Commented(const std::vector<std::string>& notes, std::string_view text) {
+  std::string out;
+  for (const std::string& n : notes) out += "# " + n + "\n";
+  return out + std::string(text);
 }
 
 bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& args, RecordBytes& record,

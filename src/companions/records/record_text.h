@@ -51,20 +51,30 @@ bool FieldFromUtf8(std::string_view utf8, std::string& cp437, std::string& why);
 
 std::string ExportHeader(const FileLayout& layout);
 // One line with its newline. A password is "*" unless withPasswords (empty
-// stays empty, so it shows which records are protected).
-std::string ExportLine(const FileLayout& layout, const RecordBytes& record, bool withPasswords);
+// stays empty, so it shows which records are protected); given the record's
+// number, "*" and the number, which an edit reads back as that password.
+std::string ExportLine(const FileLayout& layout, const RecordBytes& record, bool withPasswords,
+                       size_t number = 0);
 
 // The text of an export (a header naming some or all fields, in any order,
 // then one record a line) as records built from zero bytes (a layout from the
 // defaults), or every fault found, each as "line L, column C (Field): why".
-// Without withPasswords a password of "*" is refused: it is what an export
-// shows in place of one. A menu item or link without a ProgramFile column
-// gets the one the launcher would derive.
+// Lines that start with "#" before the header are comments; line numbers
+// count them. Without withPasswords a password of "*" is refused: it is what
+// an export shows in place of one. With numbered (the records an edit began
+// from), "*N" stands for the password record N has there. A menu item or link
+// without a ProgramFile column gets the one the launcher would derive.
 struct ImportOutcome {
   std::vector<RecordBytes> records;
   std::vector<std::string> errors;
 };
-ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords);
+ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords,
+                          const std::vector<RecordBytes>* numbered = nullptr);
+
+// The text without the comment lines before its header.
+std::string_view WithoutComments(std::string_view text);
+// A comment line for each note, then the text.
+std::string Commented(const std::vector<std::string>& notes, std::string_view text);
 
 // FIELD=VALUE arguments as one new record, checked as a line of import is and
 // then as the launcher's editors save one: the password without leading and
