@@ -346,6 +346,11 @@ TEST_F(WholeWords, MenuItemsRunTheProgramFoundWithTheirParameterWords) {
       // What a shell would act on, in every field, reaches the program as it is.
       {Item("METACHARACTERS", "P'Q;$(X)", "EXE", "C:\\A;B$(X)", ";touch${IFS}X $(id) `id` 'a\\\"b' $HOME|>&"),
        "a;b$(x)/p'q;$(x)", "a;b$(x)", {";touch${IFS}X", "$(id)", "`id`", "'a\"b'", "$HOME|>&"}},
+      // Quotes group blanks and go, \" is a quote, "" an empty word, an open quote runs to the end.
+      {Item("QUOTED WORDS", "PROG", "EXE", "C:\\W\\EVIL DIR", "-o \"read me.txt\" \\\"q\\\" \"\" \"x  y"),
+       "W/evil dir/prog", "W/evil dir", {"-o", "read me.txt", "\"q\"", "", "x  y"}},
+      {Item("QUOTED BATCH", "MY GO", "BAT", "C:\\APPS", "\"a b\"c \"$HOME; x\""), "APPS/my go.bat", "APPS",
+       {"a bc", "$HOME; x"}},
       // 90 characters: a DOS command line would lose the last one.
       {Item("LONG", "PROG", "EXE", kLongDir, "FIRST-PARAMETER-WORD SECOND-PARAM-WORD-X"),
        "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/prog", kLongHost, {"FIRST-PARAMETER-WORD", "SECOND-PARAM-WORD-X"}},
@@ -376,6 +381,8 @@ TEST_F(WholeWords, LinksGiveTheDocumentAsOneWord) {
        {"/R", Host("LETTERS/sub/Y Z.TXT")}},
       {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\MY PROG.EXE", "-x", "Y"), nullptr, "APPS/my prog", "LETTERS",
        {"-x", Host("LETTERS/JAN.TXT")}},
+      {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", "\"x  y\" \\\"q\\\" \"\"", "Y"), nullptr, "APPS/rec",
+       "LETTERS", {"x  y", "\"q\"", "", Host("LETTERS/JAN.TXT")}},
       {Link("$(X);'`.TXT", "C:\\A;B$(X)", "C:\\A;B$(X)\\P'Q;$(X).EXE", "'$HOME' ;touch${IFS}X", "Y"), nullptr,
        "a;b$(x)/p'q;$(x)", "a;b$(x)", {"'$HOME'", ";touch${IFS}X", Host("a;b$(x)/$(X);'`.TXT")}},
       // Far beyond the 89 characters of a DOS command line.
@@ -457,8 +464,11 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
     const char* name;  // a menu item's ProgramName with the extension EXE (or BAT), a link's ProgramFile
     std::vector<const char*> programs, decoys;
     const char* ran;  // nullptr: nothing runs and the not-found box shows
+    const char* path = "";  // a menu item's ProgramPath
   } cases[] = {
       {"a menu item", false, "JOURNALC", {"TWO/journalctl"}, {"TWO/journal"}, "TWO/journalctl"},
+      {"a menu item with its path", false, "JOURNALC", {"TWO/journalctl"}, {"ONE/journalctl"}, "TWO/journalctl",
+       "C:\\TWO"},
       {"a link's program", true, "JOURNALC.EXE", {"TWO/journalctl"}, {}, "TWO/journalctl"},
       {"a batch file, through the command processor", false, "RUN-BACK.BAT", {"TWO/Run-Backup.bat"}, {}, "TWO/Run-Backup.bat"},
       {"two begin so", false, "JOURNALC", {}, {"TWO/journalctl", "TWO/journalcat"}, nullptr},
@@ -493,7 +503,7 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
       Links({Link("JAN.TXT", "C:\\LETTERS", c.name, "", "Y")});
     } else {
       std::string stem = batch ? name.substr(0, name.size() - 4) : name;
-      Menu({Item("LONG NAME", stem.c_str(), batch ? "BAT" : "EXE", "")});
+      Menu({Item("LONG NAME", stem.c_str(), batch ? "BAT" : "EXE", c.path)});
     }
     Cd("LETTERS");  // where the menu item runs
     console.Keys({Key::Enter});
@@ -508,7 +518,7 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
       ASSERT_EQ(ChangeDosDir("C:\\"), 0);
       continue;
     }
-    ExpectRan(c.ran, "LETTERS", c.link ? Words{Host("LETTERS/JAN.TXT")} : Words{});
+    ExpectRan(c.ran, *c.path ? "TWO" : "LETTERS", c.link ? Words{Host("LETTERS/JAN.TXT")} : Words{});
   }
 }
 
