@@ -380,6 +380,7 @@ TEST_F(DeleteFlows, AConditionalRewriteWritesOnlyOverTheRecordThatWasRead) {
 // deletion went through; no MENUFILE.$$$ is left.
 TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
   const char* opNames[kFileOps] = {"write", "flush", "close", "rename", "directory flush"};
+  bool copyMessage = false;
   for (bool links : {false, true}) {
     std::string before = links ? Bytes(std::vector<LinkRec>{Link("A.TXT"), Link(""), Link("B.TXT"), Link("C.TXT")})
                                : Bytes(std::vector<MenuItemRec>{Item("A"), Item(""), Item("B"), Item("C")});
@@ -412,7 +413,12 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
         std::string after = ReadFile(name);
         std::string what = std::string(name) + ": " + opNames[op] + " " + std::to_string(k);
         bool boxed = Shown(" ERROR ");
-        if (FileOp(op) == FileOp::Close && !boxed) {
+        copyMessage = copyMessage || Shown(" Error writing to KESTRAVO.DBF") || Shown(" Error writing to PALUDINE.DBF");
+        if (FileOp(op) == FileOp::DirFlush) {
+          // After the rename: the deletion is done.
+          EXPECT_FALSE(boxed) << what;
+          EXPECT_EQ(after, compacted) << what;
+        } else if (FileOp(op) == FileOp::Close && !boxed) {
           // Every close comes after what it closed was flushed or only read.
           EXPECT_EQ(after, compacted) << what;
         } else {
@@ -425,7 +431,7 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
       }
     }
   }
-  EXPECT_TRUE(Shown(" Error writing to KESTRAVO.DBF") || Shown(" Error writing to PALUDINE.DBF"));
+  EXPECT_TRUE(copyMessage);
 }
 
 TEST_F(DeleteFlows, FailuresShowTheirOwnMessages) {

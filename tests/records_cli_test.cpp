@@ -111,6 +111,22 @@ TEST_F(RecordsCliTest, ImportReplacesTheWholeFileOwnerOnlyThroughItsLink) {
   EXPECT_EQ(Names("data"), std::vector<std::string>{"items.bin"});  // no temporary file left
 }
 
+// A link to nothing is not followed to make the file it names (another
+// user's link could name a file of this one's elsewhere).
+TEST_F(RecordsCliTest, AMissingFileIsNotMadeThroughALinkToNothing) {
+  MakeDir("data");
+  ASSERT_EQ(symlink(Host("data/made.bin").c_str(), Host("KESTRAVO.DBF").c_str()), 0);
+  for (std::vector<std::string> args : {std::vector<std::string>{"add", Host("KESTRAVO.DBF"), "Title=NEW",
+                                                                 "ProgramName=VIM", "ProgramExt=EXE"},
+                                        std::vector<std::string>{"import", Host("KESTRAVO.DBF")}}) {
+    SCOPED_TRACE(args[0]);
+    Ran r = Run(args, "Title\tProgramName\tProgramExt\nNEW\tVIM\tEXE\n");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find("symbolic link"), std::string::npos) << r.err;
+    EXPECT_TRUE(Names("data").empty());
+  }
+}
+
 TEST_F(RecordsCliTest, RefusedTextWritesNothingAtAll) {
   std::string before = Item("KEEP") + Item("ME");
   WriteFile("KESTRAVO.DBF", before, 0644);

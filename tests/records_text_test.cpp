@@ -219,6 +219,34 @@ TEST(RecordText, WhatTheTextLeavesOutIsEmptyOrTheLayoutDefault) {
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).Password.str(), "*");
 }
 
+// As the editors and add store them: without the blanks around, so the
+// password typed at the prompt (trimmed too) matches.
+TEST(RecordText, ImportedPasswordsLoseTheBlanksAroundThem) {
+  struct Case {
+    RecordKind kind;
+    std::string value;
+    bool withPasswords;
+    std::string stored;  // empty: refused
+  } cases[] = {
+      {RecordKind::Menu, "  open sesame  ", false, "open sesame"},
+      {RecordKind::Link, " " + std::string(15, 'p') + " ", false, std::string(15, 'p')},  // fits once trimmed
+      {RecordKind::Link, " * ", false, ""},
+      {RecordKind::Link, " * ", true, "*"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("[" + c.value + "]");
+    ImportOutcome in = ParseImport(LayoutOf(c.kind), "Password\n" + c.value + "\n", c.withPasswords);
+    if (c.stored.empty()) {
+      EXPECT_FALSE(in.errors.empty());
+      continue;
+    }
+    ASSERT_EQ(in.records.size(), 1u);
+    std::string got = c.kind == RecordKind::Menu ? As<MenuItemRec>(in.records[0]).Password.str()
+                                                  : As<LinkRec>(in.records[0]).Password.str();
+    EXPECT_EQ(got, c.stored);
+  }
+}
+
 TEST(RecordText, AnEditReadsStarAndNumberAsThatRecordsOwnPassword) {
   const FileLayout& links = LayoutOf(RecordKind::Link);
   LinkRec a{}, b{};

@@ -342,3 +342,60 @@ TEST_F(Services, AfterTheShellTheDirectoryIsTheOneBeforeOrHomeWhenItHasGone) {
     rmdir(Host("WORK/GONE").c_str());  // gone already in the second case
   }
 }
+
+// The scratch directory's name is public while the shell runs. A stand-in
+// shell takes it over as another user would: it moves the directory away and
+// puts a link to a directory of files in its place, or that directory itself.
+// What the launcher made goes through the directory it holds; nothing of what
+// was put at the name is removed, read or followed.
+TEST_F(Services, AScratchDirectoryTakenOverWhileTheShellRunsCostsOnlyTheLaunchersOwnFiles) {
+  const std::vector<std::string> files = {"bashrc", ".zshenv", ".zshrc", "shrc", "cwd", "other", "sub/cwd"};
+  auto fill = [&](const std::string& dir) {
+    MakeDir(dir);
+    MakeDir(dir + "/sub");
+    for (const std::string& f : files) WriteFile(dir + "/" + f, "/\n");  // as a report: the root
+  };
+  struct Case {
+    const char* what;
+    const char* takeOver;  // $s is the scratch directory, $v the prepared directory
+  } cases[] = {
+      {"a link in its place", "ln -s \"$v\" \"$s\""},
+      {"a directory moved into its place", "mv \"$v\" \"$s\""},
+  };
+  MakeDir("WORK");
+  for (const char* shell : {"bash", "sh", "zsh"}) {
+    for (bool commandLine : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(shell) + (commandLine ? " -c line, " : " interactive, ") + c.what);
+        fill("victim");
+        MakeScript("bin/" + std::string(shell),
+                   "s=$(printf '%s\\n' \"$*\" \"${ZDOTDIR-}\" \"${ENV-}\" | grep -o \"$TMPDIR/kestravo-[A-Za-z0-9]*\" | "
+                   "head -n 1)\n"
+                   "v='" + Host("victim") + "'\n"
+                   "[ -n \"$s\" ] && mv \"$s\" \"$s.old\" && " + c.takeOver + " && printf '%s' \"$s\" > '" +
+                       Host("taken") + "'\n");
+        setenv("COMSPEC", Host("bin/" + std::string(shell)).c_str(), 1);
+        Cd("WORK");
+        if (commandLine) RunShellLineFollowingDir("true");
+        else RunPromptedShell(kShellPrompt);
+        EXPECT_EQ(CurrentDirText(), "C:\\WORK");  // the planted report is not read
+        Cd("");
+        std::string taken = ReadFile("taken");
+        ASSERT_FALSE(taken.empty());
+        // The prepared files are all there, under the name taken over.
+        for (const std::string& f : files) EXPECT_EQ(ReadFile(taken.substr(root_.size() + 1) + "/" + f), "/\n") << f;
+        // The launcher's own files went, out of the directory it made.
+        DIR* d = opendir((taken + ".old").c_str());
+        ASSERT_NE(d, nullptr);
+        int left = 0;
+        while (dirent* e = readdir(d)) left += std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, "..");
+        closedir(d);
+        EXPECT_EQ(left, 0);
+        // Clean up for the next case.
+        ASSERT_EQ(rmdir((taken + ".old").c_str()), 0);
+        ASSERT_EQ(std::system(("rm -rf '" + taken + "' '" + Host("victim") + "' '" + Host("taken") + "'").c_str()), 0);
+      }
+    }
+  }
+  EXPECT_TRUE(ScratchEmpty());
+}

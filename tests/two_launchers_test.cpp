@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "app/globals.h"
+#include "data/config.h"
 #include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "launch/run_menu_item.h"
@@ -153,6 +154,39 @@ TEST_F(TwoLaunchers, AWriterThatWaitedForARemovalWritesIntoTheNewFile) {
 
   EXPECT_EQ(WaitExit(pid), 0);
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), Bytes(std::vector<MenuItemRec>{items[1], edited}));
+}
+
+// The layout file takes the writers' lock too: a save waits for the other
+// writer (kestravo-records, another launcher), and the file that writer
+// renamed into place is the one it replaces.
+TEST_F(TwoLaunchers, ALayoutSaveWaitsForTheOtherWriter) {
+  LayoutConfig mine = kDefaultLayout, theirs = kDefaultLayout;
+  mine.MenuColumns = 4;
+  theirs.MenuColumns = 2;
+  WriteFile("KESTRAVO.CFG", std::string(reinterpret_cast<const char*>(&kDefaultLayout), sizeof kDefaultLayout));
+  WriteFile("NEW.CFG", std::string(reinterpret_cast<const char*>(&theirs), sizeof theirs));
+  int held = open(Host("KESTRAVO.CFG").c_str(), O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  int closed[2];
+  ASSERT_EQ(pipe(closed), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (close(held) != 0 || write(closed[1], "x", 1) != 1) _exit(4);
+    _exit(SaveConfiguration("KESTRAVO.CFG", mine) ? 0 : 1);
+  }
+  ASSERT_GT(pid, 0);
+  char c;
+  ASSERT_EQ(read(closed[0], &c, 1), 1);
+  close(closed[0]);
+  close(closed[1]);
+  for (int i = 0; i < 2000 && !HasOpen(pid, Host("KESTRAVO.CFG")); ++i) SleepMs(1);
+  ASSERT_TRUE(HasOpen(pid, Host("KESTRAVO.CFG")));
+  SleepMs(20);  // time for a save that does not wait to be done
+  ASSERT_EQ(rename(Host("NEW.CFG").c_str(), Host("KESTRAVO.CFG").c_str()), 0);
+  ASSERT_EQ(close(held), 0);
+  EXPECT_EQ(WaitExit(pid), 0);
+  EXPECT_EQ(ReadFile("KESTRAVO.CFG"), std::string(reinterpret_cast<const char*>(&mine), sizeof mine));
 }
 
 // Launcher A deletes menu items and links by record number; launcher B, on
@@ -356,8 +390,10 @@ TEST_F(TwoLaunchers, TwoRemovalsInOneDirectoryTakeTurnsWithTheTemporaryFile) {
   pid_t second = removal(true, false);
   ASSERT_GT(second, 0);
   ChildGuard secondGuard{second};
-  for (int i = 0; i < 2000 && !HasOpen(second, Host("MENUFILE.$$$")); ++i) SleepMs(1);
-  ASSERT_TRUE(HasOpen(second, Host("MENUFILE.$$$")));
+  // The second waits for its turn on the directory, its file locked.
+  for (int i = 0; i < 2000 && !(HasOpen(second, root_) && HasOpen(second, Host("PALUDINE.DBF"))); ++i) SleepMs(1);
+  ASSERT_TRUE(HasOpen(second, root_));
+  EXPECT_FALSE(HasOpen(second, Host("MENUFILE.$$$")));
   kill(first, SIGCONT);
 
   EXPECT_EQ(WaitExit(first), 0);

@@ -5,7 +5,6 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/files.h"
-#include "platform/dos/dos.h"
 
 LayoutConfig LiveLayout = kDefaultLayout;
 
@@ -45,7 +44,15 @@ ConfigFile OpenConfigurationForEdit(std::string_view fileName, LayoutConfig& lay
 }
 
 bool SaveConfiguration(std::string_view fileName, const LayoutConfig& layout) {
-  return ReplaceDosFile(fileName, &layout, sizeof layout) == DosError::None;
+  // Held with the writers' lock while it is replaced, as the record files
+  // are: another launcher or kestravo-records may be writing it. Read-only
+  // is enough: the new file takes the name, the old one is never written.
+  DosFile held;
+  int err = OpenLockedDosFile(fileName, FileAccess::Read, true, held);
+  if (err != DosError::None && err != DosError::FileNotFound && err != DosError::PathNotFound) return false;
+  bool saved = ReplaceDosFile(fileName, &layout, sizeof layout) == DosError::None;
+  (void)CloseDosFile(held);  // only read: the close lets go of the lock
+  return saved;
 }
 
 // The editor never stores what the following guards handle; a file made

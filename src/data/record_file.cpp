@@ -12,23 +12,6 @@ uint64_t WholeRecords(DosFile& f, size_t recordSize, bool& ok) {
   return ok ? uint64_t(size) / recordSize : 0;
 }
 
-// Opens and locks the file: exclusive for writing, shared for reading. When
-// another launcher renamed a new file over it while this one waited for the
-// lock, the old file is let go and the new one opened.
-int OpenLocked(std::string_view fileName, bool forWriting, bool create, DosFile& f) {
-  for (int tries = 0; tries < 8; ++tries) {
-    int err = create ? OpenOrCreateDosFile(fileName, f) : OpenDosFile(fileName, forWriting, f);
-    if (err != DosError::None) return err;
-    if (!LockDosFile(f, forWriting)) {
-      (void)CloseDosFile(f);
-      return DosError::AccessDenied;
-    }
-    if (DosFileStillNamed(f, fileName)) return DosError::None;
-    (void)CloseDosFile(f);
-  }
-  return DosError::AccessDenied;
-}
-
 // Whether record n of the open file holds the bytes of expected.
 WriteResult Holds(DosFile& f, size_t recordSize, uint64_t records, uint16_t n, const void* expected) {
   if (n < 1 || n > records) return WriteResult::Changed;
@@ -40,8 +23,10 @@ WriteResult Holds(DosFile& f, size_t recordSize, uint64_t records, uint16_t n, c
 // Ends a removal that failed after the temporary file was made: it goes
 // while it is still locked, so no other launcher is using it.
 RemoveOutcome Abandon(RecordRemoval& r, RemoveOutcome outcome) {
-  (void)EraseDosFile(r.tempName);
+  // Only the file this removal made: what has the name now is someone else's.
+  if (DosFileStillNamed(r.temp, r.tempName)) (void)EraseDosFile(r.tempName);
   (void)CloseDosFile(r.temp);
+  (void)CloseDosFile(r.dir);
   (void)CloseDosFile(r.file);
   return outcome;
 }
@@ -51,7 +36,7 @@ RemoveOutcome Abandon(RecordRemoval& r, RemoveOutcome outcome) {
 int OpenRecordFile(std::string_view fileName, size_t recordSize, RecordFile& rf) {
   rf.recordSize = recordSize;
   rf.records = 0;
-  int err = OpenLocked(fileName, false, false, rf.file);
+  int err = OpenLockedDosFile(fileName, FileAccess::Read, false, rf.file);
   if (err != DosError::None) return err;
   bool ok;
   rf.records = WholeRecords(rf.file, recordSize, ok);
@@ -85,7 +70,7 @@ bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void
 WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n,
                             const void* expected, const void* record) {
   DosFile f;
-  if (OpenLocked(fileName, true, false, f) != DosError::None) return WriteResult::CannotOpen;
+  if (OpenLockedDosFile(fileName, FileAccess::ReadWrite, true, f) != DosError::None) return WriteResult::CannotOpen;
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
   WriteResult result = WriteResult::WriteFailed;
@@ -109,7 +94,7 @@ WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* 
   DosFile f;
   // Created only when missing: an existing file that refuses writing must
   // never be emptied, nor one that another launcher has just filled.
-  if (OpenLocked(fileName, true, true, f) != DosError::None) return WriteResult::CannotOpen;
+  if (OpenLockedDosFile(fileName, FileAccess::ReadWriteCreate, true, f) != DosError::None) return WriteResult::CannotOpen;
 
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
@@ -160,7 +145,7 @@ RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_
   r.copied = 0;
   r.record.assign(static_cast<const uint8_t*>(expected), static_cast<const uint8_t*>(expected) + recordSize);
 
-  int err = OpenLocked(r.fileName, true, false, r.file);
+  int err = OpenLockedDosFile(r.fileName, FileAccess::ReadWrite, true, r.file);
   if (err == DosError::FileNotFound) return RemoveOutcome::Changed;
   if (err != DosError::None) return RemoveOutcome::BlankFailed;
   bool ok;
@@ -171,14 +156,20 @@ RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_
     return held == WriteResult::Changed ? RemoveOutcome::Changed : RemoveOutcome::ReadFailed;
   }
 
-  // Locked before it is emptied: another removal in this directory may be
-  // using the same name, and a file it has just renamed away is not ours.
-  if (OpenLocked(r.tempName, true, true, r.temp) != DosError::None) {
+  // Another removal in this directory (of the other record file) uses the
+  // same name: they take turns. Whatever has the name is never followed or
+  // written: a leftover, or something another user planted, is taken away
+  // and the temporary file made new.
+  if (LockDosDirOf(r.fileName, r.dir) != DosError::None) {
     (void)CloseDosFile(r.file);
     return RemoveOutcome::TempFailed;
   }
-  if (!TruncateDosFile(r.temp, 0) || !CopyDosFileAccess(r.file, r.temp))
-    return Abandon(r, RemoveOutcome::TempFailed);
+  if (CreateFreshDosFile(r.tempName, r.temp) != DosError::None) {
+    (void)CloseDosFile(r.dir);
+    (void)CloseDosFile(r.file);
+    return RemoveOutcome::TempFailed;
+  }
+  if (!CopyDosFileAccess(r.file, r.temp)) return Abandon(r, RemoveOutcome::TempFailed);
   return RemoveOutcome::Ready;
 }
 
@@ -209,13 +200,15 @@ RemoveOutcome FinishRemoval(RecordRemoval& r) {
   }
   r.copied = written;
 
-  // The temporary file stays open, and so locked, until it has its new name:
-  // another removal must not empty it in between.
-  if (!FlushDosFile(r.temp) || RenameDosFile(r.tempName, r.fileName) != DosError::None)
+  // Only the file written here takes the record file's name.
+  if (!FlushDosFile(r.temp) || !DosFileStillNamed(r.temp, r.tempName) ||
+      RenameDosFile(r.tempName, r.fileName) != DosError::None)
     return Abandon(r, RemoveOutcome::CopyFailed);
-  bool lasting = FlushDosDirOf(r.fileName);
-  // Everything is flushed and in place; the closes only let go of the locks.
+  // The records that remain are in place: a directory that cannot be flushed
+  // now, or a close that complains, does not undo that.
+  (void)FlushDosDirOf(r.fileName);
   (void)CloseDosFile(r.temp);
+  (void)CloseDosFile(r.dir);
   (void)CloseDosFile(r.file);
-  return lasting ? RemoveOutcome::Removed : RemoveOutcome::CopyFailed;
+  return RemoveOutcome::Removed;
 }

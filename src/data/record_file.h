@@ -70,7 +70,8 @@ bool EnsureRecordFile(std::string_view fileName);
 // own directory, and that file, flushed, is renamed over the record file in
 // one step. At every moment the name holds either all records, all with
 // record n blanked, or the records that remain; a failure removes the
-// temporary file.
+// temporary file. Whatever had the name MENUFILE.$$$ before is removed, never
+// followed or written, and the temporary file is made new.
 enum class RemoveOutcome {
   Ready,        // BeginRemoval: the record is the one expected, the temporary file made
   Removed,      // FinishRemoval: done; copied tells how many records remain
@@ -79,7 +80,6 @@ enum class RemoveOutcome {
   TempFailed,   // MENUFILE.$$$ could not be made; the file is untouched
   BlankFailed,  // record n could not be blanked; the file is untouched
   CopyFailed,   // a later write, flush or rename failed; record n stays blanked
-                // (or, when only the directory could not be flushed, removed)
 };
 struct RecordRemoval {
   std::string fileName, tempName;
@@ -89,7 +89,7 @@ struct RecordRemoval {
   std::vector<uint8_t> record;
   void (*blank)(uint8_t* record) = nullptr;          // empties every field
   bool (*keyEmpty)(const uint8_t* record) = nullptr;  // a blank record, dropped by the copy
-  DosFile file, temp;
+  DosFile file, temp, dir;  // dir: locked while the temporary file has its name
   uint64_t copied = 0;
 };
 // MENUFILE.$$$ in the directory of fileName (up to its last "\", "/" or ":").

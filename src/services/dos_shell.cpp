@@ -113,9 +113,8 @@ std::string ExitAliases() {
 
 // bash reads this instead of ~/.bashrc: first the user's own, then our
 // prompt, also after each PROMPT_COMMAND of theirs that sets PS1 anew.
-std::string BashRc(const std::string& scratch, const std::vector<PromptLine>& lines) {
-  return "rm -rf -- " + Quoted(scratch) + "\n"
-         "[ -f ~/.bashrc ] && . ~/.bashrc\n"
+std::string BashRc(const std::vector<PromptLine>& lines) {
+  return "[ -f ~/.bashrc ] && . ~/.bashrc\n"
          "shopt -s promptvars\n"
          "__kestravo_prompt() { PS1=" + Quoted(Render(lines, BashEscaped, "$PWD", "\\n")) + "; }\n"
          "if [[ $(declare -p PROMPT_COMMAND 2>/dev/null) == 'declare -a'* ]]; then\n"
@@ -142,11 +141,10 @@ std::string ZshEnv(const std::string& scratch) {
          "ZDOTDIR=" + Quoted(scratch) + "\n";
 }
 
-std::string ZshRc(const std::string& scratch, const std::vector<PromptLine>& lines) {
+std::string ZshRc(const std::vector<PromptLine>& lines) {
   std::string prompt = Render(lines, ZshEscaped, "%/", "\n");
   return "if [[ -n $__kestravo_zdotdir_set ]]; then ZDOTDIR=$__kestravo_zdotdir; else unset ZDOTDIR; fi\n"
          "unset __kestravo_zdotdir __kestravo_zdotdir_set\n"
-         "rm -rf -- " + Quoted(scratch) + "\n"
          "[[ -f \"${ZDOTDIR:-$HOME}/.zshrc\" ]] && . \"${ZDOTDIR:-$HOME}/.zshrc\"\n"
          "setopt prompt_percent\n"
          "__kestravo_prompt() { PROMPT=" + Quoted(prompt) + "; }\n"
@@ -157,8 +155,8 @@ std::string ZshRc(const std::string& scratch, const std::vector<PromptLine>& lin
 
 // A POSIX shell reads the file that ENV names: first the user's own ENV file,
 // then our prompt.
-std::string PosixRc(const std::string& scratch, const std::vector<PromptLine>& lines) {
-  return "rm -rf -- " + Quoted(scratch) + "\n" + RestoreVariable("ENV") +
+std::string PosixRc(const std::vector<PromptLine>& lines) {
+  return RestoreVariable("ENV") +
          "if [ -n \"${ENV-}\" ]; then\n"
          "  eval \"__kestravo_env=\\\"$ENV\\\"\"\n"
          "  [ -r \"$__kestravo_env\" ] && . \"$__kestravo_env\"\n"
@@ -213,27 +211,26 @@ int16_t RunPromptedShell(std::string_view prompt) {
   ShellKind kind = ShellKindOf(shell);
   std::vector<PromptLine> lines = PromptLines(prompt);
   std::vector<std::string> argv = {shell}, extra;
-  std::string scratch;
-  if (kind == ShellKind::Bash || kind == ShellKind::Zsh || kind == ShellKind::Posix) scratch = MakeScratchDir();
-  bool ready = false;
+  // The start-up files are read by the shell and removed by the launcher
+  // once the shell has ended, through the directory it made and holds.
+  ScratchDir scratch;
+  bool made = (kind == ShellKind::Bash || kind == ShellKind::Zsh || kind == ShellKind::Posix) &&
+              MakeScratchDir(scratch);
+  const std::string& dir = scratch.path;
   switch (kind) {
     case ShellKind::Bash:
-      ready = !scratch.empty() && WriteScratchFile(scratch + "/bashrc", BashRc(scratch, lines));
-      if (ready) argv = {shell, "--rcfile", scratch + "/bashrc", "-i"};
+      if (made && WriteScratchFile(scratch, "bashrc", BashRc(lines))) argv = {shell, "--rcfile", dir + "/bashrc", "-i"};
       break;
     case ShellKind::Zsh:
-      ready = !scratch.empty() && WriteScratchFile(scratch + "/.zshenv", ZshEnv(scratch)) &&
-              WriteScratchFile(scratch + "/.zshrc", ZshRc(scratch, lines));
-      if (ready) {
+      if (made && WriteScratchFile(scratch, ".zshenv", ZshEnv(dir)) && WriteScratchFile(scratch, ".zshrc", ZshRc(lines))) {
         argv = {shell, "-i"};
-        extra = {"ZDOTDIR=" + scratch};
+        extra = {"ZDOTDIR=" + dir};
       }
       break;
     case ShellKind::Posix:
-      ready = !scratch.empty() && WriteScratchFile(scratch + "/shrc", PosixRc(scratch, lines));
-      if (ready) {
+      if (made && WriteScratchFile(scratch, "shrc", PosixRc(lines))) {
         argv = {shell, "-i"};
-        extra = {"ENV=" + scratch + "/shrc"};
+        extra = {"ENV=" + dir + "/shrc"};
       }
       break;
     case ShellKind::Fish:
@@ -243,8 +240,7 @@ int16_t RunPromptedShell(std::string_view prompt) {
       break;
   }
   int16_t result = RunHostProgram(argv, ShellEnvironment(prompt, extra));
-  // The shell removes it once it has read it; this covers a shell that never got that far.
-  if (!scratch.empty()) RemoveScratchDir(scratch);
+  if (made) RemoveScratchDir(scratch, {"bashrc", ".zshenv", ".zshrc", "shrc"});
   return result;
 }
 

@@ -189,3 +189,37 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
     EXPECT_EQ(ExitCode(s), 1);
   }
 }
+
+// A file of one long line, megabytes of it: the first screen comes, End goes
+// to its last piece, and q ends morveth as soon as it is sent.
+TEST_F(ServicesE2E, MorvethOnAHugeOneLineFileAnswersAtOnce) {
+  for (size_t mb : {8, 20}) {
+    SCOPED_TRACE(std::to_string(mb) + " MB");
+    const size_t size = mb << 20;
+    std::string text;
+    text.reserve(size);
+    while (text.size() < size) text += "0123456789";
+    text.resize(size);
+    Write("apps/long.txt", text);
+    PtySession s;
+    PtyOptions o;
+    o.cwd = dir_;
+    o.program = MORVETH_BIN;
+    o.args = {dir_ + "/apps/long.txt"};
+    std::string error;
+    ASSERT_TRUE(StartProgram(s, o, error)) << error;
+    const size_t lines = (size + 79) / 80;
+    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find("1-24/" + std::to_string(lines)) != std::string::npos; }))
+        << ScreenDump(s);
+    EXPECT_EQ(RowText(s, 1), text.substr(0, 80));
+    SendBytes(s, "\x1b[F");  // End
+    std::string last = text.substr((lines - 1) * 80);
+    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 24).compare(0, last.size(), last) == 0 &&
+                                          RowText(s, 24).find_first_not_of(' ', last.size()) == std::string::npos; }))
+        << ScreenDump(s);
+    SendBytes(s, "q");
+    ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+    EXPECT_EQ(ExitCode(s), 0);
+    std::remove((dir_ + "/apps/long.txt").c_str());
+  }
+}

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "companions/morveth/help_document.h"
 #include "companions/morveth/pager.h"
@@ -52,6 +53,11 @@ int main(int argc, char** argv) {
     }
     text += "\nPress q or Esc to leave.\n";
   }
+  // All the work on the text is done before the terminal is raw: until then
+  // Ctrl-C ends the program as anywhere else, and once it is raw each key is
+  // answered at once.
+  std::vector<std::string> lines = PagerLines(text);
+  std::string().swap(text);
   std::string error;
   Console* console = OpenTerminalConsole(error);
   if (!console) {
@@ -59,7 +65,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetConsole(console);
-  RunPager(PagerLines(text), Utf8ToCp437(title));
+  RunPager(lines, Utf8ToCp437(title));
   // Leave a clear screen behind, for the launcher or the shell alike.
   SetTextBackground(0);
   SetTextColor(7);

@@ -113,11 +113,15 @@ void AskSearch(Pager& p) {
 std::vector<std::string> PagerLines(std::string_view utf8) {
   std::vector<std::string> out;
   std::string text = Utf8ToCp437(utf8), line;
+  // Cut where it stands, never by erasing its front: a file of one long line
+  // costs as much as the same bytes in short ones.
   auto flush = [&] {
+    size_t at = 0;
     do {
-      out.push_back(line.substr(0, kScreenCols));
-      line.erase(0, line.size() < size_t(kScreenCols) ? line.size() : size_t(kScreenCols));
-    } while (!line.empty());
+      out.push_back(line.substr(at, kScreenCols));
+      at += kScreenCols;
+    } while (at < line.size());
+    line.clear();
   };
   for (char c : text) {
     if (c == '\n') {

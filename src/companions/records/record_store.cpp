@@ -83,7 +83,12 @@ bool BeginChange(const std::string& path, FileChange& change, std::string& bytes
     change.path = RealName(path);
     change.fd = open(change.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (change.fd < 0 && errno == ENOENT) {
-      change.fd = open(change.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      change.fd = open(change.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      struct stat link;
+      if (change.fd < 0 && errno == EEXIST && lstat(change.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        why = "a symbolic link to nothing: not followed to make a file";
+        return false;
+      }
       if (change.fd < 0 && errno == EEXIST) continue;  // another writer made it just now
       change.created = change.fd >= 0;
     }
@@ -149,11 +154,14 @@ bool CommitChange(FileChange& change, const std::string& bytes, std::string& why
   }
   change.created = false;  // it holds the new content now
   Close(change);
+  // The new content has the name: a directory that cannot be flushed now
+  // does not undo that, and a caller told otherwise would do it again.
   int d = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  bool flushed = d >= 0 && fsync(d) == 0;
-  if (!flushed) why = "written, but the directory could not be flushed to disk: " + Errno();
-  if (d >= 0) (void)close(d);
-  return flushed;
+  if (d >= 0) {
+    (void)fsync(d);
+    (void)close(d);
+  }
+  return true;
 }
 
 void AbandonChange(FileChange& change) {

@@ -19,8 +19,10 @@ struct FileChange {
 // meanwhile is opened anew.
 bool BeginChange(const std::string& path, FileChange& change, std::string& bytes, std::string& why);
 // Makes bytes the file's content: a new file beside it (mode 0600, the old
-// owner where allowed), flushed, renamed over it, the directory flushed. The
-// change ends either way; on failure the file is as it was.
+// owner where allowed), flushed, renamed over it, the directory flushed (once
+// the rename is done, the change is: a failed flush of the directory is not a
+// failure). The change ends either way; on failure the file is as it was. A
+// missing file is made new, never through a symbolic link to nothing.
 bool CommitChange(FileChange& change, const std::string& bytes, std::string& why);
 // Ends a change without writing; a file it created is removed again.
 void AbandonChange(FileChange& change);

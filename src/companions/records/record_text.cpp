@@ -310,15 +310,17 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
     for (size_t c = 0; c < values.size(); ++c) {
       const FieldLayout& f = layout.fields[size_t(columns[c])];
       std::string why;
+      // Stored as the editors store a password: without the blanks around it.
+      std::string value = IsPassword(f) ? Trim(values[c]) : std::string(values[c]);
       size_t kept = 0;
-      if (IsPassword(f) && numbered && values[c] == "*") {
+      if (IsPassword(f) && numbered && value == "*") {
         why = "\"*\" keeps no password: *N keeps the one of record N, or type the password itself";
-      } else if (IsPassword(f) && numbered && IsPasswordNumber(values[c], kept)) {
+      } else if (IsPassword(f) && numbered && IsPasswordNumber(value, kept)) {
         if (KeepPassword(f, *numbered, kept, r, why)) continue;
-      } else if (IsPassword(f) && !withPasswords && values[c] == "*") {
+      } else if (IsPassword(f) && !withPasswords && value == "*") {
         why = "\"*\" is what an export shows for a password; export with --with-passwords, "
               "or import with --with-passwords to store \"*\" itself";
-      } else if (StoreField(f, values[c], r, why)) {
+      } else if (StoreField(f, value, r, why)) {
         continue;
       }
       out.errors.push_back(Where(line, int(c + 1), &f) + why);

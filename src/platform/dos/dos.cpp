@@ -17,6 +17,9 @@
 namespace {
 
 std::string mountRoot = "/";
+// A current directory that has gone is still where the launcher stands; the
+// name it had is what it is shown by, and changing back to it fails.
+std::string lastKnownDosDir = "C:\\";
 std::string launcherDirOverride;
 bool launcherDirSet = false;
 
@@ -35,10 +38,12 @@ bool EndsWithProgramExt(const std::string& upper) {
          (upper.compare(upper.size() - 4, 4, ".EXE") == 0 || upper.compare(upper.size() - 4, 4, ".COM") == 0);
 }
 
-std::string HostCwd() {
+// The host's current directory; false when it has gone (or cannot be told).
+bool HostCwd(std::string& cwd) {
   char buf[4096];
-  if (!getcwd(buf, sizeof buf)) return mountRoot;
-  return buf;
+  if (!getcwd(buf, sizeof buf)) return false;
+  cwd = buf;
+  return true;
 }
 
 // An absolute host path without doubled slashes, "." or ".." (taken lexically),
@@ -77,10 +82,14 @@ bool InsideMount(const std::string& host) {
 }
 
 // The host directory DOS sees as current: outside the mount that is C:\ itself,
-// so relative names agree with what CurrentDosDir reports.
-std::string DosCwd() {
-  std::string cwd = NormalHostPath(HostCwd());
-  return InsideMount(cwd) ? cwd : mountRoot;
+// so relative names agree with what CurrentDosDir reports. False when the
+// current directory has gone: nothing stands in for it.
+bool DosCwd(std::string& dir) {
+  std::string cwd;
+  if (!HostCwd(cwd)) return false;
+  cwd = NormalHostPath(cwd);
+  dir = InsideMount(cwd) ? cwd : mountRoot;
+  return true;
 }
 
 }  // namespace
@@ -233,7 +242,8 @@ bool FindNameIn(const std::string& dir, const std::string& dos, const std::strin
 
 // The DOS path split into components from the root of the drive, "." and
 // ".." taken; a relative path starts with the current directory's components.
-bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& trailing) {
+// When the current directory has gone, a relative path gets none: unplaced.
+bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& trailing, bool& unplaced) {
   std::string p = StartsAtHome(dosPath) ? DosPathForm(dosPath) : std::string(dosPath);
   if (p.size() >= 2 && p[1] == ':') {
     if (UpCase(uint8_t(p[0])) != 'C') return false;
@@ -244,8 +254,10 @@ bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& 
   // plain file named that way is not found and a program sees a directory.
   trailing = !p.empty() && (p.back() == '\\' || p.back() == '/');
   parts.clear();
-  if (!fromRoot) {
-    std::string cwd = DosCwd();
+  unplaced = false;
+  std::string cwd;
+  if (!fromRoot && !DosCwd(cwd)) unplaced = true;
+  if (!fromRoot && !unplaced) {
     std::string rest = cwd.substr(mountRoot == "/" ? 1 : mountRoot.size());
     size_t start = 0;
     while (start < rest.size()) {
@@ -283,8 +295,18 @@ bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& 
 // up in its directory without regard to case.
 bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
   std::vector<PathPart> parts;
-  bool trailing = false;
-  if (!SplitDosPath(dosPath, parts, trailing)) return false;
+  bool trailing = false, unplaced = false;
+  if (!SplitDosPath(dosPath, parts, trailing, unplaced)) return false;
+  if (unplaced) {
+    // In the directory that has gone, as the host takes it: nothing is found
+    // there and nothing can be made there, so no write lands anywhere else
+    // (C:\ least of all). Its parent is unknown: ".." leads no higher.
+    std::string host = ".";
+    for (const PathPart& part : parts) host += "/" + Cp437ToUtf8(part.dos);
+    r.host = trailing ? host + "/" : host;
+    r.type = LstatType(r.host);
+    return true;
+  }
   size_t from = 0;
   if (dosPath.find('\0') != std::string_view::npos) {
     // A NUL would end the host name early and name another file: none.
@@ -432,8 +454,11 @@ std::string DosPathForm(std::string_view path) {
 }
 
 std::string CurrentDosDir() {
-  std::string d = HostToDos(HostCwd());
-  return d.empty() ? std::string("C:\\") : d;
+  std::string host;
+  if (!HostCwd(host)) return lastKnownDosDir;
+  std::string d = HostToDos(host);
+  lastKnownDosDir = d.empty() ? std::string("C:\\") : d;
+  return lastKnownDosDir;
 }
 
 int ChangeDosDir(std::string_view dosPath) {
@@ -502,7 +527,7 @@ std::string LongHostName(std::string_view dosPath, NameField field) {
   if (int(prefix.size()) != field.width || TypeOf(path, true) != 0) return path;
   Resolved dir;
   if (!Resolve(dirPart.empty() ? std::string_view(".") : std::string_view(dirPart), dir) ||
-      FollowedType(dir) != S_IFDIR)
+      dir.host[0] != '/' || FollowedType(dir) != S_IFDIR)  // not in a directory that has gone
     return path;
   std::string host = NormalHostPath(dir.host);
   DirectoryNames spare;
@@ -534,7 +559,8 @@ const std::vector<SearchPlace>& PathPlaces() {
   bool relative = false;  // an entry not starting with '/'
   for (size_t i = 0; i < value.size() && !relative; ++i)
     relative = (i == 0 || value[i - 1] == ':') && value[i] != '/' && value[i] != ':';
-  std::string cwd = relative ? DosCwd() : std::string();
+  std::string cwd;
+  bool placed = !relative || DosCwd(cwd);  // relative entries lead nowhere when it has gone
   // "~" pieces go by HOME, which then counts as well.
   const char* homeVar = relative ? std::getenv("HOME") : nullptr;
   std::string home = homeVar ? homeVar : "";
@@ -549,6 +575,7 @@ const std::vector<SearchPlace>& PathPlaces() {
     if (piece.empty()) continue;
     // "~/bin" as shells take it in PATH: the home directory's.
     if ((piece == "~" || piece.starts_with("~/")) && home.starts_with('/')) piece = home + piece.substr(1);
+    if (piece[0] != '/' && !placed) continue;
     std::string host = NormalHostPath(piece[0] == '/' ? piece : Join(cwd, piece));
     std::string dos = HostToDos(host);
     if (dos.empty()) continue;

@@ -34,7 +34,9 @@ const std::string& DriveCRoot();
 // of the same base name without extension. A trailing backslash stays as a
 // trailing slash (C:\ is the mount root with one). ".." stops at the root.
 // Relative names start from the current directory, or from C:\ when the host's
-// lies outside the mount. False when the drive is not C:.
+// lies outside the mount; when it has gone, they stay relative host paths
+// ("./NAME"), which name nothing and where nothing can be made. False when
+// the drive is not C:.
 bool DosToHost(std::string_view dosPath, std::string& hostPath);
 // The DOS form of a host path under the mount (C:\USR\BIN); empty when outside it.
 std::string HostToDos(const std::string& hostPath);
@@ -53,7 +55,8 @@ std::string DosPathJoin(std::string_view dir, std::string_view name);
 // a leading "~" as HOME's DOS form (C:\HOME\ALICE). Anything else as it is.
 std::string DosPathForm(std::string_view path);
 
-// The current directory in DOS form; C:\ when the host's lies outside the mount.
+// The current directory in DOS form; C:\ when the host's lies outside the
+// mount; the last one known when it has gone.
 std::string CurrentDosDir();
 // Changes the current directory; 0 or a DOS error.
 int ChangeDosDir(std::string_view dosPath);

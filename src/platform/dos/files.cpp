@@ -20,8 +20,17 @@ namespace {
 // bytes; neither becomes the controlling terminal) and keeps the descriptor
 // only for a regular file, judged on the descriptor itself so that nothing
 // can be swapped in between.
+// A file that is missing is made new, never through a link that leads
+// nowhere (another user's link could name a file of this one's elsewhere).
 int OpenPlain(const std::string& host, int flags, DosFile& file) {
-  int fd = open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+  const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int fd = -1;
+  for (int tries = 0; tries < 4; ++tries) {
+    fd = open(host.c_str(), (flags & ~O_CREAT) | common);
+    if (fd >= 0 || !(flags & O_CREAT) || errno != ENOENT) break;
+    fd = open(host.c_str(), flags | O_EXCL | O_NOFOLLOW | common, 0600);
+    if (fd >= 0 || errno != EEXIST) break;  // else made meanwhile, or a link to nothing
+  }
   if (fd < 0) return DosErrorFromErrno(errno);
   struct stat st;
   int err = DosError::None;
@@ -135,11 +144,15 @@ bool ApplyAccess(int fd, const struct stat& st) {
   return fchmod(fd, st.st_mode & 07777) == 0;
 }
 
+// The directory part of a host path; "." for a bare name.
+std::string HostDirOf(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : host.substr(0, slash);
+}
+
 // Flushes the directory that holds the host path, so that a rename in it lasts.
 bool FlushHostDirOf(const std::string& host) {
-  size_t slash = host.find_last_of('/');
-  std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : host.substr(0, slash);
-  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = open(HostDirOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = fsync(fd) == 0;
   return close(fd) == 0 && ok;
@@ -195,10 +208,6 @@ int OpenOrCreateDosFile(std::string_view dosName, DosFile& file) {
   return OpenPlain(host, O_RDWR | O_CREAT, file);
 }
 
-bool TruncateDosFile(DosFile& file, uint64_t size) {
-  return file.fd >= 0 && ftruncate(file.fd, off_t(size)) == 0;
-}
-
 bool LockDosFile(DosFile& file, bool exclusive) {
   if (file.fd < 0) return false;
   // Writers hold a lock for one short operation; one still held after this
@@ -222,6 +231,21 @@ bool DosFileStillNamed(DosFile& file, std::string_view dosName) {
          stat(host.c_str(), &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
+int OpenLockedDosFile(std::string_view dosName, FileAccess access, bool exclusive, DosFile& f) {
+  for (int tries = 0; tries < 8; ++tries) {
+    int err = access == FileAccess::ReadWriteCreate ? OpenOrCreateDosFile(dosName, f)
+                                                    : OpenDosFile(dosName, access == FileAccess::ReadWrite, f);
+    if (err != DosError::None) return err;
+    if (!LockDosFile(f, exclusive)) {
+      (void)CloseDosFile(f);
+      return DosError::AccessDenied;
+    }
+    if (DosFileStillNamed(f, dosName)) return DosError::None;
+    (void)CloseDosFile(f);
+  }
+  return DosError::AccessDenied;
+}
+
 bool CopyDosFileAccess(DosFile& from, DosFile& to) {
   struct stat st;
   return from.fd >= 0 && to.fd >= 0 && fstat(from.fd, &st) == 0 && ApplyAccess(to.fd, st);
@@ -241,4 +265,28 @@ std::string DosNameThroughLinks(std::string_view dosName) {
 bool FlushDosDirOf(std::string_view dosName) {
   std::string host;
   return DosToHost(dosName, host) && !Faulted(FileOp::DirFlush) && FlushHostDirOf(host);
+}
+
+int LockDosDirOf(std::string_view dosName, DosFile& dir) {
+  dir.fd = -1;
+  std::string host;
+  if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
+  int fd = open(HostDirOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  dir.fd = fd;
+  if (LockDosFile(dir, true)) return DosError::None;
+  (void)CloseDosFile(dir);  // only read: nothing to report
+  return DosError::AccessDenied;
+}
+
+int CreateFreshDosFile(std::string_view dosName, DosFile& file) {
+  file.fd = -1;
+  std::string host;
+  if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
+  // unlink never follows a link, and takes nothing a process holds open from it.
+  if (unlink(host.c_str()) != 0 && errno != ENOENT) return DosErrorFromErrno(errno);
+  int fd = open(host.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  file.fd = fd;
+  return DosError::None;
 }

@@ -39,8 +39,6 @@ int RenameDosFile(std::string_view from, std::string_view to);
 // Opens a file for reading and writing, creating it (owner only) when it is
 // missing; an existing file is never emptied. 0 or a DOS error.
 int OpenOrCreateDosFile(std::string_view dosName, DosFile& file);
-// Cuts the open file to size bytes.
-bool TruncateDosFile(DosFile& file, uint64_t size);
 // Advisory lock on the whole open file, shared or exclusive, held until the
 // file is closed. Waits a little while another launcher holds it; false when
 // it is not free by then.
@@ -48,6 +46,12 @@ bool LockDosFile(DosFile& file, bool exclusive);
 // Whether dosName still names the open file: another launcher may have
 // renamed a new file over it since it was opened.
 bool DosFileStillNamed(DosFile& file, std::string_view dosName);
+// Opens and locks a file, exclusive or shared, as every writer and reader of
+// the launcher's files does. When another writer renamed a new file over it
+// while this one waited for the lock, the old file is let go and the new one
+// opened. 0 or a DOS error (5 also when the lock stays taken).
+enum class FileAccess { Read, ReadWrite, ReadWriteCreate };
+int OpenLockedDosFile(std::string_view dosName, FileAccess access, bool exclusive, DosFile& file);
 // Gives `to` the permission bits of `from`, and its owner and group where
 // this process may; false when the permissions cannot be set.
 bool CopyDosFileAccess(DosFile& from, DosFile& to);
@@ -57,6 +61,16 @@ bool CopyDosFileAccess(DosFile& from, DosFile& to);
 std::string DosNameThroughLinks(std::string_view dosName);
 // Flushes the directory that holds dosName, so that a rename in it lasts.
 bool FlushDosDirOf(std::string_view dosName);
+// Opens the directory that holds dosName and locks it exclusively (as
+// LockDosFile): removals in one directory share the name of their temporary
+// file, so they take turns. 0 or a DOS error.
+int LockDosDirOf(std::string_view dosName, DosFile& dir);
+// Makes a file of a fixed name new, for its owner only: whatever has the name
+// (a file left behind, one another process holds open, a symbolic link) is
+// removed first without being followed, then the file is created with
+// O_CREAT|O_EXCL|O_NOFOLLOW. Should the name be taken again in between, the
+// create fails and nothing of what took it is touched. 0 or a DOS error.
+int CreateFreshDosFile(std::string_view dosName, DosFile& file);
 
 // Test seam: makes the at-th call (from 1) of one operation fail as the disk
 // would, or stops the process (SIGSTOP) just before it so that a test can

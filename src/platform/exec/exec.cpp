@@ -1,7 +1,6 @@
 #include "platform/exec/exec.h"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -209,17 +208,33 @@ int16_t RunHostProgram(const std::vector<std::string>& argv, const std::vector<s
   return Spawn(argv, environment);
 }
 
-std::string MakeScratchDir() {
+bool MakeScratchDir(ScratchDir& dir) {
+  dir = ScratchDir{};
   const char* tmp = std::getenv("TMPDIR");
   for (std::string base : {std::string(tmp && *tmp ? tmp : "/tmp"), std::string("/tmp")}) {
+    int parent = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parent < 0) continue;
     std::string templ = base + "/kestravo-XXXXXX";
-    if (mkdtemp(templ.data())) return templ;  // mkdtemp makes it 0700
+    if (mkdtemp(templ.data())) {  // mkdtemp makes it 0700
+      std::string name = templ.substr(base.size() + 1);
+      // Opened by its name in the directory held, and taken only when it is
+      // still the private directory just made.
+      int fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      struct stat st;
+      if (fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == geteuid() && (st.st_mode & 077) == 0) {
+        dir = ScratchDir{templ, fd, parent, name};
+        return true;
+      }
+      if (fd >= 0) close(fd);  // only read
+      // Not ours any more: left to whoever took the name.
+    }
+    close(parent);  // only read
   }
-  return std::string();
+  return false;
 }
 
-bool WriteScratchFile(const std::string& path, std::string_view text) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+bool WriteScratchFile(const ScratchDir& dir, const char* name, std::string_view text) {
+  int fd = openat(dir.fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = true;
   while (ok && !text.empty()) {
@@ -230,14 +245,31 @@ bool WriteScratchFile(const std::string& path, std::string_view text) {
   return close(fd) == 0 && ok;
 }
 
-namespace {
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-}  // namespace
-
-bool RemoveScratchDir(const std::string& dir) {
+bool ReadScratchFile(const ScratchDir& dir, const char* name, std::string& text) {
+  text.clear();
+  int fd = openat(dir.fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
   struct stat st;
-  if (lstat(dir.c_str(), &st) != 0) return errno == ENOENT;  // the shell took it away already
-  return nftw(dir.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS) == 0;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buf[4096];
+  ssize_t n = 0;
+  while (ok && ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+    if (n > 0) text.append(buf, size_t(n));
+  close(fd);  // read only: nothing to lose
+  return ok && n == 0;
+}
+
+void RemoveScratchDir(ScratchDir& dir, std::initializer_list<const char*> files) {
+  if (dir.fd < 0) return;
+  // Files that were never made, or that the child took away, are no failure.
+  for (const char* name : files) (void)unlinkat(dir.fd, name, 0);
+  struct stat made, named;
+  if (fstat(dir.fd, &made) == 0 && fstatat(dir.parent, dir.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      made.st_dev == named.st_dev && made.st_ino == named.st_ino)
+    (void)unlinkat(dir.parent, dir.name.c_str(), AT_REMOVEDIR);  // only an empty directory goes
+  close(dir.fd);  // only read
+  close(dir.parent);
+  dir = ScratchDir{};
 }
 
 std::string FishQuoted(const std::string& s) {
@@ -252,16 +284,9 @@ std::string FishQuoted(const std::string& s) {
 namespace {
 
 // The shell's last directory, from the file its exit hook wrote.
-std::string ReportedDir(const std::string& file) {
-  int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::string();
+std::string ReportedDir(const ScratchDir& scratch) {
   std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) text.append(buf, size_t(n));
-  close(fd);  // read only: nothing to lose
-  if (n < 0 || text.empty() || text.back() != '\n') return std::string();  // cut short
+  if (!ReadScratchFile(scratch, "cwd", text) || text.empty() || text.back() != '\n') return std::string();  // cut short
   text.pop_back();
   return text;
 }
@@ -271,10 +296,11 @@ std::string ReportedDir(const std::string& file) {
 int16_t RunShellLineFollowingDir(std::string_view line) {
   std::string shell = Processor(true), text = Cp437ToUtf8(line);
   ShellKind kind = ShellKindOf(shell);
-  std::string scratch = kind == ShellKind::Other ? std::string() : MakeScratchDir();
-  std::string report = scratch + "/cwd";
+  ScratchDir scratch;
+  bool reports = kind != ShellKind::Other && MakeScratchDir(scratch);
+  std::string report = scratch.path + "/cwd";
   std::vector<std::string> argv;
-  if (scratch.empty()) {
+  if (!reports) {
     argv = {shell, "-c", text};  // no known way to hear where it ends: the line alone
   } else if (kind == ShellKind::Fish) {
     argv = {shell, "-c", "function __kestravo_cwd --on-event fish_exit; pwd > " + FishQuoted(report) +
@@ -282,16 +308,17 @@ int16_t RunShellLineFollowingDir(std::string_view line) {
             text};
   } else {
     // The exit trap also runs after an "exit" in the line; eval parses the
-    // line as if it stood there itself.
-    std::string trap = "pwd > " + ShellQuoted({report});
+    // line as if it stood there itself. The report is made new, never
+    // written over something of that name.
+    std::string trap = "set -C; pwd > " + ShellQuoted({report});
     argv = {shell, "-c", "trap " + ShellQuoted({trap}) + " EXIT\neval " + ShellQuoted({text})};
   }
   int16_t result = Spawn(argv, {});
-  if (!scratch.empty()) {
-    std::string dir = ReportedDir(report);
+  if (reports) {
+    std::string dir = ReportedDir(scratch);
     // A directory gone meanwhile leaves the launcher where it was.
     if (!dir.empty() && chdir(dir.c_str()) != 0) dir.clear();
-    RemoveScratchDir(scratch);
+    RemoveScratchDir(scratch, {"cwd"});
   }
   return result;
 }

@@ -3,6 +3,7 @@
 // the terminal to the child and back.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,9 +119,22 @@ int16_t RunHostProgram(const std::vector<std::string>& argv, const std::vector<s
 int16_t RunShellLineFollowingDir(std::string_view line);
 
 // A private directory (0700) under TMPDIR, else /tmp, for files a child
-// reads at its start; empty when none can be made. Remove it when the child
-// has ended: RemoveScratchDir takes it with everything in it, and is true
-// also when it is gone already.
-std::string MakeScratchDir();
-bool WriteScratchFile(const std::string& path, std::string_view text);
-bool RemoveScratchDir(const std::string& dir);
+// reads at its start or writes for the launcher. Its name is public (a child's
+// command line shows it), so it is held open from its making to its end, and
+// every file in it is made, read and removed through that hold: a name that
+// someone replaced with a link or another directory is never walked.
+struct ScratchDir {
+  std::string path;  // host path, for the child
+  int fd = -1;       // the directory made
+  int parent = -1;   // the directory that holds it
+  std::string name;  // its name there
+};
+// False when none can be made.
+bool MakeScratchDir(ScratchDir& dir);
+// A new file (owner only) in it; never one that is there already.
+bool WriteScratchFile(const ScratchDir& dir, const char* name, std::string_view text);
+// A plain file the child left in it, whole; false when there is none.
+bool ReadScratchFile(const ScratchDir& dir, const char* name, std::string& text);
+// Removes the files of these names from the directory made, then the
+// directory itself while its name still leads to it, and lets go of both.
+void RemoveScratchDir(ScratchDir& dir, std::initializer_list<const char*> files);
