@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/menu_file.h"
 #include "platform/dos/dos.h"
 #include "screen/picklist.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -55,12 +56,12 @@ bool WriteMenuFile(const std::string& path) {
 }  // namespace
 
 int main() {
-  char templ[] = "/tmp/kestravo-bench-XXXXXX";
-  if (!mkdtemp(templ)) {
+  TestDir scratch("kestravo-bench");
+  if (!scratch.made()) {
     std::perror("mkdtemp");
     return 1;
   }
-  std::string dir = templ;
+  std::string dir = scratch.path();
   std::string host = dir + "/KESTRAVO.DBF";
   if (!WriteMenuFile(host)) {
     std::fprintf(stderr, "cannot write %s\n", host.c_str());

@@ -19,6 +19,7 @@
 #include "data/config.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/host_names.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -69,12 +70,12 @@ void StartUpLookups() {
 }  // namespace
 
 int main() {
-  char templ[] = "/tmp/kestravo-bench-XXXXXX";
-  if (!mkdtemp(templ)) {
+  TestDir scratch("kestravo-bench");
+  if (!scratch.made()) {
     std::perror("mkdtemp");
     return 2;
   }
-  std::string root = templ, big = root + "/Big", work = root + "/work";
+  std::string root = scratch.path(), big = root + "/Big", work = root + "/work";
   bool ok = mkdir(big.c_str(), 0755) == 0 && mkdir(work.c_str(), 0755) == 0;
   for (int i = 0; ok && i < kBigEntries - kPathDirs; ++i) ok = Touch(big + "/f" + std::to_string(i));
   for (int i = 0; ok && i < kPathDirs; ++i) {
@@ -125,6 +126,5 @@ int main() {
   std::printf("  next lookups  %9.1f us  %3llu directories read\n", again.micros,
               static_cast<unsigned long long>(again.reads));
 
-  std::string cleanup = "/bin/rm -rf '" + root + "'";
-  return std::system(cleanup.c_str()) == 0 ? 0 : 2;
+  return 0;
 }

@@ -2,7 +2,11 @@
 // of 200 items as it first appears, a highlight move, a page, an error box
 // opening and closing, the main menu opening and a move in it. The real start
 // and main loop run on a console that paints through the terminal painter and
-// counts what each key costs. Fails when xterm-256color exceeds its budgets.
+// counts what each key costs. Each terminal type is measured as it is before
+// the terminal has answered the glyph question (ASCII repeated only), after
+// it answered that it repeats other glyphs too, and without rep at all.
+// Fails when xterm-256color exceeds its budgets, or when a first screen costs
+// more than the same screen without rep.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +24,7 @@
 #include "platform/console/terminal_paint.h"
 #include "platform/dos/dos.h"
 #include "platform/video/video.h"
+#include "test_dir.h"
 
 // Last: term.h defines macros with common names.
 #include <curses.h>
@@ -28,7 +33,12 @@
 namespace {
 
 constexpr size_t kDownBudget = 60;
-constexpr size_t kFirstScreenBudget = 2500;
+constexpr size_t kWholeScreenBudget = 2500;  // once the terminal repeats any glyph
+
+// How the terminal is taken: before the answer to the glyph question, after
+// an answer that it repeats glyphs other than ASCII, or with no rep at all.
+enum Stage { kBeforeAnswer, kRepeatsAll, kNoRep, kStages };
+const char* const kStageNames[] = {"before answer", "repeats all", "without rep"};
 
 // Presents through the painter; each key read closes the count of the bytes
 // since the last one. With the script done it answers Esc, which ends every
@@ -76,6 +86,7 @@ bool WriteMenuFile(const std::string& path) {
 }
 
 struct Figures {
+  bool applies = false;  // the stage means something for this type
   size_t first = 0, downMedian = 0, downMax = 0, page = 0, boxOpen = 0, boxClose = 0, menuOpen = 0,
          menuMedian = 0, menuMax = 0;
 };
@@ -88,7 +99,7 @@ size_t Median(std::vector<size_t> v) {
 // The script: 10 Downs (moves within the visible rows), PgDn, Enter (the
 // error box), Enter (closing it), Esc (to the main menu), Right, Left and
 // four Downs in the menu, then Esc Esc to leave.
-bool Measure(const char* term, Figures& f) {
+bool Measure(const char* term, Stage stage, Figures& f) {
   int err = 0;
   if (setupterm(term, STDOUT_FILENO, &err) != OK) {
     std::fprintf(stderr, "no terminfo entry for %s\n", term);
@@ -100,6 +111,11 @@ bool Measure(const char* term, Figures& f) {
     std::fprintf(stderr, "%s: %s\n", term, error.c_str());
     return false;
   }
+  f.applies = stage == kBeforeAnswer || (stage == kRepeatsAll && console.codes.repAnyGlyph) ||
+              (stage == kNoRep && !console.codes.rep.empty());
+  if (!f.applies) return true;
+  if (stage == kRepeatsAll) console.codes.repNonAscii = true;
+  if (stage == kNoRep) console.codes.rep.clear();
   for (int i = 0; i < 10; ++i) console.keys.push_back(Key::Down);
   for (uint16_t k : {Key::PgDn, Key::Enter, Key::Enter, Key::Esc, Key::Right, Key::Left}) console.keys.push_back(k);
   for (int i = 0; i < 4; ++i) console.keys.push_back(Key::Down);
@@ -128,12 +144,12 @@ bool Measure(const char* term, Figures& f) {
 }  // namespace
 
 int main() {
-  char templ[] = "/tmp/kestravo-bench-XXXXXX";
-  if (!mkdtemp(templ)) {
+  TestDir scratch("kestravo-bench");
+  if (!scratch.made()) {
     std::perror("mkdtemp");
     return 2;
   }
-  std::string dir = templ;
+  std::string dir = scratch.path();
   if (!WriteMenuFile(dir + "/KESTRAVO.DBF") || chdir(dir.c_str()) != 0) {
     std::fprintf(stderr, "cannot set up %s\n", dir.c_str());
     return 2;
@@ -143,42 +159,59 @@ int main() {
 
   // xterm-256color has bce and rep; tmux-256color and screen have neither.
   const char* const terms[] = {"xterm-256color", "tmux-256color", "screen", "linux", "vt100"};
-  std::printf("bytes sent, UTF-8    first   Down    Down  PgDn   box   box  main  menu  menu\n");
-  std::printf("                    screen median    max        open close  menu  move   max\n");
+  std::printf("bytes sent, UTF-8                 first   Down    Down  PgDn   box   box  main  menu  menu\n");
+  std::printf("                                 screen median    max        open close  menu  move   max\n");
   int status = 0;
   for (const char* term : terms) {
-    int fds[2];
-    if (pipe(fds) != 0) return 2;
-    pid_t pid = fork();
-    if (pid < 0) return 2;
-    if (pid == 0) {
-      // Each terminal type in a process of its own: the launcher's globals start fresh.
-      close(fds[0]);
-      Figures f;
-      bool ok = Measure(term, f);
-      if (write(fds[1], &f, sizeof f) != ssize_t(sizeof f)) ok = false;
-      _exit(ok ? 0 : 1);
-    }
-    close(fds[1]);
-    Figures f;
-    bool got = read(fds[0], &f, sizeof f) == ssize_t(sizeof f);
-    close(fds[0]);
-    int ended = 0;
-    waitpid(pid, &ended, 0);
-    if (!got || !WIFEXITED(ended) || WEXITSTATUS(ended) != 0) {
-      std::fprintf(stderr, "FAIL: %s could not be measured\n", term);
-      status = 2;
-      continue;
-    }
-    std::printf("%-18s %7zu %6zu %6zu %5zu %5zu %5zu %5zu %5zu %5zu\n", term, f.first, f.downMedian, f.downMax,
-                f.page, f.boxOpen, f.boxClose, f.menuOpen, f.menuMedian, f.menuMax);
-    if (std::string(term) == "xterm-256color") {
-      if (f.downMax > kDownBudget) {
-        std::fprintf(stderr, "FAIL: a highlight move costs %zu bytes, more than %zu\n", f.downMax, kDownBudget);
-        status = 1;
+    Figures stages[kStages];
+    for (int stage = 0; stage < kStages; ++stage) {
+      int fds[2];
+      if (pipe(fds) != 0) return 2;
+      pid_t pid = fork();
+      if (pid < 0) return 2;
+      if (pid == 0) {
+        // Each measurement in a process of its own: the launcher's globals start fresh.
+        close(fds[0]);
+        Figures f;
+        bool ok = Measure(term, Stage(stage), f);
+        if (write(fds[1], &f, sizeof f) != ssize_t(sizeof f)) ok = false;
+        _exit(ok ? 0 : 1);
       }
-      if (f.first > kFirstScreenBudget) {
-        std::fprintf(stderr, "FAIL: the first screen costs %zu bytes, more than %zu\n", f.first, kFirstScreenBudget);
+      close(fds[1]);
+      Figures& f = stages[stage];
+      bool got = read(fds[0], &f, sizeof f) == ssize_t(sizeof f);
+      close(fds[0]);
+      int ended = 0;
+      waitpid(pid, &ended, 0);
+      if (!got || !WIFEXITED(ended) || WEXITSTATUS(ended) != 0) {
+        std::fprintf(stderr, "FAIL: %s could not be measured\n", term);
+        status = 2;
+        f.applies = false;
+        continue;
+      }
+      if (!f.applies) continue;
+      std::printf("%-17s %-13s %7zu %6zu %6zu %5zu %5zu %5zu %5zu %5zu %5zu\n", term, kStageNames[stage], f.first,
+                  f.downMedian, f.downMax, f.page, f.boxOpen, f.boxClose, f.menuOpen, f.menuMedian, f.menuMax);
+    }
+    const Figures& before = stages[kBeforeAnswer];
+    const Figures& noRep = stages[kNoRep];
+    if (before.applies && noRep.applies && before.first > noRep.first) {
+      std::fprintf(stderr, "FAIL: %s: the first screen costs %zu bytes, more than %zu without rep\n", term,
+                   before.first, noRep.first);
+      status = 1;
+    }
+    if (std::string(term) == "xterm-256color") {
+      const Figures* measured[] = {&before, &stages[kRepeatsAll]};
+      for (const Figures* f : measured) {
+        if (f->applies && f->downMax > kDownBudget) {
+          std::fprintf(stderr, "FAIL: a highlight move costs %zu bytes, more than %zu\n", f->downMax, kDownBudget);
+          status = 1;
+        }
+      }
+      const Figures& all = stages[kRepeatsAll];
+      if (!all.applies || all.first > kWholeScreenBudget) {
+        std::fprintf(stderr, "FAIL: a whole screen costs %zu bytes once any glyph repeats, more than %zu\n",
+                     all.first, kWholeScreenBudget);
         status = 1;
       }
     }

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"

@@ -1,7 +1,7 @@
 // Kestravo: a text-mode program launcher.
 #include <cstdio>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/linux_options.h"
 #include "app/startup.h"
 #include "platform/console/terminal_console.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/kits/line_editor.h"
 #include "platform/video/video.h"
 #include "screen/window.h"

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "data/link_file.h"
@@ -78,7 +78,7 @@ TEST_F(DeleteFlows, TheDeleteLinkListRemovesTheChosenLink) {
   WriteFile("PALUDINE.DBF", before);
   console.Keys({Key::Down, Key::Down, Key::Enter});  // blank, A.TXT, B.TXT
   console.Type("Y");
-  DeleteLinkItem(0);
+  DeleteLinkItem(LinkFileName.view(), 0);
   EXPECT_EQ(ReadFile("PALUDINE.DBF"), LinkCompacted(before, 1));
   EXPECT_FALSE(DeleteDone);
   EXPECT_EQ(FrameDepth, 0);
@@ -101,7 +101,7 @@ TEST_F(DeleteFlows, EmptyOrMissingFilesSayThereIsNothingToDelete) {
     EXPECT_TRUE(DeleteDone);
     EXPECT_TRUE(Shown(" No Menu Item! Use the \"SETUP\" Option "));
     DeleteDone = false;
-    DeleteLinkItem(0);
+    DeleteLinkItem(LinkFileName.view(), 0);
     EXPECT_TRUE(DeleteDone);
     EXPECT_TRUE(Shown(" No LINKED File! Use the \"SETUP\" Option "));
     EXPECT_EQ(FrameDepth, 0);
@@ -164,7 +164,7 @@ TEST_F(DeleteFlows, LinkPasswordsCountTheirFirstFifteenCharacters) {
     shown_.clear();
     console.Type(std::string(c.typed) + "\r");
     console.Type(c.deleted ? "Y" : "\r");
-    DeleteLinkItem(1);
+    DeleteLinkItem(LinkFileName.view(), 1);
     EXPECT_EQ(ReadFile("PALUDINE.DBF"), c.deleted ? LinkCompacted(before, 1) : before) << c.typed;
     EXPECT_EQ(Shown(" You have supplied an Invalid Password!! "), !c.deleted) << c.typed;
   }
@@ -194,7 +194,7 @@ TEST_F(DeleteFlows, AFileAlongThePathIsCompactedInItsOwnDirectoryOverAnOldTempor
   WriteFile("LAUNCHER/MENUFILE.$$$", "old");
   LoadLinks("C:\\LAUNCHER\\PALUDINE.DBF");
   console.Type("Y");
-  DeleteLinkItem(2);
+  DeleteLinkItem(LinkFileName.view(), 2);
   EXPECT_EQ(ReadFile("LAUNCHER/PALUDINE.DBF"), LinkCompacted(links, 2));
   EXPECT_FALSE(Exists("LAUNCHER/MENUFILE.$$$"));
   ASSERT_EQ(stat(Host("LAUNCHER/PALUDINE.DBF").c_str(), &st), 0);
@@ -256,7 +256,7 @@ TEST_F(DeleteFlows, AltEAndAltSInTheDeleteListsOpenTheEditorsAndTheListComesBack
     shown_.clear();
     console.Keys({Key::Down, c.key, Key::Esc});  // the second entry; Esc abandons the form
     DeleteDone = false;
-    if (c.links) DeleteLinkItem(0);
+    if (c.links) DeleteLinkItem(LinkFileName.view(), 0);
     else DeleteMenuItem(MenuFileName.view(), 0);
     EXPECT_TRUE(Shown(c.form)) << c.what;
     EXPECT_TRUE(Shown("SAVE/FINISH")) << c.what;
@@ -329,11 +329,11 @@ TEST_F(DeleteFlows, AChangedListIsShownAgainWithNothingRunOrWritten) {
       {"running a link", {Key::Down, Key::Enter, Key::Enter}, 1, [] { RunLinkedFile(); }, true},
       {"deleting from the list", {Key::Down, Key::Enter, Key::Enter}, 1,
        [] { DeleteMenuItem(MenuFileName.view(), 0); }, false},
-      {"deleting a link from the list", {Key::Down, Key::Enter, Key::Enter}, 1, [] { DeleteLinkItem(0); }, true},
+      {"deleting a link from the list", {Key::Down, Key::Enter, Key::Enter}, 1, [] { DeleteLinkItem(LinkFileName.view(), 0); }, true},
       {"confirming a deletion", {Key::Down, Key::Enter, CharKey('Y'), Key::Enter}, 3,
        [] { DeleteMenuItem(MenuFileName.view(), 0); }, false},
       {"confirming a link deletion", {Key::Down, Key::Enter, CharKey('Y'), Key::Enter}, 3,
-       [] { DeleteLinkItem(0); }, true},
+       [] { DeleteLinkItem(LinkFileName.view(), 0); }, true},
   };
   for (const Case& c : cases) {
     WriteFile("KESTRAVO.DBF", Bytes(items));
@@ -396,7 +396,7 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
       console.queue.clear();
       console.Type("Y\r");  // the answer, then a key for a box
       DeleteDone = false;
-      if (links) DeleteLinkItem(3);
+      if (links) DeleteLinkItem(LinkFileName.view(), 3);
       else DeleteMenuItem(MenuFileName.view(), 3);
     };
     FileFaults = FileFaultSeam{};
@@ -503,7 +503,7 @@ TEST_F(DeleteFlows, AKilledRemovalLeavesTheRecordsWhole) {
       FileFaults.op = FileOp(op);
       FileFaults.at = at;
       FileFaults.stop = true;
-      DeleteMenuItem(MenuFileName.view(), int16_t(n));
+      DeleteMenuItem(MenuFileName.view(), uint16_t(n));
       _exit(0);
     }
     return pid;
@@ -557,7 +557,7 @@ TEST_F(DeleteFlows, AKilledRemovalLeavesTheRecordsWhole) {
   LoadMenuItems("KESTRAVO.DBF");
   console.queue.clear();
   console.Type("Y");
-  DeleteMenuItem(MenuFileName.view(), int16_t(n));
+  DeleteMenuItem(MenuFileName.view(), uint16_t(n));
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), compacted);
   EXPECT_FALSE(Exists("MENUFILE.$$$"));
 }

@@ -90,12 +90,7 @@ class DeleteFlows : public LauncherTest {
     log_ = Host("run.log");
     MakeScript("APPS/show", "printf '%s\\n' \"$*\" >> '" + log_ + "'\n");
     StartUp({});
-    FileFaults = FileFaultSeam{};
     console.beforeEvent = [this] { shown_ += ScreenDump(); };
-  }
-  void TearDown() override {
-    FileFaults = FileFaultSeam{};
-    LauncherTest::TearDown();
   }
   bool Shown(const std::string& text) const { return shown_.find(text) != std::string::npos; }
   std::string Ran() { return Exists("run.log") ? ReadFile("run.log") : std::string(); }

@@ -22,15 +22,10 @@ class EntryFormKit : public LauncherTest {
  protected:
   void SetUp() override {
     LauncherTest::SetUp();
-    FormKit = FormKitSettings{};
     AddFormUserKey(Key::F2);
     AddFormUserKey(Key::AltS);
     // The cursor as the user sees it while the form waits for the last key.
     console.beforeEvent = [this] { seen = Seen{Video.curX + 1, Video.curY + 1, Video.shape}; };
-  }
-  void TearDown() override {
-    FormKit = FormKitSettings{};
-    LauncherTest::TearDown();
   }
   // One string field on row 5 with its label from column 10.
   void OneField(const std::string& picture, Text<40>& target, bool masked = false) {

@@ -10,7 +10,6 @@ namespace {
 struct LineEdit : LauncherTest {
   void SetUp() override {
     LauncherTest::SetUp();
-    LineEditor = LineEditorSettings{};
     console.beforeEvent = [this] { shots.push_back(Video); };
   }
   // Values below 256 are typed characters, the rest BIOS key codes.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/main_menu.h"
 #include "data/link_file.h"
 #include "editor_test_support.h"
@@ -66,7 +66,7 @@ TEST_F(LinkEditor, ANewLinkGoesIntoTheFirstFreeSlotOrAtTheEnd) {
     WriteFile("PALUDINE.DBF", c.before);
     FillForm(Fields("jan.txt", "c:\\letters", "wp.exe", "c:\\wp51", "/D Mode", "y", " Pw"));
     console.Keys({Key::F2});
-    CreateLinkFromList();
+    CreateLinkFromList(LinkFileName.view());
     LinkRec expected{};
     expected.DocumentName = "JAN.TXT";
     expected.ProgramName = "WP.EXE";
@@ -100,7 +100,7 @@ TEST_F(LinkEditor, TheProgramFileIsTheOneFoundOrBuiltFromThePath) {
   for (const Case& c : cases) {
     FillForm(Fields("A.TXT", "", c.program, c.path));
     console.Keys({Key::F2});
-    CreateLinkFromList();
+    CreateLinkFromList(LinkFileName.view());
     EXPECT_EQ(Stored(++n).ProgramFile, c.file) << c.program << " " << c.path;
   }
 }
@@ -156,7 +156,7 @@ TEST_F(LinkEditor, EditingKeepsTheRecordsNumberAndPlace) {
   console.Type("-x");
   console.Keys({Key::F2});
   ListDone = false;
-  EditLinkItem(0);
+  EditLinkItem(LinkFileName.view(), 0);
   EXPECT_FALSE(ListDone);
   EXPECT_EQ(FrameDepth, 0);
   std::string changed = b;
@@ -188,7 +188,7 @@ TEST_F(LinkEditor, PasswordsGuardTheForm) {
       console.Keys({Key::Esc});
     }
     LoadLinks("PALUDINE.DBF");  // as the list that hands the record on
-    EditLinkItem(1);
+    EditLinkItem(LinkFileName.view(), 1);
     EXPECT_EQ(Shown(" LINK UTILITY "), c.formShown);
     EXPECT_EQ(Shown(" You have supplied an Invalid Password!!"), c.typed && !c.formShown);
     EXPECT_EQ(ListDone, !c.formShown);
@@ -200,7 +200,7 @@ TEST_F(LinkEditor, TheEditListsWaysOut) {
   // No links: the file is made, the list says there are none, the loop ends.
   ListDone = false;
   console.Keys({Key::Enter});
-  EditLinkItem(0);
+  EditLinkItem(LinkFileName.view(), 0);
   EXPECT_TRUE(Shown(" No LINK Item! Use the \"SETUP\" Option "));
   EXPECT_TRUE(ListDone);
   EXPECT_TRUE(Exists("PALUDINE.DBF"));
@@ -208,14 +208,14 @@ TEST_F(LinkEditor, TheEditListsWaysOut) {
   WriteFile("PALUDINE.DBF", Rec("A.TXT"));
   ListDone = false;
   console.Keys({Key::Enter});
-  EditLinkItem(2);
+  EditLinkItem(LinkFileName.view(), 2);
   EXPECT_TRUE(Shown(" Error Encountered Reading from Disk! "));
   EXPECT_TRUE(ListDone);
 
   shown_.clear();
   ListDone = false;
   console.Keys({Key::Esc});
-  EditLinkItem(0);
+  EditLinkItem(LinkFileName.view(), 0);
   EXPECT_TRUE(ListDone);
   EXPECT_TRUE(Shown(" EDIT LINK "));
   EXPECT_TRUE(Shown(kListKeyLine));
@@ -225,7 +225,7 @@ TEST_F(LinkEditor, TheEditListsWaysOut) {
   console.Keys({Key::AltS});
   FillForm(Fields("new.txt", "", "ed.exe", ""));
   console.Keys({Key::F2});
-  EditLinkItem(0);
+  EditLinkItem(LinkFileName.view(), 0);
   EXPECT_FALSE(ListDone);
   EXPECT_FALSE(Shown(" Success! "));
   EXPECT_EQ(FrameDepth, 0);
@@ -233,7 +233,7 @@ TEST_F(LinkEditor, TheEditListsWaysOut) {
   // Esc in the form brings the list back.
   ListDone = true;
   console.Keys({Key::Enter, Key::Esc});
-  EditLinkItem(0);
+  EditLinkItem(LinkFileName.view(), 0);
   EXPECT_FALSE(ListDone);
 }
 
@@ -264,7 +264,7 @@ TEST_F(LinkEditor, FilesThatCannotBeWritten) {
   LinkFileName = "C:\\GONE\\PALUDINE.DBF";
   ListDone = false;
   console.Keys({Key::Enter});
-  CreateLinkItem(false);
+  CreateLinkItem(LinkFileName.view(), false);
   EXPECT_TRUE(Shown(" I am unable to create C:\\GONE\\PALUDINE.DBF!"));
   EXPECT_TRUE(ListDone);
 
@@ -277,7 +277,7 @@ TEST_F(LinkEditor, FilesThatCannotBeWritten) {
   console.Keys({Key::F2, Key::Enter});
   {
     FileSizeLimit full(233);
-    CreateLinkFromList();
+    CreateLinkFromList(LinkFileName.view());
   }
   EXPECT_TRUE(Shown(" Error Encountered Writing to Disk! The link was not saved. "));
   EXPECT_FALSE(ListDone);
@@ -295,7 +295,7 @@ TEST_F(LinkEditor, FilesThatCannotBeWritten) {
     Record();
   };
   LoadLinks("C:\\LINKS\\PALUDINE.DBF");
-  EditLinkItem(1);
+  EditLinkItem(LinkFileName.view(), 1);
   EXPECT_TRUE(Shown(" Error Encountered reading C:\\LINKS\\PALUDINE.DBF "));
   EXPECT_FALSE(ListDone);
   EXPECT_EQ(FrameDepth, 0);
@@ -307,7 +307,7 @@ TEST_F(LinkEditor, AltDInTheEditListDeletesAndTheListComesBack) {
   DeleteDone = true;
   console.Keys({Key::Down, Key::AltD});
   console.Type("Y");
-  EditLinkItem(0);
+  EditLinkItem(LinkFileName.view(), 0);
   EXPECT_TRUE(Shown(" This Link Item is to be DELETED "));
   EXPECT_EQ(ReadFile("PALUDINE.DBF"), Rec("A.TXT"));
   EXPECT_FALSE(ListDone);

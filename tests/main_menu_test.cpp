@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/kits/pulldown.h"
 #include "platform/video/video.h"
 #include "screen/status.h"
@@ -31,10 +31,6 @@ class MainMenuTest : public LauncherTest {
     MainMenuFault.clear();
     seen.clear();
     PullDownHelp = RecordScreen;
-  }
-  void TearDown() override {
-    PullDownHelp = nullptr;
-    LauncherTest::TearDown();
   }
   void Script(const std::vector<InputEvent>& events) {
     for (const InputEvent& e : events) console.queue.push_back(e);

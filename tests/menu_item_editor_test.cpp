@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "data/menu_file.h"

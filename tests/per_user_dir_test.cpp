@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "editor_test_support.h"
@@ -65,7 +65,7 @@ TEST_F(PerUserDir, NewFilesGoThereOnlyWhenItExists) {
     OpenLinkUtilityWindow();
     FillForm({"a.txt", "", "ed.exe"});
     console.Keys({Key::F2, CharKey('n')});
-    CreateLinkItem(false);
+    CreateLinkItem(LinkFileName.view(), false);
     DiscardFrames(0);
     console.Keys({Key::F2});
     EditConfiguration();

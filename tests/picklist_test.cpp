@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
@@ -75,7 +75,6 @@ class PickLists : public LauncherTest {
  protected:
   void SetUp() override {
     LauncherTest::SetUp();
-    PickKit = PickKitSettings{};
     SetPickFrameChars(KitFrameChars);
     RegisterPickKeys();
     keys.onEmpty = [](const std::string& dump) { ADD_FAILURE() << "no key left\n" << dump; };

@@ -47,10 +47,6 @@ class PullDownTest : public LauncherTest {
     LauncherTest::SetUp();
     helpScreens.clear();
   }
-  void TearDown() override {
-    PullDownHelp = nullptr;
-    LauncherTest::TearDown();
-  }
   int Pull(const std::vector<InputEvent>& events, int& heading, int& pick,
            const Text<30>* def = kDef, int count = kDefCount, PullDownSettings s = Small()) {
     for (const InputEvent& e : events) console.queue.push_back(e);

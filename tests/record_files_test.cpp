@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "platform/dos/files.h"

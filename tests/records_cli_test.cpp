@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "companions/records/record_text.h"
+#include "state/globals.h"
 #include "data/menu_file.h"
 #include "screen/picklist.h"
 #include "test_support.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/startup.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/startup.h"
 #include "data/filer_pass_phrase.h"
 #include "platform/exec/exec.h"
@@ -66,10 +66,6 @@ class Services : public LauncherTest {
     HomeDir = CurrentDirText();
   }
   void TearDown() override {
-    PickKit.help = nullptr;
-    FormKit.help = nullptr;
-    PullDownHelp = nullptr;
-    LineEditor.mouse = false;
     for (const SavedVar& s : saved_) {
       if (s.had) setenv(s.name, s.value.c_str(), 1);
       else unsetenv(s.name);

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "editors/delete_link_item.h"
 #include "editors/config_editor.h"
 #include "editors/delete_menu_item.h"
@@ -125,7 +125,7 @@ TEST_F(SharedMachine, WhatIsPlantedAtTheTemporaryNameIsNeitherFollowedNorKept) {
     console.queue.clear();
     console.Type("Y");
     DeleteDone = false;
-    if (c.links) DeleteLinkItem(2);
+    if (c.links) DeleteLinkItem(LinkFileName.view(), 2);
     else DeleteMenuItem(MenuFileName.view(), 2);
     if (!c.symlink) {
       EXPECT_TRUE(Release(holder));
@@ -165,7 +165,7 @@ TEST_F(SharedMachine, ADeletionWhoseRenameWorkedIsReportedAsDone) {
       console.queue.clear();
       console.Type("Y\r");  // the answer, and a key for a box should one come
       DeleteDone = false;
-      if (links) DeleteLinkItem(1);
+      if (links) DeleteLinkItem(LinkFileName.view(), 1);
       else DeleteMenuItem(MenuFileName.view(), 1);
     };
     deleteA(FileOp::Write, 0);
@@ -207,10 +207,10 @@ TEST_F(SharedMachine, WithTheCurrentDirectoryGoneNothingIsWrittenInItsPlace) {
        },
        [] { CreateMenuItem(MenuFileName.view(), true); }},
       // The link file is made before the form shows; so is the layout file.
-      {"creating a link", [](ScriptedConsole&) {}, [] { CreateLinkFromList(); }},
+      {"creating a link", [](ScriptedConsole&) {}, [] { CreateLinkFromList(LinkFileName.view()); }},
       {"editing a menu item", [](ScriptedConsole&) {}, [] { EditMenuItem(MenuFileName.view(), 1); }},
       {"deleting a menu item", [](ScriptedConsole&) {}, [] { DeleteMenuItem(MenuFileName.view(), 1); }},
-      {"deleting a link", [](ScriptedConsole&) {}, [] { DeleteLinkItem(1); }},
+      {"deleting a link", [](ScriptedConsole&) {}, [] { DeleteLinkItem(LinkFileName.view(), 1); }},
       {"changing the layout", [](ScriptedConsole&) {}, [] { EditConfiguration(); }},
   };
   for (const Case& c : cases) {

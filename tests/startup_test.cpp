@@ -1,6 +1,6 @@
 #include "app/startup.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/exec/exec.h"
 #include "platform/video/video.h"
 #include "screen/window.h"

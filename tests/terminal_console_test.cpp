@@ -81,6 +81,8 @@ void Start(ConsoleChild& c, int cols, int rows, Script script, const char* extra
     unsetenv("LC_ALL");
     unsetenv("SSH_CONNECTION");
     unsetenv("SSH_TTY");
+    unsetenv("STY");
+    unsetenv("KESTRAVO_MOUSE");
     if (extraEnv) putenv(const_cast<char*>(extraEnv));
     AwaitGo(p);  // the parent records the modes first
     std::string error;
@@ -218,6 +220,26 @@ TEST(TerminalConsole, KeysAndMouseArriveDecoded) {
   EXPECT_NE(c.output.find("\x1b[?1006l\x1b[?1000l"), std::string::npos);
 }
 
+// A press whose release came while a child had the terminal is not held
+// over: the next press after the run is that button alone.
+TEST(TerminalConsole, NoButtonIsHeldOverAChild) {
+  ConsoleChild c;
+  Start(c, 80, 25, [](Console& console, const ChildPipes& p) {
+    Report(p, Describe(console.ReadEvent(-1)));
+    console.Suspend();
+    console.Resume();
+    Report(p, "resumed");
+    Report(p, Describe(console.ReadEvent(-1)));
+  });
+  ASSERT_EQ(NextReport(c), "open");
+  Send(c, "\x1b[<0;5;6M");
+  EXPECT_EQ(NextReport(c), "mouse 1 5 6");
+  EXPECT_EQ(NextReport(c), "resumed");
+  Send(c, "\x1b[<2;5;6M");
+  EXPECT_EQ(NextReport(c), "mouse 2 5 6");
+  EXPECT_EQ(Finish(c), 0);
+}
+
 TEST(TerminalConsole, ReadEventTimesOut) {
   ConsoleChild c;
   Start(c, 80, 25, [](Console& console, const ChildPipes& p) { Report(p, Describe(console.ReadEvent(30))); });
@@ -322,6 +344,55 @@ TEST(TerminalConsole, AmbiguousGlyphsTwoCellsWideGetSingleWidthLookAlikes) {
     EXPECT_EQ(screen.find("\u00e9") == std::string::npos, k.wide);
     EXPECT_EQ(screen.find('-') != std::string::npos, k.wide);  // the line's look-alike
     EXPECT_NE(screen.find("\u2591"), std::string::npos);
+  }
+}
+
+// Whether out repeats a glyph that is not ASCII (rep right after a byte of
+// a UTF-8 sequence).
+bool RepeatsNonAscii(const std::string& out) {
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    if (at == 0 || uint8_t(out[at - 1]) < 0x80) continue;
+    size_t end = at + 2;
+    while (end < out.size() && isdigit(uint8_t(out[end]))) ++end;
+    if (end > at + 2 && end < out.size() && out[end] == 'b') return true;
+  }
+  return false;
+}
+
+// The width question also asks whether the terminal repeats a line glyph;
+// glyphs other than ASCII are repeated only once the answer says it did
+// (tmux, which ignores such a repeat, answers column 2); never before the
+// answer, nor when none comes.
+TEST(TerminalConsole, GlyphsOtherThanAsciiRepeatedOnlyOnceTheTerminalShowedItRepeatsThem) {
+  const struct { const char* reply; bool repeats; } cases[] = {
+      {"\x1b[2;2R", false},
+      {"\x1b[2;4R", true},
+      {"", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.reply));
+    ConsoleChild c;
+    c.positionReply = k.reply;
+    Start(c, 80, 25, [](Console& console, const ChildPipes& p) {
+      for (uint16_t& cell : Video.cells) cell = 0x07B0;
+      console.Present();
+      Report(p, Describe(console.ReadEvent(300)));
+      console.Suspend();  // as for a child: the whole screen anew afterwards
+      console.Resume();
+      console.Present();
+      Report(p, "again");
+    });
+    ASSERT_EQ(NextReport(c), "open");
+    EXPECT_EQ(NextReport(c), "none");
+    EXPECT_EQ(NextReport(c), "again");
+    EXPECT_EQ(Finish(c), 0);
+    // A line glyph, repeated twice, then the position request.
+    size_t asked = c.output.find("\u2500\x1b[2b\x1b[6n");
+    ASSERT_NE(asked, std::string::npos);
+    size_t first = c.output.find("\x1b[2J", asked), again = c.output.rfind("\x1b[2J");
+    ASSERT_LT(first, again);
+    EXPECT_FALSE(RepeatsNonAscii(c.output.substr(first, again - first)));
+    EXPECT_EQ(RepeatsNonAscii(c.output.substr(again)), k.repeats);
   }
 }
 

@@ -33,6 +33,8 @@ struct TermType {
   char hpaFinal;      // 'G', or '`' on cons25
   bool insertMode, ich;
   bool xenl;          // writing the last column waits for the next character to wrap
+  bool repeatsNonAscii = true;  // false: a repeat after a glyph other than ASCII is ignored
+  const char* where = "";
 };
 
 const TermType kTypes[] = {
@@ -46,6 +48,9 @@ const TermType kTypes[] = {
     {"ansi", 8, false, true, true, 'G', false, true, false},
     {"cons25", 8, true, false, true, '`', false, true, false},
     {"sun", 0, false, false, false, 'G', false, true, false},
+    // tmux 3.3a under the common TERM=xterm-256color: xterm's entry, but a
+    // repeat after a glyph other than ASCII does nothing.
+    {"xterm-256color", 256, true, true, true, 'G', true, true, true, false, " in tmux"},
 };
 
 // Just enough of a terminal to replay what the painter sends for one of the
@@ -65,6 +70,7 @@ struct MiniTerm {
   bool pendingWrap = false, insert = false;
   bool visible = true;
   int style = 0;
+  int reportedCol = -1;  // the column of the last cursor position report, 1-based
   std::string fault;
 
   MiniTerm(const TermType& t, int r = kScreenRows) : type(t), rows(r) {}
@@ -156,7 +162,10 @@ struct MiniTerm {
         cells[row][c].bg = pen.bg;
       }
     } else if (f == 'b' && type.rep && last) {
+      if (last >= 0x80 && !type.repeatsNonAscii) return;
       for (int k = 0; k < n && fault.empty(); ++k) Put(last);
+    } else if (f == 'n' && p[0] == 6) {
+      reportedCol = col + 1;
     } else if (f == '@' && type.ich) {
       for (int c = kScreenCols - 1; c >= col + n; --c) cells[row][c] = cells[row][c - n];
       for (int c = col; c < col + n && c < kScreenCols; ++c) cells[row][c] = Cell();
@@ -317,6 +326,9 @@ void RandomChange(std::mt19937& rng, VideoState& v) {
 // The whole screen and every change after it, replayed on each terminal type:
 // the picture is always right, no code the type lacks is sent, nothing scrolls
 // (also where the bottom-right cell would), and a second paint sends nothing.
+// The glyph question goes out with the first paint and its answer is taken
+// a while later, as the console does: on a terminal that ignores a repeat
+// after a glyph other than ASCII, no frame before or after shows it.
 TEST(TerminalPaint, TerminalAlwaysShowsTheLastPicture) {
   for (const TermType& type : kTypes) {
     for (int top : {0, 1}) {
@@ -329,9 +341,15 @@ TEST(TerminalPaint, TerminalAlwaysShowsTheLastPicture) {
       MiniTerm term(type, kScreenRows - top);
       for (int step = 0; step < 300; ++step) {
         std::string out;
+        if (step == 0) out = CursorTo(codes, 0, 1) + GlyphQuestion(codes);
+        if (step == 20) {
+          ASSERT_GT(term.reportedCol, 0) << type.name << type.where;
+          EXPECT_FALSE(TakeGlyphAnswer(codes, term.reportedCol)) << type.name << type.where;
+          EXPECT_EQ(codes.repNonAscii, type.rep && type.repeatsNonAscii) << type.name << type.where;
+        }
         PaintScreen(codes, state, v, out);
         term.Feed(out);
-        ASSERT_TRUE(Shows(term, v, top)) << type.name << " top " << top << " step " << step;
+        ASSERT_TRUE(Shows(term, v, top)) << type.name << type.where << " top " << top << " step " << step;
         std::string again;
         PaintScreen(codes, state, v, again);
         ASSERT_EQ(again, "") << type.name << ": nothing changed, nothing is sent";

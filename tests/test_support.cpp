@@ -1,7 +1,6 @@
 #include "test_support.h"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +9,7 @@
 #include <sstream>
 #include <tuple>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/dos/dos.h"
 #include "platform/video/video.h"
 #include "screen/window.h"
@@ -19,16 +18,14 @@ namespace {
 void FailOnEmptyQueue(const std::string& dump) {
   ADD_FAILURE() << "waited for a key with none left in the script\n" << dump;
 }
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 }  // namespace
 
 void LauncherTest::SetUp() {
   char buf[4096];
   oldCwd_ = getcwd(buf, sizeof buf) ? buf : "/";
-  char templ[] = "/tmp/kestravo-test-XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  tmp_ = templ;
-  root_ = tmp_ + "/c";
+  scratch_ = std::make_unique<TestDir>("kestravo-test");
+  ASSERT_TRUE(scratch_->made());
+  root_ = scratch_->path() + "/c";
   ASSERT_EQ(mkdir(root_.c_str(), 0755), 0);
   MountDriveC(root_);
   ASSERT_EQ(chdir(root_.c_str()), 0);
@@ -51,7 +48,7 @@ void LauncherTest::SetUp() {
 }
 
 void LauncherTest::TearDown() {
-  DiscardFrames(0);
+  ResetGlobals();  // nothing a test left open or set reaches the next
   SetConsole(nullptr);
   if (hadPath_) setenv("PATH", oldPath_.c_str(), 1);
   else unsetenv("PATH");
@@ -61,7 +58,7 @@ void LauncherTest::TearDown() {
   }
   if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd_;
   MountDriveC("/");
-  nftw(tmp_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  scratch_.reset();
 }
 
 void LauncherTest::WriteFile(const std::string& rel, const std::string& bytes, int mode) {

@@ -4,9 +4,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/console/scripted_console.h"
+#include "test_dir.h"
 
 class LauncherTest : public ::testing::Test {
  protected:
@@ -28,7 +30,7 @@ class LauncherTest : public ::testing::Test {
   std::string root_;  // host directory of C:\ (no trailing slash)
 
  private:
-  std::string tmp_;
+  std::unique_ptr<TestDir> scratch_;
   std::string oldCwd_;
   std::string oldPath_;
   bool hadPath_ = false;

@@ -16,8 +16,8 @@
 #include <set>
 #include <sstream>
 
-#include "app/globals.h"
 #include "data/config.h"
+#include "state/globals.h"
 #include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "launch/run_menu_item.h"
@@ -238,7 +238,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
         std::string doc = listedTitle(n);
         SleepMs(int(random(3)));
         console.Type("Y\r");
-        DeleteLinkItem(uint8_t(n));
+        DeleteLinkItem(LinkFileName.view(), uint16_t(n));
         if (shown_.find(" ERROR ") == std::string::npos) journal << "L " << doc << "\n";
         continue;
       }
@@ -249,7 +249,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
       SleepMs(int(random(3)));
       if (what == 0) {  // delete by record number
         console.Type("Y\r");
-        DeleteMenuItem(MenuFileName.view(), int16_t(n));
+        DeleteMenuItem(MenuFileName.view(), uint16_t(n));
         if (shown_.find(" ERROR ") == std::string::npos) journal << "D " << title << "\n";
       } else if (what == 1) {  // edit: read, change, write back only over what was read
         MenuItemRec read;

@@ -1,6 +1,6 @@
 #include "screen/window.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/video/video.h"
 #include "test_support.h"
 

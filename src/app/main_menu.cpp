@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/config.h"
 #include "editors/config_editor.h"
 #include "editors/delete_link_item.h"
@@ -116,13 +116,13 @@ void MainMenuScreen() {
       ListDone = false;
       uint16_t frames = FrameDepth;
       OpenLinkUtilityWindow();
-      do CreateLinkItem(false);
+      do CreateLinkItem(LinkFileName.view(), false);
       while (!ListDone);
       if (FrameDepth > frames) CloseFrame();
       break;
     }
-    case 13: ListDone = false; do EditLinkItem(0); while (!ListDone); break;
-    case 14: DeleteDone = false; do DeleteLinkItem(0); while (!DeleteDone); break;
+    case 13: ListDone = false; do EditLinkItem(LinkFileName.view(), 0); while (!ListDone); break;
+    case 14: DeleteDone = false; do DeleteLinkItem(LinkFileName.view(), 0); while (!DeleteDone); break;
     case 15: DosCommandWindow(); break;
     case 16:
       ClearWindow();

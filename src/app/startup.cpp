@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
+#include "app/hot_keys.h"
 #include "app/main_menu.h"
 #include "data/config.h"
 #include "launch/run_linked_file.h"
@@ -58,7 +59,7 @@ void StartUp(const std::vector<std::string>& arguments) {
   DateText = MakeDateText();
   EnteredPassword = "";
   SetTextBackground(0);
-  SetTextColor(14);
+  SetTextColor(kYellow);
   ChooseColourScheme();
   SetPickFrameChars(KitFrameChars);
   ReadConfiguration();
@@ -85,6 +86,7 @@ void StartUp(const std::vector<std::string>& arguments) {
   PickKit.help = [](uint16_t) { RunHelpViewer(); };
   FormKit.help = RunHelpViewer;
   PullDownHelp = RunHelpViewer;
+  FollowHotKey = FollowListHotKey;
 }
 
 void ConfigureSwapping() {
@@ -121,7 +123,7 @@ int MainLoop() {
   ChangeDosDir(HomeDir.view());
   SetWindow(1, 1, kScreenCols, kScreenRows);
   SetTextBackground(0);
-  SetTextColor(14);
+  SetTextColor(kYellow);
   ClearWindow();
   TheConsole().Present();
   return MainMenuFault.empty() ? 0 : 1;

@@ -6,7 +6,6 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/files.h"
 
-LayoutConfig LiveLayout = kDefaultLayout;
 
 void ReadConfiguration() {
   std::string name;

@@ -4,20 +4,9 @@
 #include <cstdint>
 #include <string_view>
 
-// The pick-list layout, as stored in KESTRAVO.CFG (six unsigned bytes).
-struct LayoutConfig {
-  uint8_t MenuLeftMargin;
-  uint8_t MenuTopMargin;
-  uint8_t MenuColumns;
-  uint8_t LinkLeftMargin;
-  uint8_t LinkTopMargin;
-  uint8_t LinkColumns;
-};
-static_assert(sizeof(LayoutConfig) == 6);
-constexpr LayoutConfig kDefaultLayout = {31, 3, 1, 5, 3, 4};
+#include "state/globals.h"
 
-// The layout the lists use: the defaults until a read of the file succeeds.
-extern LayoutConfig LiveLayout;
+// The record is LayoutConfig and the lists' copy LiveLayout (state/globals.h).
 
 constexpr const char* kConfigFileName = "KESTRAVO.CFG";
 

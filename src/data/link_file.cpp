@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/record_file.h"
 #include "platform/dos/dos.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/config.h"
 #include "editors/editor_form.h"
 #include "platform/dos/files.h"
@@ -60,8 +60,8 @@ void EditConfiguration() {
 
   PaintBackdrop();
   FastWriteAbs(10, 3, " Change Default Settings for RUN, EDIT & DELETE Pick Lists ", TitleAttr);
-  OpenFrame(10, 6, 68, 18, " KESTRAVO CUSTOMISATION ", TitleAttr, 0x07, 1);
-  SetTextColor(14);
+  OpenFrame(10, 6, 68, 18, " KESTRAVO CUSTOMISATION ", TitleAttr, kFrameAttr, kSingleLine);
+  SetTextColor(kYellow);
   ClearWindow();
   WriteFormHint();
   if (newFile) layout = kDefaultLayout;

@@ -2,97 +2,45 @@
 
 #include <string>
 
-#include "app/globals.h"
 #include "data/link_file.h"
-#include "editors/link_editor.h"
+#include "editors/chosen_record.h"
 #include "editors/remove_record.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
-#include "screen/password_check.h"
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 namespace {
 
-void DeleteLinkPass(uint8_t recordNo) {
+const RecordList kDeleteLinkList = {PickList::DeleteLink, true, " DELETE LINK ", " ERROR! ",
+                                    " No LINKED File! Use the \"SETUP\" Option ", false, &DeleteDone};
+
+const RemovalTexts kRemoval = {" This Link Item is to be DELETED ", " Should I Delete it? (Y/N/Esc) : ",
+                               " Delete LINK ", false};
+
+void DeleteLinkPass(std::string_view fileName, uint16_t recordNo) {
   PickCommand = "";
   std::string file;
-  FindOnPath(LinkFileName.view(), file);
+  FindOnPath(fileName, file);
 
-  int16_t chosen = recordNo;
-  if (recordNo == 0) {
-    OpenFrame(1, 1, 80, 24, kBanner, TitleAttr, 0x0F, 1);
-    PaintBackdrop();
-    LoadLinks(file);
-    if (NoItems) {
-      DeleteDone = true;
-      PaintBackdrop();
-      MessageBox(" ERROR! ", " No LINKED File! Use the \"SETUP\" Option ");
-      return;
-    }
-    FastWriteAbs(8, 25, kListKeyLine, 0x70);
-    chosen = RunLinkPickList(" DELETE LINK ", PickColors);
-    if (chosen == 0) {
-      DeleteDone = true;
-      return;
-    }
-  }
-  ChosenRecord = uint16_t(chosen);
-  // DeleteDone stays as it is: the DELETE LINK list comes back afterwards.
-  if (PickCommand == "SETUP") {
-    CreateLinkFromList();
-    ListDone = false;
-    return;
-  }
-  if (PickCommand == "EDIT") {
-    EditLinkItem(ChosenRecord);
-    ListDone = false;
-    return;
-  }
-
+  if (recordNo == 0) OpenBannerFrame();
+  int chosen = ChooseRecord(kDeleteLinkList, file, recordNo);
+  if (chosen == 0) return;
   LinkRec link;
-  // A list that could not be shown gives -1: nothing was chosen, so no record is read.
-  if (chosen < 0 || !ReadLink(file, ChosenRecord, link)) {
-    PaintBackdrop();
-    MessageBox(" ERROR ", " Error Reading from Disk! ");
-    DeleteDone = true;
-    return;
-  }
-  // Another launcher may have removed links since the list was read.
-  if (!StillListed(ChosenRecord, link)) {
-    ShowListChanged();
-    return;
-  }
-
-  if (!link.Password.empty()) {
-    PaintBackdrop();
-    PasswordCheck check = CheckPassword(link.Password.view(), link.Password.capacity);
-    if (check == PasswordCheck::Abandoned) return;
-    if (check == PasswordCheck::Refused) {
-      PaintBackdrop();
-      MessageBox(" ERROR ", " You have supplied an Invalid Password!! ");
-      return;
-    }
-    ClearWindow();
-  }
-
-  PaintBackdrop();
-  uint8_t answer = QuestionBox(" " + link.DocumentName.str() + " ", " This Link Item is to be DELETED ",
-                               " Should I Delete it? (Y/N/Esc) : ", YesNoKeys());
-  if (answer != 'Y') return;
-
-  RecordRemoval removal;
-  RemoveOutcome begun = BeginLinkRemoval(file, ChosenRecord, link, removal);
-  CompleteRemoval(begun, removal, file, " Delete LINK ", link.DocumentName.view(), false);
+  // Both passwords are held in the link's capacity of 15 here.
+  PasswordAsk ask = {decltype(link.Password)::capacity, false, PaintBackdrop};
+  Chosen outcome = TakeChosenRecord(file, chosen, link, ask);
+  if (ChosenForRemoval(outcome, !link.Password.empty())) ConfirmAndRemove(file, link, kRemoval);
 }
 
 }  // namespace
 
-void DeleteLinkItem(uint8_t recordNo) {
+void DeleteLinkItem(std::string_view fileName, uint16_t recordNo) {
   uint16_t depth = FrameDepth;
-  DeleteLinkPass(recordNo);
+  DeleteLinkPass(fileName, recordNo);
   // The banner frame of the list goes with the pass, so passes do not pile up.
   while (FrameDepth > depth) CloseFrame();
 }

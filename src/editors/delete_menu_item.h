@@ -4,6 +4,6 @@
 #include <cstdint>
 #include <string_view>
 
-// recordNo 0 or less shows the DELETE MENU list; above 0 it is the record to
+// recordNo 0 shows the DELETE MENU list; otherwise it is the record to
 // delete. The main menu repeats it until DeleteDone.
-void DeleteMenuItem(std::string_view fileName, int16_t recordNo);
+void DeleteMenuItem(std::string_view fileName, uint16_t recordNo);

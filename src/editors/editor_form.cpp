@@ -1,9 +1,14 @@
 #include "editors/editor_form.h"
 
+#include "data/link_file.h"
+#include "data/menu_file.h"
 #include "platform/video/video.h"
+#include "screen/boxes.h"
+#include "screen/window.h"
+#include "state/globals.h"
 
 void WriteFormHint() {
-  SetTextColor(14);
+  SetTextColor(kYellow);
   WriteLine("");
   WriteLine(kFormHint);
 }
@@ -22,3 +27,23 @@ bool RunEditorForm(EntryForm& form) {
     }
   }
 }
+
+template <class Rec>
+bool EditFormSaved(Rec& rec, void (*build)(EntryForm&, Rec&), bool (*filled)(const Rec&),
+                   std::string_view missing) {
+  EntryForm form;
+  build(form, rec);
+  if (!RunEditorForm(form)) {
+    CloseFrame();
+    ListDone = false;
+    return false;
+  }
+  if (filled(rec)) return true;
+  MessageBox(" Error ", missing);
+  CloseFrame();
+  return false;
+}
+
+template bool EditFormSaved(MenuItemRec&, void (*)(EntryForm&, MenuItemRec&), bool (*)(const MenuItemRec&),
+                            std::string_view);
+template bool EditFormSaved(LinkRec&, void (*)(EntryForm&, LinkRec&), bool (*)(const LinkRec&), std::string_view);

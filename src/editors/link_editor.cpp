@@ -1,17 +1,15 @@
 #include "editors/link_editor.h"
 
-#include <bitset>
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/link_file.h"
 #include "data/record_file.h"
-#include "editors/delete_link_item.h"
+#include "editors/chosen_record.h"
 #include "editors/editor_form.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
-#include "screen/password_check.h"
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
@@ -47,32 +45,35 @@ void PrepareLink(LinkRec& rec) {
   BuildLinkProgramFile(rec);
 }
 
-// The link file as found along the path, or made empty where a new one goes.
-bool LocateOrCreate(std::string& file) {
-  if (FindOnPath(LinkFileName.view(), file)) return true;
+// How both link flows begin: no password typed yet, yellow text, and the
+// link file as found along the path, or made empty where a new one goes.
+bool LocateOrCreate(std::string_view fileName, std::string& file) {
+  EnteredPassword = "";
+  SetTextColor(kYellow);
+  if (FindOnPath(fileName, file)) return true;
   if (EnsureRecordFile(file)) return true;
   PaintBackdrop();
-  MessageBox(" ERROR! ", " I am unable to create " + LinkFileName.str() + "!");
+  MessageBox(" ERROR! ", " I am unable to create " + std::string(fileName) + "!");
   ListDone = true;
   return false;
 }
 
-void ReadingError() { MessageBox(" ERROR ", " Error Encountered reading " + LinkFileName.str() + " "); }
+void ReadingError(std::string_view fileName) {
+  MessageBox(" ERROR ", " Error Encountered reading " + std::string(fileName) + " ");
+}
 
 constexpr std::string_view kFillNames = " The NAME fields HAVE to be filled!";
 
 }  // namespace
 
 void OpenLinkUtilityWindow() {
-  OpenFrame(8, 6, 75, 20, " LINK UTILITY ", TitleAttr, 0x07, 2);
+  OpenFrame(8, 6, 75, 20, " LINK UTILITY ", TitleAttr, kFrameAttr, kDoubleLine);
   ClearWindow();
 }
 
-void CreateLinkItem(bool fromList) {
-  EnteredPassword = "";
-  SetTextColor(14);
+void CreateLinkItem(std::string_view fileName, bool fromList) {
   std::string file;
-  if (!LocateOrCreate(file)) return;
+  if (!LocateOrCreate(fileName, file)) return;
   ClearWindow();
   WriteFormHint();
   LinkRec rec{};
@@ -91,7 +92,7 @@ void CreateLinkItem(bool fromList) {
   uint16_t recordNo = 0;
   WriteResult written = AddLink(file, rec, recordNo);
   if (written == WriteResult::CannotOpen || written == WriteResult::ReadFailed) {
-    ReadingError();
+    ReadingError(fileName);
     return;
   }
   if (written != WriteResult::Ok) {
@@ -104,105 +105,32 @@ void CreateLinkItem(bool fromList) {
     return;
   }
   ClearWindow();
-  std::bitset<256> keys;
-  for (uint8_t k : {uint8_t('Y'), uint8_t('N'), uint8_t(13), uint8_t(27)}) keys.set(k);
-  uint8_t answer = QuestionBox(" Success! ", " Will you now Create Another Link Item? ", " Y/N/Esc : ", keys);
+  uint8_t answer = QuestionBox(" Success! ", " Will you now Create Another Link Item? ", " Y/N/Esc : ", YesNoKeys());
   ListDone = answer != 'Y';
 }
 
-void CreateLinkFromList() {
+void CreateLinkFromList(std::string_view fileName) {
   uint16_t depth = FrameDepth;
   OpenLinkUtilityWindow();
-  CreateLinkItem(true);
+  CreateLinkItem(fileName, true);
   // A save closes the window itself.
   if (FrameDepth > depth) CloseFrame();
 }
 
-void EditLinkItem(uint16_t recordNo) {
-  EnteredPassword = "";
-  SetTextColor(14);
-  std::string file;
-  if (!LocateOrCreate(file)) return;
-  PaintBackdrop();
+namespace {
 
-  bool listFailed = false;
-  if (recordNo != 0) {
-    ChosenRecord = recordNo;
-  } else {
-    LoadLinks(file);
-    if (NoItems) {
-      ListDone = true;
-      PaintBackdrop();
-      MessageBox(" ERROR! ", " No LINK Item! Use the \"SETUP\" Option ");
-      return;
-    }
-    FastWriteAbs(8, 25, kListKeyLine, 0x70);
-    int16_t chosen = RunLinkPickList(" EDIT LINK ", PickColors);
-    ChosenRecord = uint16_t(chosen);
-    listFailed = chosen < 0;
-    if (chosen == 0) {
-      ListDone = true;
-      return;
-    }
-  }
-  if (PickCommand == "DELETE") {
-    DeleteLinkItem(uint8_t(ChosenRecord));
-    DeleteDone = false;
-    return;
-  }
-  // Alt-S here creates a new link, as it does in every other list.
-  if (PickCommand == "SETUP") {
-    CreateLinkFromList();
-    ListDone = false;
-    return;
-  }
+const RecordList kEditLinkList = {PickList::EditLink, true, " EDIT LINK ", " ERROR! ",
+                                  " No LINK Item! Use the \"SETUP\" Option ", false, &ListDone};
 
-  LinkRec read;
-  // A list that could not be shown chose nothing: no record is read.
-  if (listFailed || !ReadLink(file, ChosenRecord, read)) {
-    PaintBackdrop();
-    MessageBox(" Error ", " Error Encountered Reading from Disk! ");
-    ListDone = true;
-    return;
-  }
-  // Another launcher may have changed the file since it was listed.
-  if (!StillListed(ChosenRecord, read)) {
-    ShowListChanged();
-    return;
-  }
-  const LinkRec asRead = read;
-  if (!read.Password.empty()) {
-    std::string typed;
-    PasswordCheck check = CheckPassword(read.Password.view(), EnteredPassword.capacity, &typed);
-    EnteredPassword = typed;
-    if (check == PasswordCheck::Abandoned) {
-      PaintBackdrop();
-      return;
-    }
-    if (check == PasswordCheck::Refused) {
-      PaintBackdrop();
-      MessageBox(" Error ", " You have supplied an Invalid Password!!");
-      return;
-    }
-    read.Password = Trim(read.Password.view());
-  }
+// The LINK UTILITY form on the link as read (its password trimmed), written
+// back in place while the file still holds what was read.
+void EditChosenLink(std::string_view fileName, const std::string& file, const LinkRec& asRead) {
+  LinkRec rec = asRead;
+  rec.Password = Trim(rec.Password.view());
   PaintBackdrop();
   OpenLinkUtilityWindow();
   WriteFormHint();
-
-  LinkRec rec = read;
-  EntryForm form;
-  BuildForm(form, rec);
-  if (!RunEditorForm(form)) {
-    CloseFrame();
-    ListDone = false;
-    return;
-  }
-  if (!NamesFilled(rec)) {
-    MessageBox(" Error ", kFillNames);
-    CloseFrame();
-    return;
-  }
+  if (!EditFormSaved(rec, BuildForm, NamesFilled, kFillNames)) return;
   PrepareLink(rec);
   WriteResult written = RewriteLinkIf(file, ChosenRecord, asRead, rec);
   if (written == WriteResult::Changed) {
@@ -211,7 +139,7 @@ void EditLinkItem(uint16_t recordNo) {
     return;
   }
   if (written == WriteResult::CannotOpen) {
-    ReadingError();
+    ReadingError(fileName);
     CloseFrame();
     return;
   }
@@ -220,4 +148,30 @@ void EditLinkItem(uint16_t recordNo) {
     MessageBox(" ERROR ", " Error Encountered Writing to Disk! The change was not saved. ");
   CloseFrame();
   PaintBackdrop();
+}
+
+}  // namespace
+
+void EditLinkItem(std::string_view fileName, uint16_t recordNo) {
+  std::string file;
+  if (!LocateOrCreate(fileName, file)) return;
+  PaintBackdrop();
+
+  int chosen = ChooseRecord(kEditLinkList, file, recordNo);
+  if (chosen == 0) return;
+  LinkRec read;
+  switch (TakeChosenRecord(file, chosen, read, {EnteredPassword.capacity, true, nullptr})) {
+    case Chosen::Ready: EditChosenLink(fileName, file, read); return;
+    case Chosen::Unread:
+      PaintBackdrop();
+      MessageBox(" Error ", " Error Encountered Reading from Disk! ");
+      ListDone = true;
+      return;
+    case Chosen::Abandoned: PaintBackdrop(); return;
+    case Chosen::Refused:
+      PaintBackdrop();
+      MessageBox(" Error ", " You have supplied an Invalid Password!!");
+      return;
+    case Chosen::Changed: return;
+  }
 }

@@ -1,16 +1,14 @@
 #include "editors/menu_item_editor.h"
 
-#include <bitset>
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/menu_file.h"
-#include "editors/delete_menu_item.h"
+#include "editors/chosen_record.h"
 #include "editors/editor_form.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
-#include "screen/password_check.h"
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
@@ -44,13 +42,11 @@ constexpr std::string_view kFillFirstThree = " The First Three fields HAVE to be
 }  // namespace
 
 void CreateMenuItem(std::string_view fileName, bool fromList) {
-  std::string file;
-  FindOnPath(fileName, file);
-  OpenFrame(12, 8, 71, 20, " Create MENU Item ", TitleAttr, 0x07, 2);
-  SetTextColor(14);
+  std::string file = BeginMenuPass(fileName);
+  OpenFrame(12, 8, 71, 20, " Create MENU Item ", TitleAttr, kFrameAttr, kDoubleLine);
+  SetTextColor(kYellow);
   ClearWindow();
   WriteFormHint();
-  EnteredPassword = "";
   MenuItemRec rec{};
 
   EntryForm form;
@@ -80,9 +76,8 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
   ClearWindow();
   CloseFrame();
   if (fromList) return;
-  std::bitset<256> keys;
-  for (uint8_t k : {uint8_t('Y'), uint8_t('N'), uint8_t(13), uint8_t(27)}) keys.set(k);
-  uint8_t answer = QuestionBox(" Success! ", " Will you now Create Another Menu Item? ", " Y/N/Esc : ", keys);
+  uint8_t answer =
+      QuestionBox(" Success! ", " Will you now Create Another Menu Item? ", " Y/N/Esc : ", YesNoKeys());
   if (answer == 'Y') {
     ListDone = false;
   } else {
@@ -91,85 +86,21 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
   }
 }
 
-void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
-  EnteredPassword = "";
-  SetTextColor(14);
-  std::string file;
-  FindOnPath(fileName, file);
-  FastWriteAbs(8, 25, kListKeyLine, 0x70);
+namespace {
 
-  bool listFailed = false;
-  if (recordNo != 0) {
-    ChosenRecord = recordNo;
-  } else {
-    LoadMenuItems(file);
-    if (NoItems) {
-      ListDone = true;
-      PaintBackdrop();
-      MessageBox(" ERROR! ", " No MENU Item! Use the \"SETUP\" Option ");
-      return;
-    }
-    int16_t chosen = RunMenuPickList(" EDIT MENU ", PickColors);
-    ChosenRecord = uint16_t(chosen);
-    listFailed = chosen < 0;
-  }
-  if (ChosenRecord == 0) {
-    ListDone = true;
-    return;
-  }
-  if (PickCommand == "SETUP") {
-    CreateMenuItem(MenuFileName.view(), true);
-    ListDone = false;
-    return;
-  }
-  if (PickCommand == "DELETE") {
-    DeleteMenuItem(MenuFileName.view(), int16_t(ChosenRecord));
-    return;
-  }
+const RecordList kEditMenuList = {PickList::EditMenu, false, " EDIT MENU ", " ERROR! ",
+                                  " No MENU Item! Use the \"SETUP\" Option ", false, &ListDone};
 
-  MenuItemRec rec;
-  // A list that could not be shown chose nothing: no record is read.
-  if (listFailed || !ReadMenuItem(file, ChosenRecord, rec)) {
-    ClearWindow();
-    MessageBox(" Error ", " Error Encountered Reading from Disk! ");
-    ListDone = true;
-    return;
-  }
-  // Another launcher may have changed the file since it was listed.
-  if (!StillListed(ChosenRecord, rec)) {
-    ShowListChanged();
-    return;
-  }
-  const MenuItemRec asRead = rec;
-  if (!rec.Password.empty()) {
-    std::string typed;
-    PasswordCheck check = CheckPassword(rec.Password.view(), EnteredPassword.capacity, &typed);
-    EnteredPassword = typed;
-    if (check == PasswordCheck::Abandoned) return;
-    if (check == PasswordCheck::Refused) {
-      MessageBox(" Error ", " You have supplied an Invalid Password!!");
-      PaintBackdrop();
-      return;
-    }
-    rec.Password = Trim(rec.Password.view());
-  }
-
-  OpenFrame(10, 6, 70, 20, " Menu Editor ", TitleAttr, 0x07, 2);
-  SetTextColor(14);
+// The " Menu Editor " form on the record as read (its password trimmed),
+// written back in place while the file still holds what was read.
+void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
+  MenuItemRec rec = asRead;
+  rec.Password = Trim(rec.Password.view());
+  OpenFrame(10, 6, 70, 20, " Menu Editor ", TitleAttr, kFrameAttr, kDoubleLine);
+  SetTextColor(kYellow);
   ClearWindow();
   WriteFormHint();
-  EntryForm form;
-  BuildForm(form, rec);
-  if (!RunEditorForm(form)) {
-    CloseFrame();
-    ListDone = false;
-    return;
-  }
-  if (!RequiredFieldsFilled(rec)) {
-    MessageBox(" Error ", kFillFirstThree);
-    CloseFrame();
-    return;
-  }
+  if (!EditFormSaved(rec, BuildForm, RequiredFieldsFilled, kFillFirstThree)) return;
   PrepareMenuItem(rec);
   WriteResult written = RewriteMenuItemIf(file, ChosenRecord, asRead, rec);
   CloseFrame();
@@ -181,5 +112,31 @@ void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
   if (written != WriteResult::Ok) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Error Encountered Writing to Disk! The change was not saved. ");
+  }
+}
+
+}  // namespace
+
+void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
+  std::string file = BeginMenuPass(fileName);
+  SetTextColor(kYellow);
+  // Also over a record handed on, which shows no list.
+  ShowListKeyLine();
+
+  int chosen = ChooseRecord(kEditMenuList, file, recordNo);
+  if (chosen == 0) return;
+  MenuItemRec rec;
+  switch (TakeChosenRecord(file, chosen, rec, {EnteredPassword.capacity, true, nullptr})) {
+    case Chosen::Ready: EditChosenMenuItem(file, rec); return;
+    case Chosen::Unread:
+      ClearWindow();
+      MessageBox(" Error ", " Error Encountered Reading from Disk! ");
+      ListDone = true;
+      return;
+    case Chosen::Refused:
+      MessageBox(" Error ", " You have supplied an Invalid Password!!");
+      PaintBackdrop();
+      return;
+    case Chosen::Changed: case Chosen::Abandoned: return;
   }
 }

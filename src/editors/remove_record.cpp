@@ -2,23 +2,66 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "data/link_file.h"
+#include "data/menu_file.h"
+#include "state/globals.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/picklist.h"
 #include "screen/window.h"
 
-void CompleteRemoval(RemoveOutcome begun, RecordRemoval& r, std::string_view fileName,
-                     std::string_view progressTitle, std::string_view key, bool clearFrame) {
-  RemoveOutcome outcome = begun;
+bool ChosenForRemoval(Chosen outcome, bool hadPassword) {
+  switch (outcome) {
+    case Chosen::Ready:
+      if (hadPassword) ClearWindow();
+      return true;
+    case Chosen::Unread:
+      PaintBackdrop();
+      MessageBox(" ERROR ", " Error Reading from Disk! ");
+      DeleteDone = true;
+      return false;
+    case Chosen::Refused:
+      PaintBackdrop();
+      MessageBox(" ERROR ", " You have supplied an Invalid Password!! ");
+      return false;
+    case Chosen::Changed: case Chosen::Abandoned: return false;
+  }
+  return false;
+}
+
+namespace {
+
+// The key field: empty in a blank record, the name in the question.
+const Text<21>& KeyField(const MenuItemRec& item) { return item.Title; }
+const Text<12>& KeyField(const LinkRec& link) { return link.DocumentName; }
+
+RemoveOutcome BeginRecordRemoval(const std::string& file, uint16_t n, const MenuItemRec& item,
+                                 RecordRemoval& r) {
+  return BeginMenuItemRemoval(file, n, item, r);
+}
+RemoveOutcome BeginRecordRemoval(const std::string& file, uint16_t n, const LinkRec& link, RecordRemoval& r) {
+  return BeginLinkRemoval(file, n, link, r);
+}
+
+}  // namespace
+
+template <class Rec>
+void ConfirmAndRemove(const std::string& file, const Rec& rec, const RemovalTexts& texts) {
+  std::string key = KeyField(rec).str();
+  PaintBackdrop();
+  uint8_t answer = QuestionBox(" " + key + " ", texts.question, texts.prompt, YesNoKeys());
+  if (answer != 'Y') return;
+
+  RecordRemoval r;
+  RemoveOutcome outcome = BeginRecordRemoval(file, ChosenRecord, rec, r);
   if (outcome == RemoveOutcome::Ready) {
-    OpenFrame(10, 8, 75, 15, progressTitle, TitleAttr, 0x07, 1);
-    SetTextColor(14);
+    OpenFrame(10, 8, 75, 15, texts.progressTitle, TitleAttr, kFrameAttr, kSingleLine);
+    SetTextColor(kYellow);
     ClearWindow();
     WriteLine("");
-    WriteText("         Deleting " + std::string(key) + " ... ");
+    WriteText("         Deleting " + key + " ... ");
     outcome = FinishRemoval(r);
-    if (outcome == RemoveOutcome::Removed && clearFrame) ClearWindow();
+    if (outcome == RemoveOutcome::Removed && texts.clearFrame) ClearWindow();
     CloseFrame();
   }
   std::string message;
@@ -30,10 +73,13 @@ void CompleteRemoval(RemoveOutcome begun, RecordRemoval& r, std::string_view fil
     case RemoveOutcome::Changed: ShowListChanged(); return;
     case RemoveOutcome::ReadFailed: message = " Error Reading from Disk! "; break;
     case RemoveOutcome::TempFailed: message = " Error Encountered Writing to Disk!"; break;
-    case RemoveOutcome::BlankFailed: message = " Error Writing to " + std::string(fileName); break;
-    case RemoveOutcome::CopyFailed: message = " Error writing to " + std::string(fileName); break;
+    case RemoveOutcome::BlankFailed: message = " Error Writing to " + file; break;
+    case RemoveOutcome::CopyFailed: message = " Error writing to " + file; break;
   }
   DeleteDone = true;
   PaintBackdrop();
   MessageBox(" ERROR ", message);
 }
+
+template void ConfirmAndRemove(const std::string&, const MenuItemRec&, const RemovalTexts&);
+template void ConfirmAndRemove(const std::string&, const LinkRec&, const RemovalTexts&);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
@@ -86,4 +86,10 @@ std::string FailedRunText(std::string_view program, const ChildEnd& end) {
   }
   if (end.status != 0) return " " + name + " ended with exit status " + std::to_string(end.status) + " ";
   return std::string();
+}
+
+void ClearScreenForRun(std::string_view name) {
+  SetTextColor(kLightGrey);
+  ClearWindow();
+  FastWriteAt(30, 1, name, TitleAttr);
 }

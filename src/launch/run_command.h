@@ -34,4 +34,8 @@ std::string FailedRunText(std::string_view program, const ChildEnd& end);
 // The text after the last separator or colon.
 std::string FilePart(std::string_view name);
 
+// The screen a run leaves its program: the window cleared in light grey and
+// the name of what runs on row 1 from column 30, in the title colour.
+void ClearScreenForRun(std::string_view name);
+
 constexpr std::string_view kPausePrompt = " *** Press any Key to Return to KESTRAVO *** ";

@@ -1,97 +1,41 @@
 #include "launch/run_menu_item.h"
 
-#include "app/globals.h"
-#include "editors/delete_menu_item.h"
-#include "editors/menu_item_editor.h"
+#include "editors/chosen_record.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
-#include "screen/password_check.h"
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
-void RunMenuItem() {
-  uint16_t depth = FrameDepth;
-  MenuItemRec item;
-  CommandLine line = ChooseMenuItem(item);
-  if (!line.program.empty()) {
-    std::string failure = "  I am unable to load " + item.ProgramFile.str() + "  ";
-    RunCommand(RunRequest{line, item.ProgramExt == "BAT", item.PauseOnReturn == "Y",
-                          " I will try to RUN without swapping. ", failure, false});
-  }
-  DiscardFrames(depth);
+namespace {
+
+const RecordList kRunMenuList = {PickList::RunMenu, false, " RUN MENU ", " ATTENTION ",
+                                 " No Menu Item! Use the \"SETUP\" Option ", true, &ListDone};
+
+// The prompt stands on the backdrop of the whole frame, not of the list.
+void BackdropForPrompt() {
+  SetWindow(1, 1, kScreenCols, kScreenRows - 1);
+  PaintBackdrop();
 }
 
-CommandLine ChooseMenuItem(MenuItemRec& item) {
-  Text<100> fileName = OpenListScreen(MenuFileName.view());
+// The program file, found: a separator goes between path and name unless the
+// path is a drive root or a lone separator.
+Text<100> FullProgramName(const MenuItemRec& item) {
+  return Trim(DosPathJoin(item.ProgramPath.view(), item.ProgramFile.view()));
+}
 
-  LoadMenuItems(fileName.view());
-  if (NoItems) {
-    PaintBackdrop();
-    MessageBox(" ATTENTION ", " No Menu Item! Use the \"SETUP\" Option ");
-    CloseFrame();
-    ListDone = true;
-    return {};
-  }
-  PickCommand = "";
-  int16_t chosen = RunMenuPickList(" RUN MENU ", PickColors);
-  ChosenRecord = uint16_t(chosen);
-  if (chosen == 0) {
-    ListDone = true;
-    return {};
-  }
-  if (PickCommand == "SETUP") {
-    CreateMenuItem(MenuFileName.view(), true);
-    ListDone = false;
-    return {};
-  }
-  if (PickCommand == "EDIT") {
-    EditMenuItem(MenuFileName.view(), ChosenRecord);
-    return {};
-  }
-  if (PickCommand == "DELETE") {
-    DeleteMenuItem(MenuFileName.view(), int16_t(ChosenRecord));
-    return {};
-  }
-
-  // A list that could not be shown gives -1: nothing was chosen, so no record
-  // is read (record 65535 could exist and must not run).
-  if (chosen < 0 || !ReadMenuItem(fileName.view(), ChosenRecord, item)) {
-    PaintBackdrop();
-    MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
-    CloseFrame();
-    return {};
-  }
-  // Another launcher may have removed records since the list was read: the
-  // number may now name another item, which must not run.
-  if (!StillListed(ChosenRecord, item)) {
-    ShowListChanged();
-    CloseFrame();
-    return {};
-  }
+// The chosen item, its password accepted: the program found, its directory
+// made current and the screen cleared for it.
+CommandLine MenuItemCommand(const MenuItemRec& item) {
   bool hasParameters = !item.Parameters.empty();
-
-  if (!item.Password.empty()) {
-    SetWindow(1, 1, 80, 24);
-    PaintBackdrop();
-    std::string typed;
-    PasswordCheck check = CheckPassword(item.Password.view(), EnteredPassword.capacity, &typed);
-    EnteredPassword = typed;
-    if (check == PasswordCheck::Abandoned) return {};
-    if (check == PasswordCheck::Refused) {
-      PaintBackdrop();
-      MessageBox(" ERROR ", " You have supplied an Invalid Password! ");
-      return {};
-    }
-  }
-
   Text<100> parameters = Trim(item.Parameters.view());
   std::string path = item.ProgramPath.str();
-  Text<100> fullName = Trim(DosPathJoin(path, item.ProgramFile.view()));
+  Text<100> fullName = FullProgramName(item);
 
   std::string programFound;
   // A long host name stands behind the 8 characters that fit (JOURNALC.EXE: journalctl).
@@ -115,15 +59,50 @@ CommandLine ChooseMenuItem(MenuItemRec& item) {
     return {};
   }
 
-  SetWindow(1, 1, 80, 25);
+  SetWindow(1, 1, kScreenCols, kScreenRows);
   SetTextBackground(0);
-  SetTextColor(7);
-  ClearWindow();
-  FastWriteAt(30, 1, item.Title.view(), TitleAttr);
+  ClearScreenForRun(item.Title.view());
 
   line.words = SplitWords(parameters.view());
   std::string shown = line.program;
   if (hasParameters) shown += " " + parameters.str();
   line.shown = Text<89>(shown).str();
   return line;
+}
+
+}  // namespace
+
+void RunMenuItem() {
+  uint16_t depth = FrameDepth;
+  MenuItemRec item;
+  CommandLine line = ChooseMenuItem(item);
+  if (!line.program.empty()) {
+    std::string failure = "  I am unable to load " + item.ProgramFile.str() + "  ";
+    RunCommand(RunRequest{line, item.ProgramExt == "BAT", item.PauseOnReturn == "Y",
+                          " I will try to RUN without swapping. ", failure, false});
+  }
+  DiscardFrames(depth);
+}
+
+CommandLine ChooseMenuItem(MenuItemRec& item) {
+  Text<100> fileName = OpenListScreen(MenuFileName.view());
+  PickCommand = "";
+  int chosen = ChooseRecord(kRunMenuList, fileName.view(), 0);
+  if (chosen == 0) return {};
+
+  switch (TakeChosenRecord(fileName.view(), chosen, item, {EnteredPassword.capacity, true, BackdropForPrompt})) {
+    case Chosen::Ready: return MenuItemCommand(item);
+    case Chosen::Unread:
+      PaintBackdrop();
+      MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
+      CloseFrame();
+      return {};
+    case Chosen::Changed: CloseFrame(); return {};
+    case Chosen::Refused:
+      PaintBackdrop();
+      MessageBox(" ERROR ", " You have supplied an Invalid Password! ");
+      return {};
+    case Chosen::Abandoned: return {};
+  }
+  return {};
 }

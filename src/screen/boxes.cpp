@@ -1,6 +1,6 @@
 #include "screen/boxes.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/kits/kit_settings.h"
 #include "platform/kits/line_editor.h"
 #include "platform/video/video.h"
@@ -48,11 +48,11 @@ BoxSpan PlaceBox(uint8_t& remembered, int len) {
 // the current window is the box's interior in its colours afterwards.
 void OpenBox(int x1, int y1, int x2, int y2, std::string_view title, const BoxColours& colours,
              int textColor) {
-  OpenFrame(x1 + 2, y1 + 1, x2 + 2, y2 + 1, "", 0, 0, 1);
+  OpenFrame(x1 + 2, y1 + 1, x2 + 2, y2 + 1, "", 0, 0, kSingleLine);
   SetTextBackground(0);
   SetTextColor(0);
   ClearWindow();
-  OpenFrame(x1, y1, x2, y2, title.substr(0, kMaxText), colours.titleAttr, colours.frameAttr, 1);
+  OpenFrame(x1, y1, x2, y2, title.substr(0, kMaxText), colours.titleAttr, colours.frameAttr, kSingleLine);
   SetTextBackground(colours.background);
   SetTextColor(textColor);
 }

@@ -1,6 +1,6 @@
 #include "screen/list_status.h"
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
@@ -11,22 +11,41 @@
 const std::string_view kListKeyLine =
     "\x11\xC4\xD9\x18\x19\xC4\x10\x11\xC4 = Select/Move; ESC; Alt E=Edit; Alt D=Delete; Alt S=Setup ";
 
+namespace {
+
+// Where the status texts stand, absolute: the free memory in yellow on black
+// on the frame's bottom line, the key line in black on light grey below it.
+constexpr int kFreeMemoryCol = 2;
+constexpr int kFreeMemoryRow = kScreenRows - 1;
+constexpr uint8_t kFreeMemoryAttr = 0x0E;
+constexpr int kKeyLineCol = 8;
+constexpr int kKeyLineRow = kScreenRows;
+constexpr uint8_t kKeyLineAttr = 0x70;
+
+}  // namespace
+
 std::string FreeMemoryText() {
   unsigned long kb = FreeMemoryKb();
   if (!NoSwap) kb += 125;
   return " " + std::to_string(kb) + "k Free Memory ";
 }
 
+void ShowListKeyLine() { FastWriteAbs(kKeyLineCol, kKeyLineRow, kListKeyLine, kKeyLineAttr); }
+
 void ShowListStatus() {
-  FastWriteAbs(2, 24, FreeMemoryText(), 0x0E);
-  FastWriteAbs(8, 25, kListKeyLine, 0x70);
+  FastWriteAbs(kFreeMemoryCol, kFreeMemoryRow, FreeMemoryText(), kFreeMemoryAttr);
+  ShowListKeyLine();
+}
+
+void OpenBannerFrame() {
+  OpenFrame(1, 1, kScreenCols, kScreenRows - 1, kBanner, TitleAttr, kBannerFrameAttr, kSingleLine);
+  PaintBackdrop();
 }
 
 std::string OpenListScreen(std::string_view listFile) {
-  OpenFrame(1, 1, 80, 24, kBanner, TitleAttr, 0x0F, 1);
-  PaintBackdrop();
+  OpenBannerFrame();
   EnteredPassword = "";
-  SetTextColor(14);
+  SetTextColor(kYellow);
   std::string found;
   FindOnPath(listFile, found);
   ShowListStatus();

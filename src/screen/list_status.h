@@ -8,7 +8,11 @@ extern const std::string_view kListKeyLine;
 
 // " 1234k Free Memory " (125 more unless the /N switch is in force).
 std::string FreeMemoryText();
+// The key line alone, under a list that stands on a screen already drawn.
+void ShowListKeyLine();
 void ShowListStatus();
+// The frame with the banner over rows 1-24 and the backdrop inside it.
+void OpenBannerFrame();
 
 // The big framed screen every run list stands on: frame with the banner,
 // backdrop, yellow text, no password typed yet, the status texts, and the

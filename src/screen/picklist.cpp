@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
@@ -16,7 +16,6 @@
 #include "screen/boxes.h"
 #include "screen/window.h"
 
-PickEntry PickEntries[kMaxPickEntries + 1];
 
 namespace {
 

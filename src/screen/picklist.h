@@ -5,21 +5,13 @@
 #include <string_view>
 
 #include "platform/text/text.h"
+#include "state/globals.h"
 
 struct MenuItemRec;
 struct LinkRec;
 
-// One pick-list entry: the display text and the record it came from.
-struct PickEntry {
-  Text<24> text;
-  uint8_t record;
-};
-static_assert(sizeof(PickEntry) == 26);
-constexpr int kMaxPickEntries = 200;
-
-// Slots 1-200 of the one table every list shares; slot 0 is unused. PickCount,
-// NoItems and PickCommand are with the other globals (app/globals.h).
-extern PickEntry PickEntries[kMaxPickEntries + 1];
+// The table every list shares (PickEntries), PickCount, NoItems and
+// PickCommand are with the other globals (state/globals.h).
 
 // An entry's text, by which the list sorts: two blanks and the title, or two
 // blanks and the document name without the blanks around it.

@@ -3,12 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/console/display.h"
 #include "platform/video/video.h"
-
-FrameRec* FrameStack = nullptr;
-uint16_t FrameDepth = 0;
 
 const FrameChars SingleFrame = {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9};
 const FrameChars DoubleFrame = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC};
@@ -112,18 +109,10 @@ void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t t
   f->bufferSize = WindowBufferSize();
   f->saved = new uint16_t[f->bufferSize / 2];
   SaveWindowContents(f->saved);
-  DrawFrame(t, style == 2 ? DoubleFrame : SingleFrame, titleAttr, frameAttr);
+  DrawFrame(t, style == kDoubleLine ? DoubleFrame : SingleFrame, titleAttr, frameAttr);
   FrameStack = f;
   ++FrameDepth;
 }
-
-namespace {
-void FreeFrame(FrameRec* f) {
-  delete[] f->saved;
-  delete[] f->title;
-  delete f;
-}
-}  // namespace
 
 void CloseFrame() {
   FrameRec* f = FrameStack;
@@ -131,22 +120,11 @@ void CloseFrame() {
   GrowWindow();
   RestoreWindowContents(f->saved);
   RestoreWindowState(f->before);
-  FrameStack = f->next;
-  FreeFrame(f);
-  --FrameDepth;
-}
-
-void DiscardFrames(uint16_t depth) {
-  while (FrameStack && FrameDepth > depth) {
-    FrameRec* f = FrameStack;
-    FrameStack = f->next;
-    FreeFrame(f);
-    --FrameDepth;
-  }
+  DiscardFrames(uint16_t(FrameDepth - 1));
 }
 
 void PaintBackdrop() {
-  SetTextColor(7);
+  SetTextColor(kLightGrey);
   Video.fillChar = 0xB0;
   ClearWindow();
 }

@@ -4,30 +4,10 @@
 #include <string>
 #include <string_view>
 
-// The window, cursor and attribute of the moment (seven bytes, in this order).
-struct WindowState {
-  uint16_t windMin;
-  uint16_t windMax;
-  uint8_t cursorCol;  // 1-based, window-relative
-  uint8_t cursorRow;
-  uint8_t attr;
-};
+#include "state/globals.h"
 
-// One open frame: what it covers and what was current before it opened.
-struct FrameRec {
-  FrameRec* next;  // the next older frame
-  WindowState before;
-  char* title;
-  uint8_t titleLen;
-  uint8_t titleAttr;
-  uint8_t frameAttr;
-  uint16_t bufferSize;
-  uint16_t* saved;  // the cells of the outer rectangle before the frame was drawn
-};
-
-// The frame stack: the newest open frame and the number open.
-extern FrameRec* FrameStack;
-extern uint16_t FrameDepth;
+// The frame stack (FrameStack, FrameDepth, FrameRec, DiscardFrames) is with
+// the other globals (state/globals.h).
 
 using FrameChars = uint8_t[8];  // top-left, top, top-right, left, right, bottom-left, bottom, bottom-right
 extern const FrameChars SingleFrame;
@@ -54,12 +34,17 @@ uint16_t WindowBufferSize();
 void SaveWindowContents(uint16_t* buffer);
 void RestoreWindowContents(const uint16_t* buffer);
 
+// The frame styles of OpenFrame, and the frame colours the launcher's windows
+// use: light grey on black, and white on black for the big banner frame.
+constexpr int kSingleLine = 1;
+constexpr int kDoubleLine = 2;
+constexpr uint8_t kFrameAttr = 0x07;
+constexpr uint8_t kBannerFrameAttr = 0x0F;
+
 // Frame stack. Corners absolute, 1-based; style 2 double line, others single.
 void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleAttr,
                uint8_t frameAttr, int style);
 void CloseFrame();
-// Drops the frames opened above depth without restoring the screen under them.
-void DiscardFrames(uint16_t depth);
 
 // Light grey, then one clear of the current window with the light shade.
 void PaintBackdrop();

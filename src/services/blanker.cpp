@@ -15,6 +15,6 @@ void BlankScreen() {
   std::bitset<256> anyKey;
   anyKey.set();
   ReadKeyAt(10, 13, "Kestravo is still active! Press any key to Restore the Screen ... ", 0x08, anyKey);
-  SetTextColor(14);
+  SetTextColor(kYellow);
   ClearWindow();
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "launch/run_command.h"
 #include "platform/console/console.h"
 #include "platform/exec/exec.h"
@@ -13,13 +13,13 @@
 
 void DosCommandWindow() {
   SetWindow(1, 1, kScreenCols, kScreenRows);
-  SetTextColor(14);
+  SetTextColor(kYellow);
   PaintBackdrop();
   std::string home = HomeDir.str();
   LineEditor.mouse = true;
   for (;;) {
     FastWriteAbs(7, 15, CurrentDirText() + ">", PromptAttr);
-    OpenFrame(6, 10, 75, 14, " Enter A DOS Command or Press \"ESC\" ", TitleAttr, 0x0B, 1);
+    OpenFrame(6, 10, 75, 14, " Enter A DOS Command or Press \"ESC\" ", TitleAttr, 0x0B, kSingleLine);
     ClearWindow();
     GotoXY(1, 2);
     // Esc keeps the value the line started with: empty, like Enter on nothing.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
@@ -245,7 +245,7 @@ int16_t RunPromptedShell(std::string_view prompt) {
 }
 
 void ShellToDos() {
-  SetTextColor(14);
+  SetTextColor(kYellow);
   // Whole: a directory cut to a capacity would be another one.
   std::string before = CurrentDirText();
   SetWindow(1, 1, kScreenCols, kScreenRows);

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/console/console.h"
 #include "platform/exec/exec.h"
 #include "platform/video/video.h"

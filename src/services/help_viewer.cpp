@@ -17,7 +17,7 @@ void RunHelpViewer() {
   bool there = FindOnPath(kHelpViewer, found);
   CursorShape shape = Video.shape;
   // Black on black: it shows nothing and serves to save the screen.
-  OpenFrame(1, 1, kScreenCols, kScreenRows, "", 0, 0, 1);
+  OpenFrame(1, 1, kScreenCols, kScreenRows, "", 0, 0, kSingleLine);
   if (there) {
     CommandLine line;
     line.program = found;

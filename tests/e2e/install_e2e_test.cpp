@@ -14,6 +14,7 @@
 #include <string>
 
 #include "e2e/pty_harness.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -45,19 +46,16 @@ int Collect(const char* path, const struct stat* st, int, struct FTW*) {
   if (!S_ISDIR(st->st_mode)) collected->insert(std::string(path).substr(prefixLength));
   return 0;
 }
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 class InstallE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/kinstall-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    ASSERT_TRUE(scratch_.made());
+    dir_ = scratch_.path();
     prefix_ = dir_ + "/prefix";
     Output o = Shell("'" KESTRAVO_CMAKE "' --install '" KESTRAVO_BUILD_DIR "' --prefix '" + prefix_ + "'");
     ASSERT_EQ(o.code, 0) << o.text;
   }
-  void TearDown() override { nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
   std::set<std::string> Files(const std::string& root) {
     std::set<std::string> files;
@@ -67,6 +65,7 @@ class InstallE2E : public ::testing::Test {
     return files;
   }
 
+  TestDir scratch_{"kinstall"};
   std::string dir_, prefix_;
 };
 

@@ -1,7 +1,6 @@
 // The launcher end to end on a pseudo-terminal: boxes, lists, running a menu
 // item and a link, the main menu, and the terminal given back at the end.
 #include <dirent.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -48,7 +48,6 @@ std::string LinkRecord(const std::string& doc, const std::string& dir, const std
   return r;
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 std::string Upper(std::string s) {
   for (char& c : s) c = char(toupper(static_cast<unsigned char>(c)));
@@ -58,14 +57,12 @@ std::string Upper(std::string s) {
 class LauncherE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/ke2e-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    ASSERT_TRUE(scratch_.made());
+    dir_ = scratch_.path();
     dos_ = "C:" + Upper(dir_);
     for (char& c : dos_) if (c == '/') c = '\\';
     ASSERT_EQ(mkdir((dir_ + "/apps").c_str(), 0755), 0);
   }
-  void TearDown() override { nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
   void Write(const std::string& rel, const std::string& bytes, mode_t mode = 0644) {
     std::ofstream out(dir_ + "/" + rel, std::ios::binary);
@@ -112,6 +109,7 @@ class LauncherE2E : public ::testing::Test {
     EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
   }
 
+  TestDir scratch_{"ke2e"};
   std::string dir_, dos_;
 };
 
@@ -403,6 +401,42 @@ TEST_F(LauncherE2E, BusyScreensAreRightOnEveryTerminalType) {
     }
     QuitFromMainMenu(s);
   }
+}
+
+// A double click runs the item; the second press is released while the
+// child has the terminal (mouse reports off), so the launcher never sees it
+// go up. Back in the list no button is held: a right click leaves the list,
+// where left and right together would have opened the help viewer.
+TEST_F(LauncherE2E, NoMouseButtonIsHeldOverARun) {
+  Write("apps/waits", "#!/bin/sh\nread line\n", 0755);
+  Write("KESTRAVO.DBF", MenuRecord("FIRST", "WAITS", "EXE", dos_ + "\\APPS", "N") +
+                            MenuRecord("SECOND", "WAITS", "EXE", dos_ + "\\APPS", "N"));
+  PtySession s;
+  Start(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("SECOND") != std::string::npos; })) << ScreenDump(s);
+  WaitForQuiet(s);
+  int row = 1, col = 0;
+  auto secondAt = [&](int c, int r) {
+    for (int i = 0; i < 6; ++i)
+      if (CellText(s, c + i, r) != std::string(1, "SECOND"[i])) return false;
+    return true;
+  };
+  for (; row <= 25 && col == 0; ++row)
+    for (int c = 1; c <= 75 && col == 0; ++c)
+      if (secondAt(c, row)) col = c;
+  --row;
+  std::string at = std::to_string(col) + ";" + std::to_string(row);
+  int before = DosAttr(s, col, row);
+  SendBytes(s, "\x1b[<0;" + at + "M\x1b[<0;" + at + "m");  // highlights it
+  ASSERT_TRUE(WaitUntil(s, [&] { return DosAttr(s, col, row) != before; })) << ScreenDump(s) << at;
+  WaitForQuiet(s);
+  SendBytes(s, "\x1b[<0;" + at + "M");  // chooses it: the run starts
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.mouseMode == VTERM_PROP_MOUSE_NONE && !RawModes(s); })) << ScreenDump(s);
+  SendBytes(s, "q\r");  // the program ends
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.mouseMode != VTERM_PROP_MOUSE_NONE && RawModes(s); })) << ScreenDump(s);
+  ASSERT_TRUE(RowHas(s, row, "SECOND")) << ScreenDump(s);
+  SendBytes(s, "\x1b[<2;" + at + "M\x1b[<2;" + at + "m");
+  QuitFromMainMenu(s);
 }
 
 // On 24 rows the screen loses only its top line, whose banner goes to the

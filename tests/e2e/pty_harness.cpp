@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/text/text.h"
+
 namespace {
 
 int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
@@ -182,7 +184,8 @@ bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
     setrlimit(RLIMIT_CORE, &noCore);
     setenv("TERM", "xterm-256color", 1);
     setenv("LANG", "C.UTF-8", 1);
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "NO_COLOR", "COLUMNS", "LINES"}) unsetenv(name);
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "NO_COLOR", "COLUMNS", "LINES", "STY", "KESTRAVO_MOUSE"})
+      unsetenv(name);
     // The user's own menu directory stays out of the tests (/dev/null/kestravo is none).
     setenv("XDG_CONFIG_HOME", "/dev/null", 1);
     for (const std::string& e : o.env) {
@@ -292,24 +295,7 @@ std::string CellText(const PtySession& s, int col, int row) {
     return "";
   if (cell.chars[0] == 0) return " ";
   std::string out;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) {
-    uint32_t u = cell.chars[i];
-    if (u < 0x80) {
-      out += char(u);
-    } else if (u < 0x800) {
-      out += char(0xC0 | (u >> 6));
-      out += char(0x80 | (u & 0x3F));
-    } else if (u < 0x10000) {
-      out += char(0xE0 | (u >> 12));
-      out += char(0x80 | ((u >> 6) & 0x3F));
-      out += char(0x80 | (u & 0x3F));
-    } else {
-      out += char(0xF0 | (u >> 18));
-      out += char(0x80 | ((u >> 12) & 0x3F));
-      out += char(0x80 | ((u >> 6) & 0x3F));
-      out += char(0x80 | (u & 0x3F));
-    }
-  }
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) AppendUtf8(out, cell.chars[i]);
   return out;
 }
 

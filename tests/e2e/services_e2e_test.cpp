@@ -2,8 +2,8 @@
 // in real shells, F1 bringing up the help viewer that ships beside the
 // launcher, and morveth on its own.
 #include <dirent.h>
-#include <ftw.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "e2e/pty_harness.h"
+#include "test_dir.h"
 
 namespace {
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
@@ -36,12 +36,10 @@ bool ScreenHas(const PtySession& s, const std::string& text) {
 class ServicesE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/kse2e-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
+    ASSERT_TRUE(scratch_.made());
+    dir_ = scratch_.path();
     for (const char* sub : {"/home", "/tmp", "/apps"}) ASSERT_EQ(mkdir((dir_ + sub).c_str(), 0755), 0);
   }
-  void TearDown() override { nftw(dir_.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS); }
 
   void Write(const std::string& rel, const std::string& text) {
     std::ofstream out(dir_ + "/" + rel);
@@ -72,6 +70,7 @@ class ServicesE2E : public ::testing::Test {
     EXPECT_TRUE(SameModes(s.before, s.after));
   }
 
+  TestDir scratch_{"kse2e"};
   std::string dir_;
 };
 
@@ -154,6 +153,40 @@ TEST_F(ServicesE2E, FOneBringsUpTheHelpViewerAndTheMenuComesBackExactly) {
     for (int c = 1; c <= 80; ++c) EXPECT_TRUE(LooksLike(s, c, r, attrs[size_t((r - 1) * 80 + c - 1)])) << c << "," << r;
   }
   Quit(s);
+}
+
+// On 24 rows each banner goes to the title: the launcher's, the help
+// viewer's while it runs, the launcher's again after it; at every end the
+// terminal's own title is given back (libvterm keeps no stack of titles, so
+// the title is cleared before the pop: none, as before the start).
+TEST_F(ServicesE2E, TheTitleFollowsTheBannersAndIsGivenBackAtEveryEnd) {
+  for (bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal ? "ended by SIGTERM" : "quit");
+    PtySession s;
+    PtyOptions o;
+    o.cwd = dir_;
+    o.rows = 24;
+    o.env = {"HOME=" + dir_ + "/home", "TMPDIR=" + dir_ + "/tmp", "COMSPEC", "ENV", "ZDOTDIR"};
+    std::string error;
+    ASSERT_TRUE(StartProgram(s, o, error)) << error;
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "No Menu Item!"); })) << ScreenDump(s);
+    EXPECT_EQ(s.title, "KESTRAVO Program Launcher");
+    SendBytes(s, TermKey::Enter);  // the main menu
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "Run    [Menu Item]"); })) << ScreenDump(s);
+    WaitForQuiet(s);
+    SendBytes(s, TermKey::F(1));
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.title == "KESTRAVO PROGRAM LAUNCHER - HELP"; })) << s.title;
+    SendBytes(s, "q");
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.title == "KESTRAVO Program Launcher"; })) << s.title;
+    WaitForQuiet(s);
+    if (bySignal) {
+      ASSERT_EQ(kill(s.program, SIGTERM), 0);
+      ASSERT_TRUE(WaitForExit(s));
+    } else {
+      Quit(s);
+    }
+    EXPECT_EQ(s.title, "");
+  }
 }
 
 TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {

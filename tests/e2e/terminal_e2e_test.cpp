@@ -12,6 +12,7 @@
 #include <string>
 
 #include "e2e/pty_harness.h"
+#include "test_dir.h"
 
 namespace {
 
@@ -20,11 +21,8 @@ constexpr char kNotice[] = "Please make the terminal at least 80x24";
 // An empty directory to start in: no record files, so the first list shows
 // its box and the main menu follows.
 std::string EmptyDir() {
-  static std::string dir = [] {
-    char templ[] = "/tmp/ke2e-empty-XXXXXX";
-    return std::string(mkdtemp(templ) ? templ : "/");
-  }();
-  return dir;
+  static TestDir dir("ke2e-empty");
+  return dir.made() ? dir.path() : "/";
 }
 
 void Start(PtySession& s, PtyOptions o = PtyOptions()) {
@@ -205,6 +203,31 @@ TEST(TerminalE2E, TerminalWithoutMouseOrHiddenCursor) {
   ASSERT_TRUE(WaitForExit(s));
   EXPECT_EQ(ExitCode(s), 0);
   EXPECT_TRUE(SameModes(s.before, s.after));
+}
+
+// Inside GNU screen (STY set) mouse reporting stays off, so that a lone Esc
+// is not held back by screen; KESTRAVO_MOUSE turns it on or off anywhere.
+TEST(TerminalE2E, MouseReportingOffInsideGnuScreenUnlessAskedFor) {
+  const struct { std::vector<std::string> env; bool mouse; } cases[] = {
+      {{}, true},
+      {{"STY=4242.pts-3.host"}, false},
+      {{"STY=4242.pts-3.host", "KESTRAVO_MOUSE=on"}, true},
+      {{"KESTRAVO_MOUSE=off"}, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(testing::PrintToString(k.env));
+    PtySession s;
+    PtyOptions o;
+    o.env = k.env;
+    Start(s, o);
+    AwaitIdleBox(s);
+    EXPECT_EQ(s.output.find("\x1b[?1000h") != std::string::npos, k.mouse);
+    EXPECT_EQ(s.mouseMode != VTERM_PROP_MOUSE_NONE, k.mouse);
+    Leave(s);
+    ASSERT_TRUE(WaitForExit(s));
+    EXPECT_EQ(ExitCode(s), 0);
+    EXPECT_TRUE(SameModes(s.before, s.after));
+  }
 }
 
 TEST(TerminalE2E, UnusableTerminalTypeLeavesTheTerminalAlone) {

@@ -9,10 +9,11 @@
 
 namespace {
 Console* current = nullptr;
+}  // namespace
+
 void ConsoleBeep() {
   if (current) current->Beep();
 }
-}  // namespace
 
 Console& TheConsole() {
   if (!current) {

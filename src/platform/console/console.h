@@ -29,6 +29,8 @@ struct Console {
 // The console in use; set once at start-up (or by a test).
 Console& TheConsole();
 void SetConsole(Console* console);
+// The bell of the console in use; nothing without one. BeepHook's start value.
+void ConsoleBeep();
 
 // Presents, then waits for the next event.
 InputEvent WaitEvent(int timeoutMs = -1);

@@ -189,19 +189,22 @@ void PutGlyph(const PaintCodes& codes, PaintState& state, uint16_t cell, std::st
   if (++state.col >= kScreenCols) state.col = state.row = -1;
 }
 
-// rep for count cells of ch, the first included; empty when it cannot.
+// The repeat part of rep for count cells (the first written before it).
+const std::string& RepeatTail(const PaintCodes& codes, int count) {
+  std::string& tail = codes.repTailBy[count];
+  if (tail.empty()) tail = Param2(codes.rep, 'x', count).substr(1);
+  return tail;
+}
+
+// rep for count cells of ch, the first included; empty when it cannot, or
+// when the glyph is not ASCII and the terminal has not shown it repeats such.
 std::string Repeat(const PaintCodes& codes, uint8_t ch, int count) {
   if (codes.rep.empty() || count < 2) return {};
-  if (codes.repAnyGlyph) {
-    std::string s;
-    AppendGlyph(codes, ch, s);
-    std::string& tail = codes.repTailBy[count];
-    if (tail.empty()) tail = Param2(codes.rep, 'x', count).substr(1);
-    return s + tail;
-  }
   std::string g;
   AppendGlyph(codes, ch, g);
-  if (g.size() != 1) return {};
+  bool ascii = g.size() == 1 && uint8_t(g[0]) < 0x80;
+  if (!ascii && !(codes.repNonAscii && codes.repAnyGlyph)) return {};
+  if (codes.repAnyGlyph) return g + RepeatTail(codes, count);
   return Param2(codes.rep, uint8_t(g[0]), count);
 }
 
@@ -328,6 +331,22 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
 }
 
 std::string TerminfoString(const char* name) { return Cap(name); }
+
+// The line glyph takes w cells (1 or 2); the cursor lands on column 1 + w
+// where the repeat is ignored (or not asked), on 1 + 3w where it is done.
+std::string GlyphQuestion(const PaintCodes& codes) {
+  std::string q = "\u2500";
+  if (!codes.rep.empty() && codes.repAnyGlyph) q += RepeatTail(codes, 3);
+  return q + "\x1b[6n";
+}
+
+bool TakeGlyphAnswer(PaintCodes& codes, int col) {
+  bool wide = col == 3 || col == 7;
+  codes.repNonAscii = col == 4 || col == 7;
+  if (!wide || codes.wideAmbiguous) return false;
+  codes.wideAmbiguous = true;
+  return true;
+}
 
 std::string CursorTo(const PaintCodes& codes, int col, int row) { return Param2(codes.cup, row, col); }
 

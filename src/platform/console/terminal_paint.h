@@ -25,6 +25,9 @@ struct PaintCodes {
   std::string rep;              // repeat a character n times
   bool repAnyGlyph = false;     // rep writes the character, then repeats the last glyph: so
                                 // it also serves glyphs of more than one byte
+  // The terminal has shown that it repeats glyphs other than ASCII (tmux
+  // ignores a repeat after one); until then only ASCII is repeated.
+  bool repNonAscii = false;
   std::string smir, rmir, ich, ich1;  // insert mode; insert blanks
   bool cornerScrolls = false;   // writing the bottom-right cell scrolls (am without xenl)
   std::string hide, normal, block;
@@ -82,6 +85,13 @@ void PaintOverlay(const PaintCodes& codes, PaintState& state, int col, int row,
 std::string PenChange(const PaintCodes& codes, int from, int to);
 // Cursor to a 0-based cell of the terminal.
 std::string CursorTo(const PaintCodes& codes, int col, int row);
+// The question of glyph width (and, where rep could serve other glyphs, of
+// their repeat), asked at the cursor: a line glyph, a repeat of it twice,
+// then the cursor position request. Each answer gives another column.
+std::string GlyphQuestion(const PaintCodes& codes);
+// Takes the column of the answer into codes; true when glyphs of ambiguous
+// width turned out two cells wide.
+bool TakeGlyphAnswer(PaintCodes& codes, int col);
 // A string capability of the terminal type loaded, without padding; empty
 // when the type has none.
 std::string TerminfoString(const char* name);

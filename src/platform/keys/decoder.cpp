@@ -113,6 +113,21 @@ bool ParseParams(std::string_view s, int* out, int max, int& count) {
   }
 }
 
+// The key a final letter names, in CSI 1;mod X and in SS3 alike: the arrows,
+// Home, End and F1-F4; -1 for any other letter.
+int FinalLetterKey(uint8_t final) {
+  switch (final) {
+    case 'A': return Up;
+    case 'B': return Down;
+    case 'C': return Right;
+    case 'D': return Left;
+    case 'H': return Home;
+    case 'F': return End;
+    case 'P': case 'Q': case 'R': case 'S': return F1 + final - 'P';
+    default: return -1;
+  }
+}
+
 // A complete CSI sequence without leader or intermediates: the key it names,
 // if any.
 void CsiKey(KeyDecoder& d, const int* p, int count, uint8_t final) {
@@ -142,18 +157,9 @@ void CsiKey(KeyDecoder& d, const int* p, int count, uint8_t final) {
     return;
   }
   if (first != kMissing && first != 1) return;
-  switch (final) {
-    case 'A': name = Up; break;
-    case 'B': name = Down; break;
-    case 'C': name = Right; break;
-    case 'D': name = Left; break;
-    case 'H': name = Home; break;
-    case 'F': name = End; break;
-    case 'P': case 'Q': case 'S': name = F1 + final - 'P'; break;
-    // CSI R without a modifier is a cursor position report, not F3.
-    case 'R': if (mod >= 2) name = F1 + 2; break;
-    default: break;
-  }
+  name = FinalLetterKey(final);
+  // CSI R without a modifier is a cursor position report, not F3.
+  if (final == 'R' && mod < 2) name = -1;
   if (name >= 0) Push(d, NamedKey(name, mod));
 }
 
@@ -250,22 +256,11 @@ size_t ScanSs3(KeyDecoder& d, std::string_view s) {
   if (!wellFormed || i + 1 > kMaxSequence || !ParseParams(s.substr(2, i - 2), p, 1, count)) return i + 1;
   int mod = count == 1 && p[0] != kMissing ? p[0] : 1;
   if (mod < 1 || mod > 16) return i + 1;
-  int name = -1;
-  switch (final) {
-    case 'P': case 'Q': case 'R': case 'S': name = F1 + final - 'P'; break;
-    case 'A': name = Up; break;
-    case 'B': name = Down; break;
-    case 'C': name = Right; break;
-    case 'D': name = Left; break;
-    case 'H': name = Home; break;
-    case 'F': name = End; break;
-    case 'M': Push(d, Key::Enter); break;  // keypad Enter
-    case 'X': Push(d, CharKey('=')); break;
-    default:
-      if (final >= 'j' && final <= 'y') Push(d, CharKey(uint8_t("*+,-./0123456789"[final - 'j'])));
-      break;
-  }
+  int name = FinalLetterKey(final);
   if (name >= 0) Push(d, NamedKey(name, mod));
+  else if (final == 'M') Push(d, Key::Enter);  // keypad Enter
+  else if (final == 'X') Push(d, CharKey('='));
+  else if (final >= 'j' && final <= 'y') Push(d, CharKey(uint8_t("*+,-./0123456789"[final - 'j'])));
   return i + 1;
 }
 

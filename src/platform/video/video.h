@@ -8,6 +8,9 @@ constexpr int kScreenCols = 80;
 constexpr int kScreenRows = 25;
 constexpr uint16_t kModeColour = 3;
 constexpr uint16_t kModeMono = 7;
+// The text colours the screens write in (SetTextColor), as the BIOS numbers them.
+constexpr int kLightGrey = 7;
+constexpr int kYellow = 14;
 
 enum class CursorShape : uint8_t { Normal, Block, Hidden };
 

@@ -1,8 +1,12 @@
-#include "app/globals.h"
-#include "data/config.h"
+#include "platform/console/console.h"
+#include "platform/dos/files.h"
 #include "platform/exec/exec.h"
-#include "screen/picklist.h"
-#include "screen/window.h"
+#include "platform/kits/entry_form.h"
+#include "platform/kits/line_editor.h"
+#include "platform/kits/pick_kit.h"
+#include "platform/kits/pulldown.h"
+#include "platform/video/video.h"
+#include "state/globals.h"
 
 void ResetGlobals() {
   MenuFileName = "KESTRAVO.DBF";
@@ -25,11 +29,20 @@ void ResetGlobals() {
   PickCount = 0;
   NoItems = false;
   PickCommand = "";
+  for (PickEntry& e : PickEntries) e = PickEntry{};
+  FollowHotKey = nullptr;
+  LiveLayout = kDefaultLayout;
+  DiscardFrames(0);
   for (auto& d : MainMenuDef) d = "";
   MainMenuFault.clear();
 
+  // The platform's settings and hooks: no help, no mouse, no added keys
+  // until start-up installs them.
   Swap = SwapSettings{};
-  DiscardFrames(0);
-  LiveLayout = kDefaultLayout;
-  for (PickEntry& e : PickEntries) e = PickEntry{};
+  PickKit = PickKitSettings{};
+  FormKit = FormKitSettings{};
+  LineEditor = LineEditorSettings{};
+  PullDownHelp = nullptr;
+  BeepHook = ConsoleBeep;
+  FileFaults = FileFaultSeam{};
 }

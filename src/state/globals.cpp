@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "state/globals.h"
 
 // Defined here, given their start values by ResetGlobals.
 Text<79> MenuFileName;
@@ -31,3 +31,21 @@ Text<30> PickCommand;
 
 Text<30> MainMenuDef[60];
 std::string MainMenuFault;
+
+PickEntry PickEntries[kMaxPickEntries + 1];
+bool (*FollowHotKey)(PickList list, uint16_t record);
+LayoutConfig LiveLayout = kDefaultLayout;
+
+FrameRec* FrameStack = nullptr;
+uint16_t FrameDepth = 0;
+
+void DiscardFrames(uint16_t depth) {
+  while (FrameStack && FrameDepth > depth) {
+    FrameRec* f = FrameStack;
+    FrameStack = f->next;
+    delete[] f->saved;
+    delete[] f->title;
+    delete f;
+    --FrameDepth;
+  }
+}
