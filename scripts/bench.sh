@@ -3,7 +3,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir="$here/build"
-bash "$here/scripts/build.sh" "$dir" -DKESTRAVO_WERROR=ON
+bash "$here/scripts/bootstrap.sh" bench
+bash "$here/scripts/build.sh" "$dir" -DKESTRAVO_WERROR=ON -DKESTRAVO_BENCH=ON >/dev/null
 status=0
 found=0
 for bench in "$dir"/bench/bench_*; do

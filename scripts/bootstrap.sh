@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only when one is missing.
+# bootstrap.sh PURPOSE...: installs the Debian packages one or more purposes
+# need (scripts/packages/PURPOSE: run, test, bench, fuzz, package), only those
+# that are missing. Every purpose includes run, what building needs.
 set -euo pipefail
-# clang-14 with its runtime libraries builds the fuzz targets (libFuzzer and the
-# sanitizers); llvm-14 has the symbolizer for their reports.
-packages=(g++ cmake make pkg-config libncurses-dev libgtest-dev libvterm-dev clang-14 libclang-rt-14-dev llvm-14)
+here=$(cd "$(dirname "$0")" && pwd)
+[ $# -gt 0 ] || { echo "usage: bootstrap.sh PURPOSE... ($(ls "$here/packages" | tr '\n' ' '))" >&2; exit 2; }
+packages=()
+for purpose in run "$@"; do
+  list="$here/packages/$purpose"
+  [ -f "$list" ] || { echo "bootstrap: no package list $purpose" >&2; exit 2; }
+  while read -r p; do
+    packages+=("$p")
+  done < <(sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$list")
+done
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0

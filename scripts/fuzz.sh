@@ -17,6 +17,7 @@ fi
 target=$1
 seconds=$2
 dir="$here/build-fuzz"
+bash "$here/scripts/bootstrap.sh" fuzz
 bash "$here/scripts/build.sh" "$dir" -DKESTRAVO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 \
   -DBUILD_TESTING=OFF -DKESTRAVO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 corpus="$dir/corpus/$target"

@@ -3,13 +3,14 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir="$here/build"
-opts=(-DKESTRAVO_WERROR=ON)
+opts=(-DKESTRAVO_WERROR=ON -DBUILD_TESTING=ON -DKESTRAVO_BENCH=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$here/build-asan"
   opts+=(-DKESTRAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi
+bash "$here/scripts/bootstrap.sh" test
 bash "$here/scripts/build.sh" "$dir" "${opts[@]}"
 cd "$dir"
 ctest --output-on-failure -j "${JOBS:-$(nproc)}"

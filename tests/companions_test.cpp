@@ -109,14 +109,16 @@ TEST_F(Companions, PagerSearchFindsGoesOnAndSaysWhenNothingMatches) {
 }
 
 TEST_F(Companions, TheHelpDocumentIsLookedForBesideTheProgramThenInShare) {
-  MakeDir("bin");
+  // Installed, morveth lives in PREFIX/lib/kestravo.
+  MakeDir("lib");
+  MakeDir("lib/kestravo");
   MakeDir("share");
   MakeDir("share/kestravo");
-  EXPECT_EQ(FindHelpDocument(Host("bin")), "");
+  EXPECT_EQ(FindHelpDocument(Host("lib/kestravo")), "");
   WriteFile("share/kestravo/kestravo-help.txt", "installed");
-  EXPECT_EQ(FindHelpDocument(Host("bin")), Host("bin/../share/kestravo/kestravo-help.txt"));
-  WriteFile("bin/kestravo-help.txt", "built");
-  EXPECT_EQ(FindHelpDocument(Host("bin")), Host("bin/kestravo-help.txt"));
+  EXPECT_EQ(FindHelpDocument(Host("lib/kestravo")), Host("lib/kestravo/../../share/kestravo/kestravo-help.txt"));
+  WriteFile("lib/kestravo/kestravo-help.txt", "built");
+  EXPECT_EQ(FindHelpDocument(Host("lib/kestravo")), Host("lib/kestravo/kestravo-help.txt"));
   // The build puts the document where morveth looks first.
   std::string built = MORVETH_BIN;
   EXPECT_NE(FindHelpDocument(built.substr(0, built.find_last_of('/'))), "");

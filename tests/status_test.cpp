@@ -66,6 +66,40 @@ TEST_F(FindOnPathTest, SearchOrder) {
   EXPECT_EQ(full, "TOOL.EXE");
 }
 
+// Installed, the launcher sits in PREFIX/bin and its companions in
+// PREFIX/lib/kestravo: both are its own places, before PATH.
+TEST_F(FindOnPathTest, TheLaunchersPrivateDirectoryComesRightAfterItsOwn) {
+  MakeDir("usr");
+  MakeDir("usr/bin");
+  MakeDir("usr/lib");
+  MakeDir("usr/lib/kestravo");
+  MakeScript("usr/lib/kestravo/morveth", "exit 0\n");
+  WriteFile("usr/lib/kestravo/BOTH.TXT", "x");
+  WriteFile("usr/bin/BOTH.TXT", "x");
+  MakeDir("path");
+  MakeScript("path/morveth", "exit 0\n");
+  MakeScript("path/quiblor", "exit 0\n");
+  MakeDir("work");
+  Cd("work");
+  ASSERT_EQ(setenv("PATH", Host("path").c_str(), 1), 0);
+  SetLauncherDir("C:\\USR\\BIN");
+  struct Case { const char* name; const char* fullName; } cases[] = {
+      {"MORVETH.COM", "C:\\USR\\LIB\\KESTRAVO\\MORVETH.COM"},  // before PATH
+      {"BOTH.TXT", "C:\\USR\\BIN\\BOTH.TXT"},                  // its own directory first
+      {"QUIBLOR.EXE", "C:\\PATH\\QUIBLOR.EXE"},
+  };
+  for (const Case& c : cases) {
+    std::string full;
+    EXPECT_TRUE(FindOnPath(c.name, full)) << c.name;
+    EXPECT_EQ(full, c.fullName) << c.name;
+  }
+  // A build tree has no such directory: nothing but the launcher's own.
+  SetLauncherDir("C:\\WORK");
+  std::string full;
+  EXPECT_TRUE(FindOnPath("MORVETH.COM", full));
+  EXPECT_EQ(full, "C:\\PATH\\MORVETH.COM");
+}
+
 // The name as given is matched without regard to case; in the places searched
 // it counts only as given or in lower case, so no directory there is read.
 TEST_F(FindOnPathTest, PlacesSearchedMatchTheNameAsGivenOrInLowerCase) {

@@ -207,7 +207,7 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
     EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
   }
   {
-    // A copy with no document beside it or in ../share/kestravo.
+    // A copy with no document beside it or in ../../share/kestravo.
     std::ifstream in(MORVETH_BIN, std::ios::binary);
     std::ofstream out(dir_ + "/apps/morveth", std::ios::binary);
     out << in.rdbuf();

@@ -6,7 +6,7 @@
 std::vector<std::string> HelpDocumentPlaces(const std::string& exeDir) {
   std::string dir = exeDir.empty() || exeDir.back() == '/' ? exeDir : exeDir + "/";
   std::string name(kHelpDocumentName);
-  return {dir + name, dir + "../share/kestravo/" + name};
+  return {dir + name, dir + "../../share/kestravo/" + name};
 }
 
 std::string FindHelpDocument(const std::string& exeDir) {

@@ -640,10 +640,39 @@ std::string ExecutableHostDir() {
   return slash == 0 ? std::string("/") : exe.substr(0, slash);
 }
 
-std::string LauncherDir() {
-  if (launcherDirSet) return launcherDirOverride;
-  std::string dir = ExecutableHostDir();
-  return dir.empty() ? dir : HostToDos(dir);
+std::vector<SearchPlace> LauncherPlaces() {
+  std::vector<SearchPlace> places;
+  if (launcherDirSet) {
+    if (launcherDirOverride.empty()) return places;
+    places.push_back(SearchPlace{launcherDirOverride, std::string()});
+    std::string dos = launcherDirOverride;
+    while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+    size_t cut = dos.find_last_of('\\');
+    if (cut != std::string::npos && dos.size() > 3) {
+      std::string priv = dos.substr(0, cut + 1) + "LIB\\KESTRAVO";
+      // As spelled, like every place searched: no directory is read for it.
+      if (TypeOf(priv, false) == S_IFDIR) places.push_back(SearchPlace{priv, std::string()});
+    }
+    return places;
+  }
+  // The executable does not move: its places are looked for once.
+  static const std::vector<std::string> hosts = [] {
+    std::vector<std::string> found;
+    std::string dir = ExecutableHostDir();
+    if (dir.empty()) return found;
+    found.push_back(dir);
+    size_t cut = dir.find_last_of('/');
+    if (cut == std::string::npos || dir == "/") return found;
+    std::string priv = dir.substr(0, cut) + "/lib/kestravo";
+    struct stat st;
+    if (stat(priv.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) found.push_back(priv);
+    return found;
+  }();
+  for (const std::string& host : hosts) {
+    std::string dos = HostToDos(host);
+    if (!dos.empty()) places.push_back(SearchPlace{dos, host});
+  }
+  return places;
 }
 
 void SetLauncherDir(const std::string& dosDir) {

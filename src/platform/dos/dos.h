@@ -91,9 +91,12 @@ std::string DosEnv(const char* name);
 
 // The host directory of the running executable; empty when it cannot be told.
 std::string ExecutableHostDir();
-// The directory of the running launcher in DOS form; a test may set another.
-std::string LauncherDir();
+// A test sets the launcher's directory (DOS form) in place of the executable's.
 void SetLauncherDir(const std::string& dosDir);
+// The launcher's own places: its directory, then its private directory where
+// that exists (PREFIX/lib/kestravo beside PREFIX/bin, where the installed
+// companions live). Places outside the mount are left out.
+std::vector<SearchPlace> LauncherPlaces();
 
 // A name cut to the field it was typed in may stand for a longer host name:
 // the one host file, in the place searched, whose name begins with the
@@ -112,7 +115,7 @@ struct NameField {
 std::string LongHostName(std::string_view dosPath, NameField field);
 
 // The file search of DOS programs: the name as given, then in the per-user
-// directory where it exists, then in the launcher's directory, then in each
+// directory where it exists, then in the launcher's own places, then in each
 // PATH directory in order (empty pieces skipped).
 // fullName gets the name it was found under, else the name unchanged; only
 // plain files count. Nothing is opened and the current directory stays. The

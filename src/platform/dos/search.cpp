@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
 
@@ -18,8 +19,9 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   if (IsPlainFile(given)) return true;
   SearchPlace user = PerUserPlace();
   if (!user.dos.empty() && IsPlainFileInPlace(user, given, fullName)) return true;
-  std::string own = LauncherDir();
-  if (!own.empty() && IsPlainFileInPlace(SearchPlace{own, std::string()}, given, fullName)) return true;
+  std::vector<SearchPlace> own = LauncherPlaces();
+  for (const SearchPlace& place : own)
+    if (IsPlainFileInPlace(place, given, fullName)) return true;
   for (const SearchPlace& place : PathPlaces())
     if (IsPlainFileInPlace(place, given, fullName)) return true;
   fullName = given;
@@ -28,7 +30,7 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   // place in the same order.
   std::vector<std::string> paths = {given};
   if (!user.dos.empty()) paths.push_back(InPlace(user.dos, given));
-  if (!own.empty()) paths.push_back(InPlace(own, given));
+  for (const SearchPlace& place : own) paths.push_back(InPlace(place.dos, given));
   for (const SearchPlace& place : PathPlaces()) paths.push_back(InPlace(place.dos, given));
   for (const std::string& path : paths) {
     std::string longer = LongHostName(path, field);
