@@ -127,12 +127,13 @@ TEST_F(LinkEditor, FromTheMainMenuTheFileIsMadeAndTheQuestionAsked) {
   EXPECT_TRUE(Exists("PALUDINE.DBF"));
   EXPECT_EQ(ReadFile("PALUDINE.DBF"), "");
 
-  // A name missing: the message, and a new empty form; then a link and Y, a link and N.
+  // A name missing: the message, and the form back on the program name;
+  // then the link and Y, a link and N.
   console.beforeEvent = [this] { Record(); };
   console.Keys({Key::Right, CharKey('s')});
-  FillForm(Fields("only.doc", "", "", ""));
+  FillForm(Fields("a.txt", "", "", ""));
   console.Keys({Key::F2, Key::Enter});
-  FillForm(Fields("a.txt", "", "ed.exe", ""));
+  console.Type("ed.exe");
   console.Keys({Key::CtrlEnter, CharKey('y')});
   FillForm(Fields("b.txt", "", "ed.exe", ""));
   console.Keys({Key::AltS, CharKey('n')});
@@ -143,7 +144,67 @@ TEST_F(LinkEditor, FromTheMainMenuTheFileIsMadeAndTheQuestionAsked) {
   EXPECT_EQ(FrameDepth, 0);
   EXPECT_EQ(ReadFile("PALUDINE.DBF").size(), 2u * 233);
   EXPECT_EQ(Stored(1).DocumentName, "A.TXT");
+  EXPECT_EQ(Stored(1).ProgramName, "ED.EXE");
   EXPECT_EQ(Stored(2).DocumentName, "B.TXT");
+}
+
+const FormPlace kForm = {34, 11, {12, 40, 12, 40, 25, 1, 15}};
+
+TEST_F(LinkEditor, AfterTheNameFieldsBoxTheFormKeepsWhatWasTyped) {
+  std::string stored = Rec("OLD.TXT", "ED.EXE") + Rec("ZED.TXT", "ED.EXE");
+  const BoxCase cases[] = {
+      {"create, no program name",
+       false, 0, Fields("jan.txt", "c:\\letters", "", "c:\\wp51", "/D Mode", "y", "pw"),
+       {"JAN.TXT", "C:\\LETTERS", "", "C:\\WP51", "/D Mode", "Y", "**"}, 13, {"wp.exe"},
+       {"JAN.TXT", "C:\\LETTERS", "WP.EXE", "C:\\WP51", "/D Mode", "Y", "pw"}},
+      {"create, neither name",
+       false, 0, Fields("", "c:\\letters", "", "c:\\wp51"), {"", "C:\\LETTERS", "", "C:\\WP51", "", "", ""}, 11,
+       {"jan.txt", "", "wp.exe"}, {"JAN.TXT", "C:\\LETTERS", "WP.EXE", "C:\\WP51", "", "", ""}},
+      {"edit, the document name erased",
+       true, 7, Fields("", "c:\\doc", "", "c:\\bin", "-x"), {"", "C:\\DOC", "ED.EXE", "C:\\BIN", "-x", "Y", ""},
+       11, {"new.txt"}, {"NEW.TXT", "C:\\DOC", "ED.EXE", "C:\\BIN", "-x", "Y", ""}},
+  };
+  for (bool thenEsc : {false, true}) {
+    for (const BoxCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (thenEsc ? ", then Esc" : ", then filled"));
+      WriteFile("PALUDINE.DBF", c.edit ? stored : "");
+      shown_.clear();
+      size_t rest = QueueThroughBox(c, thenEsc);
+      ListDone = true;
+      FormSeen back = SeenWhenLeft(kForm, rest, [&] {
+        if (c.edit) {
+          EditLinkItem(LinkFileName.view(), 0);
+        } else {
+          OpenLinkUtilityWindow();  // as the main menu does around it
+          CreateLinkItem(LinkFileName.view(), false);
+          CloseFrame();
+        }
+      });
+
+      EXPECT_TRUE(Shown(" The NAME fields HAVE to be filled!"));
+      EXPECT_EQ(back, Seen(kForm, c.shown, c.cursorRow));
+      EXPECT_EQ(FrameDepth, 0);
+      if (thenEsc) {
+        EXPECT_EQ(ListDone, !c.edit);  // the edit list comes back, the create loop ends
+        EXPECT_EQ(ReadFile("PALUDINE.DBF"), c.edit ? stored : "");
+        EXPECT_FALSE(Shown(" Success! "));
+        continue;
+      }
+      EXPECT_TRUE(ListDone);
+      EXPECT_EQ(Shown(" Success! "), !c.edit);
+      ASSERT_EQ(ReadFile("PALUDINE.DBF").size(), c.edit ? 2u * 233 : 233u);
+      LinkRec r = Stored(1);
+      EXPECT_EQ((std::vector<std::string>{std::string(r.DocumentName.view()), std::string(r.DocumentDir.view()),
+                                          std::string(r.ProgramName.view()), std::string(r.ProgramPath.view()),
+                                          std::string(r.ProgramParameters.view()),
+                                          std::string(r.SpaceAfterParameter.view()), std::string(r.Password.view())}),
+                c.saved);
+      EXPECT_EQ(r.ProgramFile.view(), c.saved[3] + "\\" + c.saved[2]);
+      if (c.edit) {
+        EXPECT_EQ(ReadFile("PALUDINE.DBF").substr(233), stored.substr(233));
+      }
+    }
+  }
 }
 
 TEST_F(LinkEditor, EditingKeepsTheRecordsNumberAndPlace) {

@@ -111,23 +111,66 @@ TEST_F(MenuItemEditor, EveryFieldStandsInItsPlace) {
   EXPECT_FALSE(Exists("KESTRAVO.DBF"));
 }
 
-TEST_F(MenuItemEditor, TheFirstThreeFieldsMustBeFilledAndANewEmptyFormFollows) {
-  for (auto fields : {Fields("only a title", "", ""), Fields("", "ed", "com"), Fields("t", "ed", "")}) {
-    ListDone = false;
-    FillForm(fields);
-    console.Keys({Key::F2, Key::Enter});
-    CreateMenuItem("KESTRAVO.DBF", false);
-    EXPECT_TRUE(Shown(" The First Three fields HAVE to be filled!"));
-    EXPECT_FALSE(ListDone);  // the caller's loop shows the form again
-    EXPECT_FALSE(Exists("KESTRAVO.DBF"));
+const FormPlace kForm = {33, 12, {19, 8, 3, 35, 35, 35, 1}};
+
+TEST_F(MenuItemEditor, AfterTheRequiredFieldsBoxTheFormKeepsWhatWasTyped) {
+  std::string stored = Rec("OLD", "OLD", "EXE") + Rec("ZED", "ZED", "EXE");
+  const BoxCase cases[] = {
+      {"create, only a title",
+       false, 0, Fields("editor", "", "", "c:\\apps", "-l Notes.txt", "pw", "y"),
+       {"EDITOR", "", "", "C:\\APPS", "-l Notes.txt", "**", "Y"}, 13, {"ed", "com"},
+       {"EDITOR", "ED", "COM", "C:\\APPS", "-l Notes.txt", "pw", "Y"}},
+      {"create, no title",
+       false, 0, Fields("", "ed", "com", "", "x"), {"", "ED", "COM", "", "x", "", ""}, 12, {"t"},
+       {"T", "ED", "COM", "", "x", "", ""}},
+      {"create, no extension", false, 0, Fields("t", "ed", "", "\\bin"), {"T", "ED", "", "\\BIN", "", "", ""}, 14,
+       {"com"}, {"T", "ED", "COM", "\\BIN", "", "", ""}},
+      {"edit, the title erased",
+       true, 3, Fields("", "n", "", "c:\\new", "-v"), {"", "NOLD", "EXE", "C:\\NEW", "-v", "", "N"}, 12,
+       {"renamed"}, {"RENAMED", "NOLD", "EXE", "C:\\NEW", "-v", "", "N"}},
+  };
+  for (bool thenEsc : {false, true}) {
+    for (const BoxCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (thenEsc ? ", then Esc" : ", then filled"));
+      if (c.edit) WriteFile("KESTRAVO.DBF", stored);
+      else std::remove(Host("KESTRAVO.DBF").c_str());
+      shown_.clear();
+      size_t rest = QueueThroughBox(c, thenEsc);
+      ListDone = true;
+      FormSeen back = SeenWhenLeft(kForm, rest, [&] {
+        if (c.edit) EditMenuItem("KESTRAVO.DBF", 0);
+        else CreateMenuItem("KESTRAVO.DBF", false);
+      });
+
+      EXPECT_TRUE(Shown(" The First Three fields HAVE to be filled!"));
+      EXPECT_EQ(back, Seen(kForm, c.shown, c.cursorRow));
+      EXPECT_EQ(FrameDepth, 0);
+      if (thenEsc) {
+        EXPECT_EQ(ListDone, !c.edit);  // the edit list comes back, the create loop ends
+        if (c.edit) {
+          EXPECT_EQ(ReadFile("KESTRAVO.DBF"), stored);
+        } else {
+          EXPECT_FALSE(Exists("KESTRAVO.DBF"));
+        }
+        EXPECT_FALSE(Shown(" Success! "));
+        continue;
+      }
+      EXPECT_TRUE(ListDone);
+      EXPECT_EQ(Shown(" Success! "), !c.edit);
+      ASSERT_EQ(ReadFile("KESTRAVO.DBF").size(), c.edit ? 2u * 174 : 174u);
+      MenuItemRec r;
+      ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 1, r));
+      EXPECT_EQ((std::vector<std::string>{std::string(r.Title.view()), std::string(r.ProgramName.view()),
+                                          std::string(r.ProgramExt.view()), std::string(r.ProgramPath.view()),
+                                          std::string(r.Parameters.view()), std::string(r.Password.view()),
+                                          std::string(r.PauseOnReturn.view())}),
+                c.saved);
+      EXPECT_EQ(r.ProgramFile.view(), c.saved[1] + "." + c.saved[2]);
+      if (c.edit) {
+        EXPECT_EQ(ReadFile("KESTRAVO.DBF").substr(174), stored.substr(174));
+      }
+    }
   }
-  // ... and the values typed are gone.
-  console.beforeEvent = [this] { Snapshot(); };
-  console.Keys({Key::Esc});
-  CreateMenuItem("KESTRAVO.DBF", false);
-  Show(0);
-  EXPECT_EQ(ScreenText(33, 12, 19), std::string(19, ' '));
-  EXPECT_TRUE(ListDone);
 }
 
 TEST_F(MenuItemEditor, TheSuccessQuestionDecidesWhetherAnotherFormFollows) {

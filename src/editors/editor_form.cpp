@@ -28,22 +28,40 @@ bool RunEditorForm(EntryForm& form) {
   }
 }
 
+namespace {
+
+int FirstEmpty(const EntryForm& form, std::span<const int> required) {
+  for (int i : required)
+    if (form.fields[size_t(i)].text.empty()) return i;
+  return -1;
+}
+
+}  // namespace
+
+bool RunFilledForm(EntryForm& form, std::span<const int> required, std::string_view missing) {
+  for (;;) {
+    if (!RunEditorForm(form)) return false;
+    int empty = FirstEmpty(form, required);
+    if (empty < 0) return true;
+    MessageBox(" Error ", missing);
+    // The field the save left has been left already: nothing to trim there.
+    form.current = empty;
+    form.pos = 0;
+    form.entered = form.fields[size_t(empty)].text;
+  }
+}
+
 template <class Rec>
-bool EditFormSaved(Rec& rec, void (*build)(EntryForm&, Rec&), bool (*filled)(const Rec&),
+bool EditFormSaved(Rec& rec, void (*build)(EntryForm&, Rec&), std::span<const int> required,
                    std::string_view missing) {
   EntryForm form;
   build(form, rec);
-  if (!RunEditorForm(form)) {
-    CloseFrame();
-    ListDone = false;
-    return false;
-  }
-  if (filled(rec)) return true;
-  MessageBox(" Error ", missing);
+  if (RunFilledForm(form, required, missing)) return true;
   CloseFrame();
+  ListDone = false;
   return false;
 }
 
-template bool EditFormSaved(MenuItemRec&, void (*)(EntryForm&, MenuItemRec&), bool (*)(const MenuItemRec&),
+template bool EditFormSaved(MenuItemRec&, void (*)(EntryForm&, MenuItemRec&), std::span<const int>,
                             std::string_view);
-template bool EditFormSaved(LinkRec&, void (*)(EntryForm&, LinkRec&), bool (*)(const LinkRec&), std::string_view);
+template bool EditFormSaved(LinkRec&, void (*)(EntryForm&, LinkRec&), std::span<const int>, std::string_view);

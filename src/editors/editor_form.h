@@ -1,6 +1,7 @@
 // What the three editors' forms share: the look, the hint line and the loop
 // that runs a form until it is abandoned or saved.
 #pragma once
+#include <span>
 #include <string_view>
 
 #include "platform/kits/entry_form.h"
@@ -14,10 +15,14 @@ void StartEditorForm(EntryForm& form);
 // PgUp and PgDn bring the same form back; true when it was saved (done or
 // the user command), false when it was abandoned.
 bool RunEditorForm(EntryForm& form);
+// RunEditorForm until it is abandoned (false) or saved with every required
+// field (indexes into the form) filled (true). A save with one empty shows
+// " Error " / missing, then the form again as it was typed, the cursor on
+// the first empty one: the typing is never lost to the box.
+bool RunFilledForm(EntryForm& form, std::span<const int> required, std::string_view missing);
 // The form of an edit flow on rec, in the frame the flow opened: true when
-// saved with the required fields filled. Otherwise the frame is closed:
-// after " Error " / missing when a required field is empty, with ListDone
-// cleared (the list comes back) when abandoned.
+// saved with the required fields filled. Abandoned, the frame is closed and
+// ListDone cleared (the list comes back).
 template <class Rec>
-bool EditFormSaved(Rec& rec, void (*build)(EntryForm&, Rec&), bool (*filled)(const Rec&),
+bool EditFormSaved(Rec& rec, void (*build)(EntryForm&, Rec&), std::span<const int> required,
                    std::string_view missing);

@@ -32,7 +32,8 @@ void BuildForm(EntryForm& form, LinkRec& rec) {
                true);
 }
 
-bool NamesFilled(const LinkRec& rec) { return !rec.DocumentName.empty() && !rec.ProgramName.empty(); }
+// The document and program names: a link without either is a free slot.
+constexpr int kRequired[] = {0, 2};
 
 // A program found along the path wins over the path typed.
 void PrepareLink(LinkRec& rec) {
@@ -80,12 +81,8 @@ void CreateLinkItem(std::string_view fileName, bool fromList) {
 
   EntryForm form;
   BuildForm(form, rec);
-  if (!RunEditorForm(form)) {
+  if (!RunFilledForm(form, kRequired, kFillNames)) {
     ListDone = true;
-    return;
-  }
-  if (!NamesFilled(rec)) {
-    MessageBox(" Error ", kFillNames);
     return;
   }
   PrepareLink(rec);
@@ -130,7 +127,7 @@ void EditChosenLink(std::string_view fileName, const std::string& file, const Li
   PaintBackdrop();
   OpenLinkUtilityWindow();
   WriteFormHint();
-  if (!EditFormSaved(rec, BuildForm, NamesFilled, kFillNames)) return;
+  if (!EditFormSaved(rec, BuildForm, kRequired, kFillNames)) return;
   PrepareLink(rec);
   WriteResult written = RewriteLinkIf(file, ChosenRecord, asRead, rec);
   if (written == WriteResult::Changed) {

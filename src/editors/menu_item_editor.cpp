@@ -33,9 +33,8 @@ void BuildForm(EntryForm& form, MenuItemRec& rec) {
   AddTextField(form, kLabelCol, 18, "Pause on Return?   ", kFieldCol, "!", rec.PauseOnReturn);
 }
 
-bool RequiredFieldsFilled(const MenuItemRec& rec) {
-  return !rec.Title.empty() && !rec.ProgramName.empty() && !rec.ProgramExt.empty();
-}
+// Title, program name and extension: the form's first three fields.
+constexpr int kRequired[] = {0, 1, 2};
 
 constexpr std::string_view kFillFirstThree = " The First Three fields HAVE to be filled!";
 
@@ -51,14 +50,8 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
 
   EntryForm form;
   BuildForm(form, rec);
-  if (!RunEditorForm(form)) {
+  if (!RunFilledForm(form, kRequired, kFillFirstThree)) {
     ListDone = true;
-    CloseFrame();
-    return;
-  }
-  if (!RequiredFieldsFilled(rec)) {
-    ClearWindow();
-    MessageBox(" Error ", kFillFirstThree);
     CloseFrame();
     return;
   }
@@ -100,7 +93,7 @@ void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
   SetTextColor(kYellow);
   ClearWindow();
   WriteFormHint();
-  if (!EditFormSaved(rec, BuildForm, RequiredFieldsFilled, kFillFirstThree)) return;
+  if (!EditFormSaved(rec, BuildForm, kRequired, kFillFirstThree)) return;
   PrepareMenuItem(rec);
   WriteResult written = RewriteMenuItemIf(file, ChosenRecord, asRead, rec);
   CloseFrame();
