@@ -4,6 +4,7 @@
 // at the end of PATH looked up again, as before every run of an item with no
 // path. The PATH directories lie in a directory of 20,000 entries. Prints
 // times and the directories read; there is no budget.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +126,30 @@ int main() {
               static_cast<unsigned long long>(first.reads));
   std::printf("  next lookups  %9.1f us  %3llu directories read\n", again.micros,
               static_cast<unsigned long long>(again.reads));
+
+  // No configuration file in a current directory of 20,000 entries: the one
+  // case-blind read of it, against a directory of one entry, and against the
+  // bare read of the same directory (open, getdents64 to the end, close).
+  std::printf("start-up lookups, configuration missing, in a current directory of 20,000 entries and of 1\n");
+  setenv("PATH", shortPath.c_str(), 1);
+  std::string one = root + "/one";
+  if (mkdir(one.c_str(), 0755) != 0 || !Touch(one + "/KESTRAVO.DBF") || !Touch(big + "/KESTRAVO.DBF")) return 2;
+  sleep(3);
+  double small = 0;
+  for (const std::string& dir : {one, big}) {
+    if (chdir(dir.c_str()) != 0) return 2;
+    Result r = Time(StartUpLookups, true);
+    if (small == 0) small = r.micros;
+    std::printf("  %6s entries  %9.1f us  (%.2fx)  %3llu directories read\n", dir == one ? "1" : "20,000", r.micros,
+                r.micros / small, static_cast<unsigned long long>(r.reads));
+  }
+  Result bare = Time([&] {
+    int fd = open(big.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    alignas(8) static char buf[32768];
+    while (fd >= 0 && getdents64(fd, buf, sizeof buf) > 0) {}
+    if (fd >= 0) close(fd);
+  }, false);
+  std::printf("  the bare read of the 20,000 entries  %9.1f us\n", bare.micros);
 
   return 0;
 }

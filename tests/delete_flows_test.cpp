@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -214,6 +215,54 @@ TEST_F(DeleteFlows, ALinkedFileIsCompactedWhereItLiesAndTheLinkStays) {
   EXPECT_EQ(ReadFile("LAUNCHER/REAL.DBF"), MenuCompacted(before, 1));
   EXPECT_FALSE(Exists("MENUFILE.$$$"));
   EXPECT_FALSE(Exists("LAUNCHER/MENUFILE.$$$"));
+}
+
+// A console that lets the test look at the files at each Present.
+struct WatchedConsole : ScriptedConsole {
+  std::function<void()> onPresent;
+  void Present() override {
+    ScriptedConsole::Present();
+    if (onPresent) onPresent();
+  }
+};
+
+// The progress frame reaches the terminal while the file is still whole: a
+// slow disk does not freeze the screen on the confirmation.
+TEST_F(DeleteFlows, TheProgressFrameIsShownBeforeTheCompactionBegins) {
+  std::string menu = Bytes(std::vector<MenuItemRec>{Item("A"), Item("B")});
+  std::string links = Bytes(std::vector<LinkRec>{Link("A.TXT"), Link("B.TXT")});
+  const struct {
+    const char* file;
+    const std::string& before;
+    const char* progress;
+    std::function<void()> flow;
+    std::string after;
+  } cases[] = {
+      {"KESTRAVO.DBF", menu, "Deleting A ... ", [] { DeleteMenuItem(MenuFileName.view(), 0); },
+       MenuCompacted(menu, 1)},
+      {"PALUDINE.DBF", links, "Deleting A.TXT ... ", [] { DeleteLinkItem(LinkFileName.view(), 0); }, LinkCompacted(links, 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFile(c.file, c.before);
+    WatchedConsole watched;
+    watched.Keys({Key::Enter});
+    watched.Type("Y");
+    std::vector<std::string> atProgress;  // the file, and the temporary one, when the frame was shown
+    watched.onPresent = [&] {
+      if (ScreenDump().find(c.progress) == std::string::npos) return;
+      atProgress.push_back(ReadFile(c.file));
+      atProgress.push_back(Exists("MENUFILE.$$$") ? ReadFile("MENUFILE.$$$") : "none");
+    };
+    SetConsole(&watched);
+    DeleteDone = false;
+    c.flow();
+    SetConsole(&console);
+    ASSERT_EQ(atProgress.size(), 2u) << "the progress frame was shown once";
+    EXPECT_EQ(atProgress[0], c.before) << "nothing blanked yet";
+    EXPECT_EQ(atProgress[1], "") << "nothing copied yet";
+    EXPECT_EQ(ReadFile(c.file), c.after);
+  }
 }
 
 TEST_F(DeleteFlows, AltDInTheRunListsDeletesAndTheRunListComesBack) {

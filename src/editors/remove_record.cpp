@@ -4,6 +4,7 @@
 
 #include "data/link_file.h"
 #include "data/menu_file.h"
+#include "platform/console/console.h"
 #include "state/globals.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
@@ -60,6 +61,8 @@ void ConfirmAndRemove(const std::string& file, const Rec& rec, const RemovalText
     ClearWindow();
     WriteLine("");
     WriteText("         Deleting " + key + " ... ");
+    // On a slow disk the copy takes a while: the frame shows meanwhile.
+    TheConsole().Present();
     outcome = FinishRemoval(r);
     if (outcome == RemoveOutcome::Removed && texts.clearFrame) ClearWindow();
     CloseFrame();

@@ -292,34 +292,6 @@ TEST_F(LauncherE2E, AChildThatLeavesTheTerminalRawAndRedStillGivesAWorkingLaunch
 
 namespace {
 
-// A cell as the eye sees it: the glyph, and its colours (on a blank only the
-// background), bold, blink and reverse.
-std::string Look(const PtySession& s, int col, int row) {
-  std::string text = CellText(s, col, row);
-  VTermScreenCell cell = CellAt(s, col, row);
-  int attr = DosAttr(s, col, row);
-  if (text == " ") attr &= 0x70;
-  return text + "/" + std::to_string(attr) + (cell.attrs.reverse ? "r" : "");
-}
-
-std::vector<std::string> Looks(const PtySession& s) {
-  std::vector<std::string> v;
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) v.push_back(Look(s, col, row));
-  return v;
-}
-
-::testing::AssertionResult SameScreens(const std::vector<std::string>& a, const std::vector<std::string>& b,
-                                       bool glyphsOnly = false) {
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    std::string x = a[i], y = b[i];
-    if (glyphsOnly) x = x.substr(0, x.find('/')), y = y.substr(0, y.find('/'));
-    if (x != y)
-      return ::testing::AssertionFailure() << "cell " << i % 80 + 1 << "," << i / 80 + 1 << ": " << x << " vs " << y;
-  }
-  return ::testing::AssertionSuccess();
-}
-
 // The processes of a group still alive (zombies no one reaped yet count as gone).
 std::vector<int> LiveMembersOf(int group) {
   std::vector<int> live;
@@ -390,10 +362,10 @@ TEST_F(LauncherE2E, BusyScreensAreRightOnEveryTerminalType) {
     std::vector<std::string> changed = Looks(s);
     ResizeTerminal(s, 80, 25);  // the same size: everything drawn anew
     WaitForQuiet(s);
-    EXPECT_TRUE(SameScreens(changed, Looks(s))) << ScreenDump(s);
+    EXPECT_EQ(ScreenDifference(changed, Looks(s)), "") << ScreenDump(s);
     if (reference.empty()) reference = changed;
     if (t.sameGlyphs) {
-      EXPECT_TRUE(SameScreens(changed, reference, !t.sameColours));
+      EXPECT_EQ(ScreenDifference(changed, reference, !t.sameColours), "");
     }
     if (!t.sameGlyphs) {
       EXPECT_EQ(CellText(s, 2, 2), "#");  // the light shade

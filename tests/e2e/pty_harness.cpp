@@ -219,15 +219,21 @@ bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
     error = "the shell did not start the program";
     ok = false;
   }
-  s.vt = vterm_new(o.rows, o.cols);
+  OpenScreen(s, o.cols, o.rows);
+  return ok;
+}
+
+void OpenScreen(PtySession& s, int cols, int rows) {
+  s.vt = vterm_new(rows, cols);
   vterm_set_utf8(s.vt, 1);
   vterm_output_set_callback(s.vt, ToProgram, &s);
   s.screen = vterm_obtain_screen(s.vt);
   vterm_screen_set_callbacks(s.screen, &kCallbacks, &s);
   vterm_screen_enable_altscreen(s.screen, 1);
   vterm_screen_reset(s.screen, 1);
-  return ok;
 }
+
+void FeedScreen(PtySession& s, std::string_view bytes) { vterm_input_write(s.vt, bytes.data(), bytes.size()); }
 
 void SendBytes(PtySession& s, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -342,6 +348,31 @@ std::string ScreenDump(const PtySession& s) {
   std::string out;
   for (int r = 1; r <= rows; ++r) out += RowText(s, r) + "|\n";
   return out;
+}
+
+std::string Look(const PtySession& s, int col, int row) {
+  std::string text = CellText(s, col, row);
+  VTermScreenCell cell = CellAt(s, col, row);
+  int attr = DosAttr(s, col, row);
+  if (text == " ") attr &= 0x70;
+  return text + "/" + std::to_string(attr) + (cell.attrs.reverse ? "r" : "");
+}
+
+std::vector<std::string> Looks(const PtySession& s) {
+  std::vector<std::string> v;
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) v.push_back(Look(s, col, row));
+  return v;
+}
+
+std::string ScreenDifference(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                             bool glyphsOnly) {
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    std::string x = a[i], y = b[i];
+    if (glyphsOnly) x = x.substr(0, x.find('/')), y = y.substr(0, y.find('/'));
+    if (x != y) return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ": " + x + " vs " + y;
+  }
+  return "";
 }
 
 void ResizeTerminal(PtySession& s, int cols, int rows) {

@@ -90,6 +90,19 @@ int DosAttr(const PtySession& s, int col, int row);
 bool LooksLike(const PtySession& s, int col, int row, int attr);
 // The screen as text, for failure messages.
 std::string ScreenDump(const PtySession& s);
+// A cell as the eye sees it: the glyph, and its colours (on a blank only the
+// background), bold, blink and reverse.
+std::string Look(const PtySession& s, int col, int row);
+// Every cell of the 80x25 screen, row by row.
+std::vector<std::string> Looks(const PtySession& s);
+// The first cell where two screens differ; empty when none does.
+std::string ScreenDifference(const std::vector<std::string>& a, const std::vector<std::string>& b,
+                             bool glyphsOnly = false);
+
+// A terminal with no program behind it, for screens read from elsewhere
+// (another emulator's copy of its screen, with its colour codes).
+void OpenScreen(PtySession& s, int cols, int rows);
+void FeedScreen(PtySession& s, std::string_view bytes);
 
 // Resizes the pseudo-terminal and signals the program.
 void ResizeTerminal(PtySession& s, int cols, int rows);

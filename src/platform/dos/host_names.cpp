@@ -70,7 +70,7 @@ Kept* FindKept(const DirKey& key) {
 void DropKept(const DirKey& key) {
   for (size_t i = 0; i < listings.size(); ++i)
     if (listings[i].key == key) {
-      namesKept -= listings[i].names.at.size();
+      namesKept -= listings[i].names.count;
       listings.erase(listings.begin() + long(i));
       return;
     }
@@ -102,44 +102,35 @@ bool SameTimes(const DirectoryNames& l, const struct stat& st) {
 
 // The upper-cased DOS spelling of a host name; false when code page 437
 // cannot spell it (it would come back as '?' and match the wrong DOS name).
-bool DosSpelling(const char* name, std::string& upper) {
-  size_t n = std::strlen(name);
-  bool plain = true;
-  for (size_t i = 0; i < n && plain; ++i) plain = name[i] >= 0x20 && name[i] < 0x7F;
-  if (plain) {
-    upper.assign(name, n);
-    for (char& c : upper)
-      if (c >= 'a' && c <= 'z') c = char(c - 32);
-    return true;
-  }
+bool DosSpelling(std::string_view name, std::string& upper) {
   std::string dos = Utf8ToCp437(name);
   if (Cp437ToUtf8(dos) != name) return false;
   upper = UpperCase(dos);
   return true;
 }
 
-const char* UpperAt(const DirectoryNames& l, uint32_t at) { return l.blob.data() + at; }
-const char* HostAt(const DirectoryNames& l, uint32_t at) {
-  const char* upper = UpperAt(l, at);
-  return upper + std::strlen(upper) + 1;
-}
-
-// Adds one name as read from the directory.
-void AddName(DirectoryNames& l, const char* name, uint8_t type, std::string& upper) {
-  if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return;
-  if (!DosSpelling(name, upper)) return;
-  l.at.push_back(uint32_t(l.blob.size()));
-  l.blob += upper;
-  l.blob += '\0';
-  l.blob += name;
-  l.blob += '\0';
-  l.blob += char(type);
+// Whether the host name spells upperName in DOS form. A printable ASCII name
+// is compared in place; only a name with other bytes, and of a length that
+// could spell it (one to three bytes a character), is converted.
+bool Spells(std::string_view name, std::string_view upperName, std::string& scratch) {
+  size_t n = upperName.size();
+  if (name.size() < n || name.size() > 3 * n) return false;
+  bool plain = true;
+  for (size_t i = 0; i < name.size() && plain; ++i) plain = name[i] >= 0x20 && name[i] < 0x7F;
+  if (plain) {
+    if (name.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+      char c = name[i] >= 'a' && name[i] <= 'z' ? char(name[i] - 32) : name[i];
+      if (c != upperName[i]) return false;
+    }
+    return true;
+  }
+  return DosSpelling(name, scratch) && scratch == upperName;
 }
 
 // Reads the open directory to its end; false when that fails.
 bool ReadNames(int fd, DirectoryNames& l) {
-  alignas(8) char buf[16384];
-  std::string upper;
+  alignas(8) char buf[32768];
   while (true) {
     ssize_t n = getdents64(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
@@ -147,16 +138,17 @@ bool ReadNames(int fd, DirectoryNames& l) {
     if (n == 0) break;
     for (ssize_t at = 0; at < n;) {
       const dirent64* e = reinterpret_cast<const dirent64*>(buf + at);
-      AddName(l, e->d_name, e->d_type, upper);
       at += e->d_reclen;
+      const char* name = e->d_name;
+      if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+      size_t len = std::strlen(name);  // at most NAME_MAX, 255: it fits the length byte
+      l.blob += char(len);
+      l.blob.append(name, len);
+      l.blob += char(e->d_type);
+      ++l.count;
     }
   }
-  std::sort(l.at.begin(), l.at.end(), [&](uint32_t a, uint32_t b) {
-    int c = std::strcmp(UpperAt(l, a), UpperAt(l, b));
-    return c != 0 ? c < 0 : std::strcmp(HostAt(l, a), HostAt(l, b)) < 0;
-  });
   l.blob.shrink_to_fit();
-  l.at.shrink_to_fit();
   return true;
 }
 
@@ -261,26 +253,27 @@ const DirectoryNames* ListDirectory(const std::string& hostDir, DirectoryNames& 
   close(fd);
   if (!whole) return &spare;
   bool settled = now.tv_sec - st.st_ctim.tv_sec >= kSettledSeconds && now.tv_sec - st.st_mtim.tv_sec >= kSettledSeconds;
-  if (!settled || l.at.size() > kMaxNames) {
+  if (!settled || l.count > kMaxNames) {
     spare = std::move(l);
     return &spare;
   }
-  if (namesKept + l.at.size() > kMaxNames || listed.size() >= kMaxSpellings) ForgetListings();
-  namesKept += l.at.size();
+  if (namesKept + l.count > kMaxNames || listed.size() >= kMaxSpellings) ForgetListings();
+  namesKept += l.count;
   SetListed(hostDir, key);
   listings.push_back(Kept{key, std::move(l)});
   return &listings.back().names;
 }
 
 std::vector<HostName> NamesMatching(const DirectoryNames& l, std::string_view upperName) {
-  std::string want(upperName);
-  auto lo = std::lower_bound(l.at.begin(), l.at.end(), want,
-                             [&](uint32_t a, const std::string& w) { return std::strcmp(UpperAt(l, a), w.c_str()) < 0; });
   std::vector<HostName> found;
-  for (auto it = lo; it != l.at.end() && want == UpperAt(l, *it); ++it) {
-    const char* host = HostAt(l, *it);
-    found.push_back(HostName{host, uint8_t(host[std::strlen(host) + 1])});
+  std::string scratch;
+  for (size_t at = 0; at < l.blob.size();) {
+    size_t len = uint8_t(l.blob[at]);
+    std::string_view name(l.blob.data() + at + 1, len);
+    if (Spells(name, upperName, scratch)) found.push_back(HostName{std::string(name), uint8_t(l.blob[at + 1 + len])});
+    at += len + 2;
   }
+  std::sort(found.begin(), found.end(), [](const HostName& a, const HostName& b) { return a.name < b.name; });
   return found;
 }
 

@@ -22,8 +22,10 @@ uint64_t HostSpellingGeneration();
 // The names of one host directory, as DOS spells them.
 struct DirectoryNames {
   long mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;  // the directory's, when read
-  std::string blob;       // "UPPER\0host\0" and the type byte, for each name
-  std::vector<uint32_t> at;  // offsets into blob, sorted by (UPPER, host)
+  // Each name as the directory gave it, in its order: a length byte, the
+  // name, the type byte. Matching converts only names that could match.
+  std::string blob;
+  size_t count = 0;
 };
 // The names of hostDir if they were read before and the directory is
 // unchanged since (one stat tells; no call at all for a directory never
