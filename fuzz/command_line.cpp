@@ -1,6 +1,6 @@
 // Command lines of any bytes, as the launcher builds them from a record: the
 // first line is the program found, the rest is parameter text split into
-// words. Whatever the bytes, the program stays one word (a .BAT becomes
+// words as a DOS program splits its command tail (quotes group blanks). Whatever the bytes, the program stays one word (a .BAT becomes
 // /bin/sh and the script), every parameter word stays one word, and the
 // shell quoting gives every word back exactly.
 #include <fcntl.h>
@@ -81,8 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t nl = in.find('\n');
   CommandLine line;
   line.program = std::string(in.substr(0, nl));
-  if (nl != std::string_view::npos) line.words = SplitWords(in.substr(nl + 1));
-  for (const std::string& w : line.words) FUZZ_CHECK(!w.empty() && w.find(' ') == std::string::npos);
+  std::string_view tail = nl == std::string_view::npos ? std::string_view() : in.substr(nl + 1);
+  if (nl != std::string_view::npos) line.words = SplitWords(tail);
+  // Only quotes make a word with a blank in it, or an empty one.
+  if (tail.find('"') == std::string_view::npos)
+    for (const std::string& w : line.words) FUZZ_CHECK(!w.empty() && w.find(' ') == std::string::npos);
 
   std::vector<std::string> host = TranslateCommandLine(line);
   if (line.program.empty()) {

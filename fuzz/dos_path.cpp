@@ -1,6 +1,6 @@
 // DOS paths of any bytes resolved on a private drive C: holding a small tree
-// with names that differ only in case, a program without extension and a link
-// that leads out of the drive. Whatever the path, the host path stays on the
+// with names that differ only in case, a program without extension, a link
+// that leads out of the drive, and HOME on it for paths that start with "~". Whatever the path, the host path stays on the
 // drive (no "..", nothing above its root) and names a place the drive can
 // name back.
 #include <fcntl.h>
@@ -33,6 +33,8 @@ const std::string& Tree() {
     Touch(r + "/Mixed Case Dir/Read Me.txt", 0644);
     FUZZ_CHECK(symlink("/", (r + "/Docs/out").c_str()) == 0);
     FUZZ_CHECK(chdir((r + "/Docs/Old").c_str()) == 0);
+    // "~" at the start of a path is HOME: one on the drive.
+    FUZZ_CHECK(setenv("HOME", (r + "/Docs").c_str(), 1) == 0);
     return r;
   }();
   return root;

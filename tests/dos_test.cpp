@@ -193,7 +193,47 @@ TEST_F(Dos, PathInDosForm) {
   ASSERT_EQ(unsetenv("PATH"), 0);
   EXPECT_EQ(DosEnv("PATH"), "");
 
+  // "~" in PATH as shells take it: HOME's.
+  MakeDir("HOME");
+  MakeDir("HOME/bin");
+  ASSERT_EQ(setenv("PATH", "~/bin:~:~x", 1), 0);
+  EXPECT_EQ(DosEnv("PATH"), "C:\\HOME\\BIN;C:\\HOME;C:\\~X");
+
   ASSERT_EQ(setenv("KESTRAVO_TEST_VALUE", "caf\xC3\xA9 \xE2\x82\xAC", 1), 0);  // € is not in CP437
   EXPECT_EQ(DosEnv("KESTRAVO_TEST_VALUE"), "caf\x82 ?");
   ASSERT_EQ(unsetenv("KESTRAVO_TEST_VALUE"), 0);
+}
+
+// "/" separates like "\", and "~" alone or before a separator at the start is
+// HOME (C:\HOME here); elsewhere either is a name's own character.
+TEST_F(Dos, SlashesAndHomeInDosPaths) {
+  struct Case { const char* path; const char* form; } cases[] = {
+      {"/usr/x", "\\usr\\x"},
+      {"C:\\X/Y/", "C:\\X\\Y\\"},
+      {"~", "C:\\HOME"},
+      {"~/Sub dir", "C:\\HOME\\Sub dir"},
+      {"~\\A", "C:\\HOME\\A"},
+      {"~X\\A", "~X\\A"},
+      {"A\\~\\B", "A\\~\\B"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DosPathForm(c.path), c.form) << c.path;
+  // A name behind a directory: a root of either kind takes no second separator.
+  struct Join { const char* dir; const char* joined; } joins[] = {
+      {"", "X.EXE"}, {"\\", "\\X.EXE"}, {"/", "/X.EXE"}, {"C:\\", "C:\\X.EXE"}, {"C:/", "C:/X.EXE"},
+      {"C:\\APPS\\", "C:\\APPS\\\\X.EXE"}, {"/usr/bin", "/usr/bin\\X.EXE"}};
+  for (const Join& j : joins) EXPECT_EQ(DosPathJoin(j.dir, "X.EXE"), j.joined) << j.dir;
+  MakeDir("HOME");
+  MakeDir("HOME/Sub dir");
+  std::string host;
+  ASSERT_TRUE(DosToHost("~/SUB DIR", host));
+  EXPECT_EQ(host, DriveCRoot() + "/HOME/Sub dir");
+  EXPECT_EQ(ChangeDosDir("~"), 0);
+  EXPECT_EQ(CurrentDosDir(), "C:\\HOME");
+  // HOME at the root of the drive: no doubled separator.
+  ASSERT_EQ(setenv("HOME", DriveCRoot().c_str(), 1), 0);
+  EXPECT_EQ(DosPathForm("~/A"), "C:\\A");
+  // A home off the drive has no DOS name: "~" is then a name like any other.
+  ASSERT_EQ(setenv("HOME", "/nowhere-on-the-drive", 1), 0);
+  EXPECT_EQ(DosPathForm("~/A"), "~\\A");
 }

@@ -65,10 +65,29 @@ CommandLine Line(const std::string& program, Words words = {}) {
 
 }  // namespace
 
-TEST(SplitWords, AtBlanksAndTabsWithoutEmptyWords) {
-  EXPECT_EQ(SplitWords(""), Words{});
-  EXPECT_EQ(SplitWords(" \t "), Words{});
-  EXPECT_EQ(SplitWords("  /R\tA;B  it's \"q\" "), (Words{"/R", "A;B", "it's", "\"q\""}));
+// As a DOS program's start-up code splits its command tail; open tells that
+// text glued to the end would join the last word.
+TEST(SplitWords, AsADosProgramSplitsItsCommandTail) {
+  struct Case { const char* text; Words words; bool open; } cases[] = {
+      {"", {}, false},
+      {" \t ", {}, false},
+      {"  /R\tA;B  it's ", {"/R", "A;B", "it's"}, false},
+      {"a   b\t\tc", {"a", "b", "c"}, true},
+      {"one \"two three\"", {"one", "two three"}, true},
+      {"-o \"read me.txt\" x", {"-o", "read me.txt", "x"}, true},
+      {"a\"b c\"d", {"ab cd"}, true},
+      {"say \\\"hi\\\" ", {"say", "\"hi\""}, false},
+      {"\"a \\\"b\\\" c\"", {"a \"b\" c"}, true},
+      {"x \"\" y", {"x", "", "y"}, true},
+      {"\"\"", {""}, true},
+      {"one \"two  three ", {"one", "two  three "}, true},
+      {"C:\\DIR\\ a\\b", {"C:\\DIR\\", "a\\b"}, true},
+  };
+  for (const Case& c : cases) {
+    bool open = !c.open;
+    EXPECT_EQ(SplitWords(c.text, &open), c.words) << c.text;
+    EXPECT_EQ(open, c.open) << c.text;
+  }
 }
 
 TEST_F(Exec, TranslatesCommandLines) {
@@ -130,7 +149,7 @@ TEST_F(Exec, RunsExactlyWhatTheLineNames) {
   WriteFile("WORK/$(touch${IFS}PWNED).txt", "x");
   const Words args = SplitWords(
       " /R a;b.txt $(TOUCH${IFS}PWNED).TXT $(touch${IFS}PWNED) `touch${IFS}PWNED` ;touch${IFS}PWNED it's "
-      "\"q\" a\\b\\ $HOME &&>|<*");
+      "\\\"q\\\" a\\b\\ $HOME &&>|<*");
   const std::string expected = r + "/WORK\n[/R]\n[" + r + "/WORK/A;B.TXT]\n[" + r +
                                "/WORK/$(touch${IFS}PWNED).txt]\n[$(touch${IFS}PWNED)]\n[`touch${IFS}PWNED`]\n"
                                "[;touch${IFS}PWNED]\n[it's]\n[\"q\"]\n[a\\b\\]\n[$HOME]\n[&&>|<*]\n";
@@ -350,4 +369,20 @@ TEST_F(Exec, AChildKilledBySignalIsARun) {
   MakeScript("bin/die", "kill -KILL $$\n");
   EXPECT_EQ(RunDirect(Line("C:\\BIN\\DIE"), false), 0);
   EXPECT_EQ(RunDirect(Line("C:\\BIN\\DIE"), true), 0);
+}
+
+// How the child ended reaches the launcher, through the command processor too.
+TEST_F(Exec, TheChildsEndIsReported) {
+  MakeScript("bin/die", "kill -KILL $$\n");
+  MakeScript("bin/three", "exit 3\n");
+  MakeScript("bin/fine", "exit 0\n");
+  struct Case { const char* program; int status, signal; } cases[] = {
+      {"C:\\BIN\\DIE", 0, SIGKILL}, {"C:\\BIN\\THREE", 3, 0}, {"C:\\BIN\\FINE", 0, 0}};
+  for (const Case& c : cases) {
+    for (bool viaProcessor : {false, true}) {
+      RunDirect(Line(c.program), viaProcessor);
+      EXPECT_EQ(LastChildEnd().status, c.status) << c.program << viaProcessor;
+      EXPECT_EQ(LastChildEnd().signal, c.signal) << c.program << viaProcessor;
+    }
+  }
 }

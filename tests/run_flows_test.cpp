@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,42 @@ TEST_F(RunFlows, PauseShowsThePromptOverTheChildsScreenAndWaits) {
   EXPECT_TRUE(console.queue.empty());
 }
 
+// A failed program is never passed over: one line names it and how it
+// ended, and the pause prompt waits, whatever the record asks; links too.
+TEST_F(RunFlows, AFailedRunIsReportedOverItsOutputAndWaits) {
+  MakeScript("APPS/three", "exit 3\n");
+  MakeScript("APPS/term", "kill -TERM $$\n");
+  struct Case { bool link; const char* name; const char* pause; const char* line; } cases[] = {
+      {false, "THREE", "N", " THREE.EXE ended with exit status 3 "},
+      {false, "TERM", "N", " TERM.EXE was ended by signal 15 (SIGTERM) "},
+      {false, "TERM", "Y", " TERM.EXE was ended by signal 15 (SIGTERM) "},
+      {true, "THREE", "N", " THREE.EXE ended with exit status 3 "},
+      {false, "SHOW", "N", nullptr},  // a program that ended well: no line, no wait
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + (c.link ? " as a link" : " pause " + std::string(c.pause)));
+    console.overlays.clear();
+    std::string file = std::string("C:\\APPS\\") + c.name + ".EXE";
+    if (c.link) Links({Link("JAN.TXT", "C:\\LETTERS", file.c_str(), "", "Y")});
+    else Menu({Item(c.name, c.name, "EXE", "C:\\APPS", "", "", c.pause)});
+    console.Keys({Key::Enter});
+    if (c.line) console.Keys({0x1E61});
+    if (c.link) RunLinkedFile();
+    else RunMenuItem();
+    EXPECT_EQ(LastRunResult, 0);
+    EXPECT_TRUE(console.queue.empty());
+    if (!c.line) {
+      EXPECT_TRUE(console.overlays.empty());
+      continue;
+    }
+    ASSERT_EQ(console.overlays.size(), 2u);
+    EXPECT_EQ(console.overlays[0].text, c.line);
+    EXPECT_EQ(console.overlays[0].row, 24);
+    EXPECT_EQ(console.overlays[1].text, std::string(kPausePrompt));
+    EXPECT_EQ(console.overlays[1].row, 25);
+  }
+}
+
 TEST_F(RunFlows, NoItemsEndsTheListLoop) {
   console.Keys({Key::Enter});  // the ATTENTION box
   RunMenuItem();
@@ -307,8 +344,13 @@ TEST_F(WholeWords, MenuItemsRunTheProgramFoundWithTheirParameterWords) {
       {Item("BLANK IN FILE", "MY PROG", "EXE", "C:\\APPS", "A B"), "APPS/my prog", "APPS", {"A", "B"}},
       {Item("BLANK BATCH", "MY GO", "BAT", "C:\\APPS", "X;Y"), "APPS/my go.bat", "APPS", {"X;Y"}},
       // What a shell would act on, in every field, reaches the program as it is.
-      {Item("METACHARACTERS", "P'Q;$(X)", "EXE", "C:\\A;B$(X)", ";touch${IFS}X $(id) `id` 'a\"b' $HOME|>&"),
+      {Item("METACHARACTERS", "P'Q;$(X)", "EXE", "C:\\A;B$(X)", ";touch${IFS}X $(id) `id` 'a\\\"b' $HOME|>&"),
        "a;b$(x)/p'q;$(x)", "a;b$(x)", {";touch${IFS}X", "$(id)", "`id`", "'a\"b'", "$HOME|>&"}},
+      // Quotes group blanks and go, \" is a quote, "" an empty word, an open quote runs to the end.
+      {Item("QUOTED WORDS", "PROG", "EXE", "C:\\W\\EVIL DIR", "-o \"read me.txt\" \\\"q\\\" \"\" \"x  y"),
+       "W/evil dir/prog", "W/evil dir", {"-o", "read me.txt", "\"q\"", "", "x  y"}},
+      {Item("QUOTED BATCH", "MY GO", "BAT", "C:\\APPS", "\"a b\"c \"$HOME; x\""), "APPS/my go.bat", "APPS",
+       {"a bc", "$HOME; x"}},
       // 90 characters: a DOS command line would lose the last one.
       {Item("LONG", "PROG", "EXE", kLongDir, "FIRST-PARAMETER-WORD SECOND-PARAM-WORD-X"),
        "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/prog", kLongHost, {"FIRST-PARAMETER-WORD", "SECOND-PARAM-WORD-X"}},
@@ -339,6 +381,8 @@ TEST_F(WholeWords, LinksGiveTheDocumentAsOneWord) {
        {"/R", Host("LETTERS/sub/Y Z.TXT")}},
       {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\MY PROG.EXE", "-x", "Y"), nullptr, "APPS/my prog", "LETTERS",
        {"-x", Host("LETTERS/JAN.TXT")}},
+      {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", "\"x  y\" \\\"q\\\" \"\"", "Y"), nullptr, "APPS/rec",
+       "LETTERS", {"x  y", "\"q\"", "", Host("LETTERS/JAN.TXT")}},
       {Link("$(X);'`.TXT", "C:\\A;B$(X)", "C:\\A;B$(X)\\P'Q;$(X).EXE", "'$HOME' ;touch${IFS}X", "Y"), nullptr,
        "a;b$(x)/p'q;$(x)", "a;b$(x)", {"'$HOME'", ";touch${IFS}X", Host("a;b$(x)/$(X);'`.TXT")}},
       // Far beyond the 89 characters of a DOS command line.
@@ -358,6 +402,144 @@ TEST_F(WholeWords, LinksGiveTheDocumentAsOneWord) {
     console.Keys({Key::Enter});
     RunLinkedFile();
     ExpectRan(c.program, c.dir, c.args);
+  }
+}
+
+// Paths typed the Linux way: "/" separates, a leading separator is the root
+// of the drive, "~" is HOME (C:\HOME). The launcher runs from C:\WORK, where
+// decoys stand for each wrong reading: a leading "/" or "\" taken as
+// relative, "~" taken as a name.
+TEST_F(WholeWords, PathsTypedTheLinuxWay) {
+  for (const char* d : {"abs", "abs/dir with blank", "HOME", "HOME/sub", "x", "x/y", "WORK/abs",
+                        "WORK/abs/dir with blank", "WORK/~", "WORK/~/sub"})
+    MakeDir(d);
+  for (const char* d : {"abs/dir with blank", "HOME/sub", "x/y"}) {
+    MakeScript(std::string(d) + "/prog", Recorder("run.log"));
+    WriteFile(std::string(d) + "/go.bat", Recorder("run.log"));
+  }
+  for (const char* d : {"WORK/abs/dir with blank", "WORK/~/sub"}) {
+    MakeScript(std::string(d) + "/prog", Recorder("decoy.log"));
+    WriteFile(std::string(d) + "/go.bat", Recorder("decoy.log"));
+  }
+  MenuFileName = "C:\\KESTRAVO.DBF";
+  LinkFileName = "C:\\PALUDINE.DBF";
+  struct Case { const char* path; const char* dir; } cases[] = {
+      {"/abs/dir with blank", "abs/dir with blank"},
+      {"\\ABS\\DIR WITH BLANK", "abs/dir with blank"},
+      {"~/sub", "HOME/sub"},
+      {"~\\SUB", "HOME/sub"},
+      {"C:\\X/Y", "x/y"},
+  };
+  for (const Case& c : cases) {
+    for (bool batch : {false, true}) {
+      SCOPED_TRACE(std::string(c.path) + (batch ? " through the command processor" : " directly"));
+      const std::string program = std::string(c.dir) + (batch ? "/go.bat" : "/prog");
+      Forget();
+      Cd("WORK");
+      Menu({Item("LINUX PATH", batch ? "GO" : "PROG", batch ? "BAT" : "EXE", c.path, "-v")});
+      console.Keys({Key::Enter});
+      RunMenuItem();
+      ExpectRan(program, c.dir, {"-v"});
+
+      // The same directory holding a link's document, its program given the same way.
+      Forget();
+      Cd("WORK");
+      std::string programFile = std::string(c.path) + (batch ? "/GO.BAT" : "/PROG.EXE");
+      Links({Link("X.TXT", c.path, programFile.c_str(), "/R", "N")});
+      console.Keys({Key::Enter});
+      RunLinkedFile();
+      ExpectRan(program, c.dir, {"/R" + Host(std::string(c.dir) + "/X.TXT")});
+    }
+  }
+}
+
+// A name that fills its field (8 characters before a menu item's extension,
+// 12 for a link's names) and is found nowhere stands for the one host file,
+// in a place searched, whose name begins with it. Where two begin so, none
+// is run. PATH is C:\ONE then C:\TWO; decoys stand for each wrong pick.
+TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
+  struct Case {
+    const char* what;
+    bool link;
+    const char* name;  // a menu item's ProgramName with the extension EXE (or BAT), a link's ProgramFile
+    std::vector<const char*> programs, decoys;
+    const char* ran;  // nullptr: nothing runs and the not-found box shows
+    const char* path = "";  // a menu item's ProgramPath
+  } cases[] = {
+      {"a menu item", false, "JOURNALC", {"TWO/journalctl"}, {"TWO/journal"}, "TWO/journalctl"},
+      {"a menu item with its path", false, "JOURNALC", {"TWO/journalctl"}, {"ONE/journalctl"}, "TWO/journalctl",
+       "C:\\TWO"},
+      {"a link's program", true, "JOURNALC.EXE", {"TWO/journalctl"}, {}, "TWO/journalctl"},
+      {"a batch file, through the command processor", false, "RUN-BACK.BAT", {"TWO/Run-Backup.bat"}, {}, "TWO/Run-Backup.bat"},
+      {"two begin so", false, "JOURNALC", {}, {"TWO/journalctl", "TWO/journalcat"}, nullptr},
+      {"two begin so in a place, one in the next", false, "JOURNALC", {"TWO/journalctl"},
+       {"ONE/journalctl", "ONE/journalcat"}, "TWO/journalctl"},
+      {"the name itself anywhere wins", false, "JOURNALC", {"TWO/journalc"}, {"ONE/journalctl"}, "TWO/journalc"},
+      {"a name that does not fill its field is only itself", false, "JOURNAL", {}, {"TWO/journalctl"}, nullptr},
+      {"only executable files stand for a program", false, "JOURNALC", {"TWO/journalctl"}, {"TWO/journalctl.txt"},
+       "TWO/journalctl"},
+  };
+  LinkFileName = "C:\\PALUDINE.DBF";
+  MenuFileName = "C:\\KESTRAVO.DBF";
+  ASSERT_EQ(setenv("PATH", (Host("ONE") + ":" + Host("TWO")).c_str(), 1), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Forget();
+    shown_.clear();
+    std::filesystem::remove_all(Host("ONE"));
+    std::filesystem::remove_all(Host("TWO"));
+    MakeDir("ONE");
+    MakeDir("TWO");
+    for (const char* p : c.programs) MakeScript(p, Recorder("run.log"));
+    for (const char* p : c.decoys) {
+      MakeScript(p, Recorder("decoy.log"));
+      if (std::string(p).ends_with(".txt")) {
+        ASSERT_EQ(chmod(Host(p).c_str(), 0644), 0);
+      }
+    }
+    std::string name = c.name;
+    bool batch = name.ends_with(".BAT");
+    if (c.link) {
+      Links({Link("JAN.TXT", "C:\\LETTERS", c.name, "", "Y")});
+    } else {
+      std::string stem = batch ? name.substr(0, name.size() - 4) : name;
+      Menu({Item("LONG NAME", stem.c_str(), batch ? "BAT" : "EXE", c.path)});
+    }
+    Cd("LETTERS");  // where the menu item runs
+    console.Keys({Key::Enter});
+    if (!c.ran) console.Keys({Key::Enter});  // the box
+    if (c.link) RunLinkedFile();
+    else RunMenuItem();
+    if (!c.ran) {
+      EXPECT_EQ(Ran(), "");
+      EXPECT_FALSE(Exists("decoy.log"));
+      EXPECT_TRUE(Shown(" Can't find " + name + (c.link || batch ? "" : ".EXE") + "! Check your program PATH.")) << shown_;
+      EXPECT_TRUE(console.queue.empty());
+      ASSERT_EQ(ChangeDosDir("C:\\"), 0);
+      continue;
+    }
+    ExpectRan(c.ran, *c.path ? "TWO" : "LETTERS", c.link ? Words{Host("LETTERS/JAN.TXT")} : Words{});
+  }
+}
+
+// A link's document name holds 12 characters: the one file in its directory
+// that begins with them is the document; of two, neither.
+TEST_F(WholeWords, ALongDocumentNameByTheCharactersThatFit) {
+  MakeDir("docs");
+  MakeDir("both");
+  for (const char* f : {"docs/quarterly-report.txt", "both/quarterly-report.txt", "both/quarterly-review.txt"})
+    WriteFile(f, "");
+  struct Case { const char* dir; const char* host; std::string arg; } cases[] = {
+      {"C:\\DOCS", "docs", "/R" + Host("docs/quarterly-report.txt")},
+      {"C:\\BOTH", "both", "/R" + Host("both/QUARTERLY-RE")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    Forget();
+    Links({Link("QUARTERLY-RE", c.dir, "C:\\APPS\\REC.EXE", "/R", "N")});
+    console.Keys({Key::Enter});
+    RunLinkedFile();
+    ExpectRan("APPS/rec", c.host, {c.arg});
   }
 }
 

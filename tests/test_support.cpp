@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "state/globals.h"
 #include "platform/dos/dos.h"
@@ -33,6 +34,13 @@ void LauncherTest::SetUp() {
   hadPath_ = p != nullptr;
   oldPath_ = p ? p : "";
   unsetenv("NO_COLOR");
+  for (auto [name, had, old] : {std::tuple{"HOME", &hadHome_, &oldHome_}, {"XDG_CONFIG_HOME", &hadConfig_, &oldConfig_}}) {
+    const char* v = std::getenv(name);
+    *had = v != nullptr;
+    *old = v ? v : "";
+  }
+  setenv("HOME", Host("HOME").c_str(), 1);
+  unsetenv("XDG_CONFIG_HOME");
   ResetVideo();
   ResetGlobals();
   console.onEmpty = FailOnEmptyQueue;
@@ -44,6 +52,10 @@ void LauncherTest::TearDown() {
   SetConsole(nullptr);
   if (hadPath_) setenv("PATH", oldPath_.c_str(), 1);
   else unsetenv("PATH");
+  for (auto [name, had, old] : {std::tuple{"HOME", hadHome_, &oldHome_}, {"XDG_CONFIG_HOME", hadConfig_, &oldConfig_}}) {
+    if (had) setenv(name, old->c_str(), 1);
+    else unsetenv(name);
+  }
   if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd_;
   MountDriveC("/");
   scratch_.reset();

@@ -34,4 +34,7 @@ class LauncherTest : public ::testing::Test {
   std::string oldCwd_;
   std::string oldPath_;
   bool hadPath_ = false;
+  // HOME and XDG_CONFIG_HOME as they were: a test's home is C:\HOME, not made.
+  std::string oldHome_, oldConfig_;
+  bool hadHome_ = false, hadConfig_ = false;
 };

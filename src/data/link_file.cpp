@@ -71,8 +71,5 @@ RemoveOutcome BeginLinkRemoval(std::string_view fileName, uint16_t n, const Link
 }
 
 void BuildLinkProgramFile(LinkRec& rec) {
-  std::string path = rec.ProgramPath.str(), name = rec.ProgramName.str();
-  if (path.empty()) rec.ProgramFile = name;
-  else if ((path.size() == 3 && path[2] == '\\') || path == "\\") rec.ProgramFile = path + name;
-  else rec.ProgramFile = path + "\\" + name;
+  rec.ProgramFile = DosPathJoin(rec.ProgramPath.view(), rec.ProgramName.view());
 }

@@ -38,7 +38,7 @@ const LayoutField kFields[] = {
 
 void EditConfiguration() {
   std::string file;
-  FindOnPath(kConfigFileName, file);  // not found: the bare name, in the current directory
+  FindOnPath(kConfigFileName, file);  // not found: where a new one goes
   LayoutConfig layout = kDefaultLayout;
   ConfigFile state = OpenConfigurationForEdit(file, layout);
   switch (state) {

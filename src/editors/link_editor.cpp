@@ -47,12 +47,12 @@ void PrepareLink(LinkRec& rec) {
 }
 
 // How both link flows begin: no password typed yet, yellow text, and the
-// link file as found along the path, or made empty under its bare name.
+// link file as found along the path, or made empty where a new one goes.
 bool LocateOrCreate(std::string_view fileName, std::string& file) {
   EnteredPassword = "";
   SetTextColor(kYellow);
   if (FindOnPath(fileName, file)) return true;
-  if (EnsureRecordFile(fileName)) return true;
+  if (EnsureRecordFile(file)) return true;
   PaintBackdrop();
   MessageBox(" ERROR! ", " I am unable to create " + std::string(fileName) + "!");
   ListDone = true;

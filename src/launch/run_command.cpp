@@ -1,5 +1,7 @@
 #include "launch/run_command.h"
 
+#include <string.h>
+
 #include <string>
 
 #include "state/globals.h"
@@ -7,6 +9,7 @@
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
 #include "platform/kits/pick_kit.h"
+#include "platform/text/text.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/window.h"
@@ -33,14 +36,17 @@ void RunCommand(const RunRequest& request) {
   }
   // A home that vanished is reported once the screen is the launcher's again.
   bool home = ChangeDosDir(HomeDir.view()) == 0;
-  if (request.pause) WaitOverChildOutput(15, 25, kPausePrompt, PromptAttr);
+  // A program that failed is never passed over: its own words stay in view.
+  std::string failed = FailedRunText(FilePart(request.line.program), LastChildEnd());
+  if (!failed.empty()) TheConsole().OverlayLine(15, 24, std::string_view(failed).substr(0, 66), PromptAttr);
+  if (request.pause || !failed.empty()) WaitOverChildOutput(15, 25, kPausePrompt, PromptAttr);
   SetVideoMode(StartVideoMode);
   ClearWindow();
   if (!home) ChangeBackTo(HomeDir.view());
 }
 
 std::string AbsoluteDosName(std::string_view name, std::string_view dir) {
-  std::string n(name);
+  std::string n = DosPathForm(name);
   if (n.size() >= 2 && n[1] == ':') {
     if (n.size() >= 3 && n[2] == '\\') return n;
     n.erase(0, 2);  // drive-relative: the only drive's current directory is dir
@@ -53,7 +59,7 @@ std::string AbsoluteDosName(std::string_view name, std::string_view dir) {
 }
 
 std::string FilePart(std::string_view name) {
-  size_t p = name.find_last_of("\\:");
+  size_t p = name.find_last_of("\\/:");
   return std::string(p == std::string_view::npos ? name : name.substr(p + 1));
 }
 
@@ -69,6 +75,17 @@ void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr) 
   InputEvent e;
   do e = c.ReadEvent(-1);
   while (e.kind == InputEvent::None || IsWheel(e));
+}
+
+std::string FailedRunText(std::string_view program, const ChildEnd& end) {
+  std::string name = UpperCase(program);
+  if (end.signal != 0) {
+    const char* abbrev = sigabbrev_np(end.signal);
+    std::string which = std::to_string(end.signal) + (abbrev ? std::string(" (SIG") + abbrev + ")" : std::string());
+    return " " + name + " was ended by signal " + which + " ";
+  }
+  if (end.status != 0) return " " + name + " ended with exit status " + std::to_string(end.status) + " ";
+  return std::string();
 }
 
 void ClearScreenForRun(std::string_view name) {

@@ -18,15 +18,20 @@ struct RunRequest {
 // Sets LastRunResult.
 void RunCommand(const RunRequest& request);
 
-// A DOS name made absolute against a directory, so that it still names the
-// same file after the flow changes the current directory.
+// A DOS name (in any form DosPathForm takes) made absolute against a
+// directory, so that it still names the same file after the flow changes the
+// current directory.
 std::string AbsoluteDosName(std::string_view name, std::string_view dir);
 // Changes back to dir; a failure is shown in a box, false, and the launcher goes on.
 bool ChangeBackTo(std::string_view dir);
 // Writes text over whatever a child left on the terminal, without a redraw,
 // and waits for a key or a click (the wheel does not count).
 void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr);
-// The text after the last backslash or colon.
+// The line written over a failed program's output (" PROG.EXE ended with
+// exit status 3 ", " PROG.EXE was ended by signal 15 (SIGTERM) "); empty
+// when it ended well.
+std::string FailedRunText(std::string_view program, const ChildEnd& end);
+// The text after the last separator or colon.
 std::string FilePart(std::string_view name);
 
 // The screen a run leaves its program: the window cleared in light grey and

@@ -27,20 +27,30 @@ std::string DocumentDirForLine(const std::string& dir) {
   return dir;
 }
 
+// Names hold 12 characters: a longer host name stands behind the 12 that fit.
+constexpr NameField kLinkNameField{decltype(LinkRec::DocumentName)::capacity, false};
+
 // The parameters, then the document with its directory in front (the
-// current one when none is stored). What runs gets the document whole; what
-// is shown keeps the directory's capacity of 40 and the arguments' of 80.
+// current one when none is stored; in DOS form, a relative one made
+// absolute so that it still names the document once it is current). What
+// runs gets the document whole; what is shown keeps the directory's
+// capacity of 40 and the arguments' of 80.
 void AddDocument(const LinkRec& link, CommandLine& line) {
-  std::string dir = link.DocumentDir.empty() ? CurrentDirText() : link.DocumentDir.str();
+  std::string dir = link.DocumentDir.empty() ? CurrentDirText() : DosPathForm(link.DocumentDir.view());
+  if (dir[0] != '\\' && (dir.size() < 2 || dir[1] != ':')) dir = AbsoluteDosName(dir, CurrentDirText());
   std::string document = DocumentDirForLine(dir) + "\\" + link.DocumentName.str();
-  std::string shownDocument = DocumentDirForLine(Text<40>(dir).str()) + "\\" + link.DocumentName.str();
+  std::string longer = LongHostName(document, kLinkNameField);
+  std::string documentName = longer.substr(document.size() - link.DocumentName.size());
+  document = longer;
+  std::string shownDocument = DocumentDirForLine(Text<40>(dir).str()) + "\\" + documentName;
   std::string parameters = link.ProgramParameters.str();
   bool space = link.SpaceAfterParameter == "Y";
   Text<80> argumentText = parameters + (space ? " " : "") + shownDocument;
   // Only the parameters are split; the document is one word, glued to the
   // last parameter when no blank stands between them (/RC:\LETTERS\JAN.TXT).
-  line.words = SplitWords(parameters);
-  if (!space && !line.words.empty() && std::string_view(parameters).ends_with(line.words.back()))
+  bool open = false;
+  line.words = SplitWords(parameters, &open);
+  if (!space && open)
     line.words.back() += document;
   else
     line.words.push_back(document);
@@ -53,7 +63,7 @@ void AddDocument(const LinkRec& link, CommandLine& line) {
 CommandLine LinkCommand(const LinkRec& link) {
   Text<40> makeCurrent = link.DocumentDir;
   std::string programFound;
-  if (!FindOnPath(link.ProgramFile.view(), programFound)) {
+  if (!FindOnPath(link.ProgramFile.view(), programFound, kLinkNameField)) {
     PaintBackdrop();
     MessageBox(" ERROR ", " Can't find " + FilePart(link.ProgramFile.view()) + "! Check your program PATH.");
     return {};

@@ -24,14 +24,9 @@ void BackdropForPrompt() {
 }
 
 // The program file, found: a separator goes between path and name unless the
-// path is a drive root or a lone "\".
+// path is a drive root or a lone separator.
 Text<100> FullProgramName(const MenuItemRec& item) {
-  std::string path = item.ProgramPath.str();
-  Text<100> fullName;
-  if (path.empty()) fullName = item.ProgramFile.view();
-  else if ((path.size() == 3 && path[2] == '\\') || path == "\\") fullName = path + item.ProgramFile.str();
-  else fullName = path + "\\" + item.ProgramFile.str();
-  return Trim(fullName.view());
+  return Trim(DosPathJoin(item.ProgramPath.view(), item.ProgramFile.view()));
 }
 
 // The chosen item, its password accepted: the program found, its directory
@@ -43,7 +38,8 @@ CommandLine MenuItemCommand(const MenuItemRec& item) {
   Text<100> fullName = FullProgramName(item);
 
   std::string programFound;
-  if (!FindOnPath(fullName.view(), programFound)) {
+  // A long host name stands behind the 8 characters that fit (JOURNALC.EXE: journalctl).
+  if (!FindOnPath(fullName.view(), programFound, NameField{item.ProgramName.capacity, true})) {
     MessageBox(" ERROR ", " Can't find " + FilePart(fullName.view()) + "! Check your program PATH.");
     return {};
   }

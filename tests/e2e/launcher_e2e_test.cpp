@@ -277,6 +277,10 @@ TEST_F(LauncherE2E, AChildThatLeavesTheTerminalRawAndRedStillGivesAWorkingLaunch
   Start(s);
   ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("MESSY") != std::string::npos; })) << ScreenDump(s);
   SendBytes(s, TermKey::Enter);
+  // Ended by a signal: said over what it left, with the pause prompt under it.
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowHas(s, 25, "Press any Key"); })) << ScreenDump(s);
+  EXPECT_TRUE(RowHas(s, 24, " MESSY.EXE was ended by signal 11 (SIGSEGV) ")) << ScreenDump(s);
+  SendBytes(s, "x");
   // Back in the list, drawn anew in its own colours, and keys still work.
   ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
   WaitForQuiet(s);
@@ -624,6 +628,8 @@ TEST_F(LauncherE2E, AChildKilledInTheAlternateScreenWithItsOwnModesGivesTheLaunc
   Start(s);
   ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("MESSY") != std::string::npos; })) << ScreenDump(s);
   SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowHas(s, 25, "Press any Key"); })) << ScreenDump(s);
+  SendBytes(s, "x");
   ASSERT_TRUE(WaitUntil(s, [&] { return s.altScreenUsed && ScreenDump(s).find("RUN MENU") != std::string::npos; }))
       << ScreenDump(s);
   WaitForQuiet(s);

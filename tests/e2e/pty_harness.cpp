@@ -186,6 +186,8 @@ bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
     setenv("LANG", "C.UTF-8", 1);
     for (const char* name : {"LC_ALL", "LC_CTYPE", "NO_COLOR", "COLUMNS", "LINES", "STY", "KESTRAVO_MOUSE"})
       unsetenv(name);
+    // The user's own menu directory stays out of the tests (/dev/null/kestravo is none).
+    setenv("XDG_CONFIG_HOME", "/dev/null", 1);
     for (const std::string& e : o.env) {
       size_t eq = e.find('=');
       if (eq == std::string::npos) unsetenv(e.c_str());

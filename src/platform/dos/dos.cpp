@@ -244,7 +244,7 @@ bool FindNameIn(const std::string& dir, const std::string& dos, const std::strin
 // ".." taken; a relative path starts with the current directory's components.
 // When the current directory has gone, a relative path gets none: unplaced.
 bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& trailing, bool& unplaced) {
-  std::string p(dosPath);
+  std::string p = StartsAtHome(dosPath) ? DosPathForm(dosPath) : std::string(dosPath);
   if (p.size() >= 2 && p[1] == ':') {
     if (UpCase(uint8_t(p[0])) != 'C') return false;
     p.erase(0, 2);
@@ -425,6 +425,34 @@ std::string HostToDos(const std::string& hostPath) {
   return "C:\\" + dos;
 }
 
+bool StartsAtHome(std::string_view path) {
+  return !path.empty() && path[0] == '~' && (path.size() == 1 || path[1] == '\\' || path[1] == '/');
+}
+
+std::string DosPathJoin(std::string_view dir, std::string_view name) {
+  auto separator = [](char c) { return c == '\\' || c == '/'; };
+  bool root = (dir.size() == 3 && dir[1] == ':' && separator(dir[2])) || (dir.size() == 1 && separator(dir[0]));
+  std::string out(dir);
+  if (!dir.empty() && !root) out += '\\';
+  return out.append(name);
+}
+
+std::string DosPathForm(std::string_view path) {
+  std::string out;
+  size_t from = 0;
+  if (StartsAtHome(path)) {
+    const char* home = std::getenv("HOME");
+    std::string dos = home && home[0] == '/' ? HostToDos(home) : std::string();
+    if (!dos.empty()) {
+      out = dos;
+      from = dos.back() == '\\' && path.size() > 1 ? 2 : 1;  // C:\ and "\SUB": one separator
+    }
+  }
+  out.reserve(out.size() + path.size() - from);
+  for (size_t i = from; i < path.size(); ++i) out += path[i] == '/' ? '\\' : path[i];
+  return out;
+}
+
 std::string CurrentDosDir() {
   std::string host;
   if (!HostCwd(host)) return lastKnownDosDir;
@@ -459,6 +487,63 @@ mode_t TypeOf(std::string_view dosPath, bool blind) {
 
 bool IsPlainFile(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFREG; }
 
+namespace {
+
+enum class Found { None, One, Several };
+
+// The one plain file (executable, if asked) in the directory's names that
+// begins with prefix and ends with suffix, upper-cased DOS spellings.
+Found OnlyFileBeginning(const DirectoryNames& names, const std::string& dir, const std::string& prefix,
+                        const std::string& suffix, bool executable, std::string& hostName) {
+  Found found = Found::None;
+  for (const HostName& n : NamesBeginning(names, prefix)) {
+    std::string upper = UpperCase(Utf8ToCp437(n.name));
+    if (upper.size() < prefix.size() + suffix.size() || !upper.ends_with(suffix)) continue;
+    struct stat st;
+    std::string host = Join(dir, n.name);
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (executable && access(host.c_str(), X_OK) != 0) continue;
+    if (found == Found::One) return Found::Several;
+    found = Found::One;
+    hostName = n.name;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string LongHostName(std::string_view dosPath, NameField field) {
+  std::string path(dosPath);
+  if (field.width <= 0 || path.find('\0') != std::string::npos) return path;
+  size_t cut = path.find_last_of("\\/:");
+  std::string dirPart = cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+  std::string upper = UpperCase(path.substr(dirPart.size()));
+  std::string prefix = upper, suffix;
+  size_t dot = upper.rfind('.');
+  if (field.beforeExtension && dot != std::string::npos) {
+    prefix = upper.substr(0, dot);
+    suffix = upper.substr(dot);
+  }
+  if (int(prefix.size()) != field.width || TypeOf(path, true) != 0) return path;
+  Resolved dir;
+  if (!Resolve(dirPart.empty() ? std::string_view(".") : std::string_view(dirPart), dir) ||
+      dir.host[0] != '/' || FollowedType(dir) != S_IFDIR)  // not in a directory that has gone
+    return path;
+  std::string host = NormalHostPath(dir.host);
+  DirectoryNames spare;
+  const DirectoryNames* names = ListDirectory(host, spare);
+  if (!names) return path;
+  std::string hostName;
+  Found found = OnlyFileBeginning(*names, host, prefix, suffix, false, hostName);
+  // A program's extension: then an executable file of the name before it.
+  std::string programExt = field.beforeExtension ? suffix : upper.size() > 4 ? upper.substr(upper.size() - 4) : "";
+  if (found == Found::None && (programExt == ".EXE" || programExt == ".COM")) {
+    std::string stem = field.beforeExtension ? prefix : prefix.substr(0, prefix.size() - 4);
+    found = OnlyFileBeginning(*names, host, stem, std::string(), true, hostName);
+  }
+  return found == Found::One ? dirPart + Utf8ToCp437(hostName) : path;
+}
+
 bool IsPlainFileAsSpelled(std::string_view dosPath) { return TypeOf(dosPath, false) == S_IFREG; }
 
 bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFDIR; }
@@ -469,21 +554,28 @@ const std::vector<SearchPlace>& PathPlaces() {
   std::string value = v ? v : "";
   // Asked for at every file search: the last answer holds while PATH, the
   // current directory (for relative entries) and the spellings stay.
-  static std::string lastValue, lastCwd;
+  static std::string lastValue, lastCwd, lastHome;
   static uint64_t lastGeneration = ~uint64_t(0);
   bool relative = false;  // an entry not starting with '/'
   for (size_t i = 0; i < value.size() && !relative; ++i)
     relative = (i == 0 || value[i - 1] == ':') && value[i] != '/' && value[i] != ':';
   std::string cwd;
   bool placed = !relative || DosCwd(cwd);  // relative entries lead nowhere when it has gone
-  if (value == lastValue && cwd == lastCwd && lastGeneration == HostSpellingGeneration()) return places;
+  // "~" pieces go by HOME, which then counts as well.
+  const char* homeVar = relative ? std::getenv("HOME") : nullptr;
+  std::string home = homeVar ? homeVar : "";
+  if (value == lastValue && cwd == lastCwd && home == lastHome && lastGeneration == HostSpellingGeneration())
+    return places;
   places.clear();
   size_t start = 0;
   while (start < value.size()) {
     size_t end = std::min(value.find(':', start), value.size());
     std::string piece = value.substr(start, end - start);
     start = end + 1;
-    if (piece.empty() || (piece[0] != '/' && !placed)) continue;
+    if (piece.empty()) continue;
+    // "~/bin" as shells take it in PATH: the home directory's.
+    if ((piece == "~" || piece.starts_with("~/")) && home.starts_with('/')) piece = home + piece.substr(1);
+    if (piece[0] != '/' && !placed) continue;
     std::string host = NormalHostPath(piece[0] == '/' ? piece : Join(cwd, piece));
     std::string dos = HostToDos(host);
     if (dos.empty()) continue;
@@ -494,6 +586,7 @@ const std::vector<SearchPlace>& PathPlaces() {
   }
   lastValue = value;
   lastCwd = cwd;
+  lastHome = home;
   lastGeneration = HostSpellingGeneration();
   return places;
 }
@@ -512,6 +605,21 @@ bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::st
   Resolved r;
   bool known = false;
   return FindNameIn(place.host, dos, program ? &stem : nullptr, false, known, r) && FollowedType(r) == S_IFREG;
+}
+
+SearchPlace PerUserPlace() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::string dir;
+  if (config && config[0] == '/') dir = config;  // a relative one is to be ignored
+  else if (home && home[0] == '/') dir = std::string(home) + "/.config";
+  else return SearchPlace{};
+  dir = NormalHostPath(dir + "/kestravo");
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SearchPlace{};
+  SearchPlace place{HostToDos(dir), dir};
+  if (Cp437ToUtf8(Utf8ToCp437(dir)) != dir) place.host.clear();
+  return place;
 }
 
 std::string DosEnv(const char* name) {

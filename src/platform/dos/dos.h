@@ -41,6 +41,20 @@ bool DosToHost(std::string_view dosPath, std::string& hostPath);
 // The DOS form of a host path under the mount (C:\USR\BIN); empty when outside it.
 std::string HostToDos(const std::string& hostPath);
 
+// DOS paths as records, the layout, switches and the environment give them
+// take "/" as a separator like "\" (DOS's own file functions do), and "~"
+// alone or before a separator at their start for the home directory (HOME,
+// while it lies on drive C:). Every path resolved goes by this.
+// True when the path starts with such a "~".
+bool StartsAtHome(std::string_view path);
+// A file name behind a directory as DOS programs put them together: the
+// name alone behind an empty directory, directly behind a drive root (C:\)
+// or a lone separator, else behind a backslash.
+std::string DosPathJoin(std::string_view dir, std::string_view name);
+// The path in the one form the launcher names it by: separators as "\",
+// a leading "~" as HOME's DOS form (C:\HOME\ALICE). Anything else as it is.
+std::string DosPathForm(std::string_view path);
+
 // The current directory in DOS form; C:\ when the host's lies outside the
 // mount; the last one known when it has gone.
 std::string CurrentDosDir();
@@ -67,6 +81,11 @@ const std::vector<SearchPlace>& PathPlaces();
 // host directory. A place without a host path is resolved from its DOS form.
 bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName);
 
+// The user's own directory for the record and layout files:
+// $XDG_CONFIG_HOME/kestravo, else ~/.config/kestravo. Its dos is empty when
+// it does not exist (or lies off drive C:).
+SearchPlace PerUserPlace();
+
 // An environment variable in code page 437; PATH in DOS form (C:\USR\BIN;C:\BIN).
 std::string DosEnv(const char* name);
 
@@ -79,14 +98,32 @@ void SetLauncherDir(const std::string& dosDir);
 // companions live). Places outside the mount are left out.
 std::vector<SearchPlace> LauncherPlaces();
 
-// The file search of DOS programs: the name as given, then in the launcher's
-// own places, then in each PATH directory in order (empty pieces skipped).
+// A name cut to the field it was typed in may stand for a longer host name:
+// the one host file, in the place searched, whose name begins with the
+// characters that fit.
+struct NameField {
+  int width = 0;                 // 0: a name stands only for itself
+  bool beforeExtension = false;  // the width is that of the part before the extension
+};
+// The DOS path with its last name, where that fills the field and names
+// nothing, replaced by the host spelling of the one plain file in its
+// directory whose name begins with it, letter case ignored (with the
+// extension, if the field leaves it out, at its end); for a name ending in
+// .EXE or .COM that matches none, the one executable file that begins with
+// the part before the extension. Unchanged where none or several begin so:
+// a cut name never picks one of two.
+std::string LongHostName(std::string_view dosPath, NameField field);
+
+// The file search of DOS programs: the name as given, then in the per-user
+// directory where it exists, then in the launcher's own places, then in each
+// PATH directory in order (empty pieces skipped).
 // fullName gets the name it was found under, else the name unchanged; only
 // plain files count. Nothing is opened and the current directory stays. The
 // name as given is matched without regard to case; in the places searched
 // it counts as given or in lower case, so the search costs a stat or two per
-// place and never reads a directory.
-bool SearchDosPath(std::string_view name, std::string& fullName);
+// place and never reads a directory. With a field, a name that fills it and
+// is found nowhere is then looked for as LongHostName in the same places.
+bool SearchDosPath(std::string_view name, std::string& fullName, NameField field = {});
 
 struct DosDate {
   int dayOfWeek;  // 0 = Sunday

@@ -277,6 +277,25 @@ std::vector<HostName> NamesMatching(const DirectoryNames& l, std::string_view up
   return found;
 }
 
+std::vector<HostName> NamesBeginning(const DirectoryNames& l, std::string_view upperPrefix) {
+  std::vector<HostName> found;
+  std::string scratch;
+  size_t n = upperPrefix.size();
+  for (size_t at = 0; at < l.blob.size();) {
+    size_t len = uint8_t(l.blob[at]);
+    std::string_view name(l.blob.data() + at + 1, len);
+    at += len + 2;
+    if (name.size() < n) continue;  // a character takes at least a byte
+    bool plain = true;
+    for (size_t i = 0; i < name.size() && plain; ++i) plain = name[i] >= 0x20 && name[i] < 0x7F;
+    bool begins = plain ? Spells(name.substr(0, n), upperPrefix, scratch)
+                        : DosSpelling(name, scratch) && std::string_view(scratch).starts_with(upperPrefix);
+    if (begins) found.push_back(HostName{std::string(name), uint8_t(l.blob[at - 1])});
+  }
+  std::sort(found.begin(), found.end(), [](const HostName& a, const HostName& b) { return a.name < b.name; });
+  return found;
+}
+
 void ForgetHostNames() {
   spellings.clear();
   ++generation;

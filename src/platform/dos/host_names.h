@@ -44,6 +44,9 @@ struct HostName {
 // Names code page 437 cannot spell never match.
 std::vector<HostName> NamesMatching(const DirectoryNames& names, std::string_view upperName);
 
+// The names whose upper-cased DOS spelling begins with upperPrefix, in order.
+std::vector<HostName> NamesBeginning(const DirectoryNames& names, std::string_view upperPrefix);
+
 // Forgets all of it (the drive was mounted elsewhere).
 void ForgetHostNames();
 // How many times a directory was read from the host so far.

@@ -62,6 +62,8 @@ std::string TranslateWord(const std::string& word) {
     if (DosToHost(word, host)) return host;
     return Cp437ToUtf8(word);  // another drive: not ours to translate
   }
+  // A parameter is no path: "~" in it is the program's business.
+  if (StartsAtHome(word)) return Cp437ToUtf8(word);
   struct stat st;
   if (DosToHost(word, host) && lstat(host.c_str(), &st) == 0) return host;
   return Cp437ToUtf8(word);
@@ -114,18 +116,30 @@ std::string Processor(bool interactive) {
 
 }  // namespace
 
-std::vector<std::string> SplitWords(std::string_view text) {
+std::vector<std::string> SplitWords(std::string_view text, bool* openAtEnd) {
   std::vector<std::string> words;
   std::string cur;
-  for (char c : text) {
-    if (!IsBlank(c)) {
+  bool inWord = false, quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
+      cur += '"';
+      inWord = true;
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+      inWord = true;  // "" is a word, an empty one
+    } else if (quoted || !IsBlank(c)) {
       cur += c;
-    } else if (!cur.empty()) {
+      inWord = true;
+    } else if (inWord) {
       words.push_back(cur);
       cur.clear();
+      inWord = false;
     }
   }
-  if (!cur.empty()) words.push_back(cur);
+  if (inWord) words.push_back(cur);
+  if (openAtEnd) *openAtEnd = inWord;
   return words;
 }
 

@@ -37,9 +37,12 @@ struct CommandLine {
   std::vector<std::string> environment;
 };
 
-// Parameter text split at blanks and tabs, as DOS programs split their
-// command tails; empty words vanish.
-std::vector<std::string> SplitWords(std::string_view text);
+// Parameter text split into words as a DOS program's start-up code splits
+// its command tail: blanks and tabs separate words, a pair of double quotes
+// groups blanks into a word and goes, \" is a quote, a quote left open runs
+// to the end. Empty words vanish, but "" is an empty word. openAtEnd tells
+// whether the text ends inside a word, so that text glued to it joins it.
+std::vector<std::string> SplitWords(std::string_view text, bool* openAtEnd = nullptr);
 
 // 0 when the child was started and has ended (its exit code is not looked
 // at); otherwise the DOS error of the start (2 not found, 3 path not found,
@@ -63,6 +66,13 @@ std::vector<std::string> SplitWords(std::string_view text);
 // for it and for the child.
 int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view swapFile);
 int16_t RunDirect(const CommandLine& line, bool viaProcessor);
+// How the last child that was started ended: its exit status, or the signal
+// that ended it; both 0 when it ended well (or nothing was started).
+struct ChildEnd {
+  int status = 0;
+  int signal = 0;
+};
+ChildEnd LastChildEnd();
 // A line given to the command processor as typed, in the shell's own syntax:
 // COMSPEC (when it names a program, else /bin/sh) -c line. 0 when it ran.
 // The command window uses RunShellLineFollowingDir below.

@@ -24,6 +24,7 @@
 #include "platform/console/console.h"
 #include "platform/console/terminal_modes.h"
 #include "platform/dos/dos.h"
+#include "platform/exec/exec.h"
 
 extern char** environ;
 
@@ -33,6 +34,8 @@ namespace {
 // and then to go after SIGKILL.
 constexpr int kGraceMs = 2000;
 constexpr int kKillWaitMs = 1000;
+
+ChildEnd lastEnd;
 
 void SleepMs(long ms) {
   timespec pause = {0, ms * 1000000L};
@@ -99,8 +102,13 @@ bool WaitForChild(pid_t child, int terminal, const ChildSignals& signals, int& e
       ContinueChild(child, WSTOPSIG(status), terminal);
       continue;
     }
-    // Any failure but EINTR (ECHILD) means the child is gone.
-    if (r == child || (r < 0 && errno != EINTR)) return true;
+    if (r == child) {
+      if (WIFEXITED(status)) lastEnd.status = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status)) lastEnd.signal = WTERMSIG(status);
+      return true;
+    }
+    // Any failure but EINTR (ECHILD: reaped behind our back) means the child is gone.
+    if (r < 0 && errno != EINTR) return true;
     if (EndSignalDuringChild()) return false;
     pollfd p = {errorPipe, POLLIN, 0};
     // Sleeps until SIGCHLD or an ending signal; the mask is let go only here,
@@ -144,7 +152,10 @@ void EndChildGroup(pid_t child, int signal, bool reaped) {
 
 }  // namespace
 
+ChildEnd LastChildEnd() { return lastEnd; }
+
 int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& environment) {
+  lastEnd = ChildEnd();
   // A NUL would end the word early, and a cut program name or argument is
   // another one: such a line is not run at all.
   for (const std::vector<std::string>* strings : {&argv, &environment})
@@ -201,5 +212,6 @@ int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
   console.Resume();
   GiveSignalsBack(signals);
   if (pid < 0) return int16_t(DosErrorFromErrno(forkErrno));
+  if (startErrno) lastEnd = ChildEnd();  // the program never ran
   return startErrno ? int16_t(DosErrorFromErrno(startErrno)) : int16_t(0);
 }

@@ -178,7 +178,12 @@ void FitToField(FormField& f) {
 void Type(EntryForm& form, uint8_t ch) {
   FormField& f = form.fields[size_t(form.current)];
   int width = Width(f);
-  if (form.pos >= width) return;  // a field full to its last cell takes no more (a paste is cut)
+  // A field full to its last cell takes no more (a paste is cut): the beep
+  // says that what was typed did not fit.
+  if (form.pos >= width) {
+    Beep();
+    return;
+  }
   switch (f.picture[size_t(form.pos)]) {
     case '!': ch = UpCase(ch); break;
     case '9':
@@ -192,7 +197,10 @@ void Type(EntryForm& form, uint8_t ch) {
   FitToField(f);
   int len = int(f.text.size());
   if (form.insert || form.pos >= len) {
-    if (len >= width) return;
+    if (len >= width) {
+      Beep();
+      return;
+    }
     f.text.insert(size_t(form.pos), 1, char(ch));
   } else {
     f.text[size_t(form.pos)] = char(ch);
