@@ -189,6 +189,36 @@ TEST(TerminalModes, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
   }
 }
 
+// nohup and trap '' keep their meaning: a signal ignored at the start stays
+// ignored while the modes are held (raised, it changes nothing), and the
+// signal mask is the caller's again once the handlers are in.
+TEST(TerminalModes, SignalsIgnoredAtTheStartStayIgnored) {
+  static int sig;
+  for (int s : {SIGHUP, SIGTERM, SIGTSTP, SIGRTMIN + 3}) {
+    sig = s;
+    Outcome o = OnTerminal([] {
+      signal(sig, SIG_IGN);
+      sigset_t one, before, after;
+      sigemptyset(&one);
+      sigaddset(&one, SIGUSR2);
+      if (sigprocmask(SIG_BLOCK, &one, &before) != 0) _exit(2);
+      std::string error;
+      if (!OpenTerminalModes(Marked(), error)) _exit(2);
+      if (sigprocmask(SIG_SETMASK, nullptr, &after) != 0) _exit(2);
+      Mark(sigismember(&after, SIGUSR2) && !sigismember(&after, SIGUSR1) ? "|mask kept|" : "|mask changed|");
+      raise(sig);
+      struct sigaction now;
+      Mark(sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN ? "|still ignored|" : "|handled|");
+      CloseTerminalModes();
+      _exit(0);
+    });
+    ASSERT_TRUE(WIFEXITED(o.status)) << s << " " << o.output;
+    EXPECT_EQ(WEXITSTATUS(o.status), 0) << s;
+    EXPECT_NE(o.output.find("|mask kept|"), std::string::npos) << s << " " << o.output;
+    EXPECT_NE(o.output.find("|still ignored|"), std::string::npos) << s << " " << o.output;
+  }
+}
+
 // Ctrl-Z: the shell gets the terminal cooked (and its title) while stopped;
 // the continue is seen once, and the modes are ours again.
 TEST(TerminalModes, AStopHandsTheModesBackAndTheContinueTakesThemAgain) {

@@ -215,16 +215,16 @@ bool Install(int sig, void (*handler)(int), int flags) {
   return true;
 }
 
-bool IgnoredNow(int sig) {
-  struct sigaction now;
-  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
-}
-
 // An outside signal is handled (and blocked while the undo list changes)
-// unless it was ignored when we started.
+// unless it was ignored when we started. One call: installed, and put back
+// when the old action was to ignore it; the caller blocks every signal
+// meanwhile, so an ignored one never reaches the handler.
 bool InstallOutside(int sig, void (*handler)(int), int flags) {
-  if (IgnoredNow(sig)) return true;
   if (!Install(sig, handler, flags)) return false;
+  if (M.old[sig].sa_handler == SIG_IGN) {
+    M.installed[sig] = false;
+    return sigaction(sig, &M.old[sig], nullptr) == 0;
+  }
   sigaddset(&M.listSignals, sig);
   return true;
 }
@@ -242,12 +242,19 @@ bool InstallHandlers(std::string& error) {
     error = std::string("cannot watch the terminal size: ") + std::strerror(errno);
     return false;
   }
+  sigset_t all, before;
+  if (sigfillset(&all) != 0 || sigprocmask(SIG_BLOCK, &all, &before) != 0) {
+    error = std::string("cannot block signals: ") + std::strerror(errno);
+    return false;
+  }
   bool ok = Install(SIGCONT, OnContinue, SA_RESTART) && InstallOutside(SIGTSTP, OnStop, SA_RESTART);
   for (int sig : kOutsideSignals) ok = ok && InstallOutside(sig, OnEndingSignal, SA_RESETHAND);
   for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
     ok = ok && InstallOutside(sig, OnEndingSignal, SA_RESETHAND);
   for (int sig : kFaultSignals) ok = ok && Install(sig, OnEndingSignal, SA_RESETHAND);
   if (!ok) error = std::string("cannot install a signal handler: ") + std::strerror(errno);
+  // Putting back the mask sigprocmask handed out cannot fail.
+  sigprocmask(SIG_SETMASK, &before, nullptr);
   return ok;
 }
 
