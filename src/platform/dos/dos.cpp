@@ -1,6 +1,7 @@
 #include "platform/dos/dos.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -690,10 +692,19 @@ DosDate LocalDate() {
 uint32_t FreeMemoryKb() {
   unsigned long kb = 0;
   bool found = false;
-  if (FILE* f = std::fopen("/proc/meminfo", "r")) {
-    char line[256];
-    while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "MemAvailable: %lu kB", &kb) == 1;
-    std::fclose(f);  // read only: nothing to lose
+  // MemAvailable is the third line: one read of the file's start finds it.
+  int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char text[512];
+    ssize_t n = read(fd, text, sizeof text - 1);
+    close(fd);  // read only: nothing to lose
+    // Only whole lines: a number cut at the end of the read would be wrong.
+    char* line = text;
+    for (char* end; !found && n > 0 && (end = static_cast<char*>(std::memchr(line, '\n', size_t(text + n - line))));
+         line = end + 1) {
+      *end = '\0';
+      found = std::sscanf(line, "MemAvailable: %lu kB", &kb) == 1;
+    }
   }
   if (!found) {
     // Without /proc (or on old kernels): the free pages.
