@@ -66,6 +66,38 @@ TEST_F(FindOnPathTest, SearchOrder) {
   EXPECT_EQ(full, "TOOL.EXE");
 }
 
+// A directory named more than once (PATH repeating one, or naming the
+// launcher's own) is looked in once; the places after it are still searched,
+// in their order.
+TEST_F(FindOnPathTest, RepeatedPlacesKeepTheOrder) {
+  MakeDir("WORK");
+  MakeDir("LAUNCHER");
+  WriteFile("LAUNCHER/OWN.EXE", "x");
+  MakeDir("A");
+  WriteFile("A/A.EXE", "x");
+  MakeDir("B");
+  WriteFile("B/B.EXE", "x");
+  WriteFile("B/A.EXE", "x");
+  Cd("WORK");
+  SetLauncherDir("C:\\LAUNCHER");
+  std::string a = Host("A"), b = Host("B"), own = Host("LAUNCHER");
+  struct Case { std::string path; const char* name; bool found; const char* fullName; } cases[] = {
+      {a + ":" + a + "/:" + b, "B.EXE", true, "C:\\B\\B.EXE"},
+      {a + ":" + b + ":" + a, "A.EXE", true, "C:\\A\\A.EXE"},
+      {b + ":" + a + ":" + b, "A.EXE", true, "C:\\B\\A.EXE"},
+      {own + ":" + a, "A.EXE", true, "C:\\A\\A.EXE"},
+      {own + ":" + a + ":" + a, "OWN.EXE", true, "C:\\LAUNCHER\\OWN.EXE"},
+      {a + ":" + a, "B.EXE", false, "B.EXE"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(setenv("PATH", c.path.c_str(), 1), 0);
+    std::string full;
+    EXPECT_EQ(FindOnPath(c.name, full), c.found) << c.path << " " << c.name;
+    EXPECT_EQ(full, c.fullName) << c.path << " " << c.name;
+  }
+  ASSERT_EQ(unsetenv("PATH"), 0);
+}
+
 // Installed, the launcher sits in PREFIX/bin and its companions in
 // PREFIX/lib/kestravo: both are its own places, before PATH.
 TEST_F(FindOnPathTest, TheLaunchersPrivateDirectoryComesRightAfterItsOwn) {

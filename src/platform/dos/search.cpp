@@ -1,4 +1,6 @@
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -18,12 +20,19 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   if (given.empty()) return false;
   if (IsPlainFile(given)) return true;
   SearchPlace user = PerUserPlace();
-  if (!user.dos.empty() && IsPlainFileInPlace(user, given, fullName)) return true;
+  // A directory named twice (PATH often repeats one, or holds the launcher's
+  // own) answers the same the second time: it is looked in once.
+  std::unordered_set<std::string_view> searched;
+  auto found = [&](const SearchPlace& place) {
+    if (!place.host.empty() && !searched.insert(place.host).second) return false;
+    return IsPlainFileInPlace(place, given, fullName);
+  };
+  if (!user.dos.empty() && found(user)) return true;
   std::vector<SearchPlace> own = LauncherPlaces();
   for (const SearchPlace& place : own)
-    if (IsPlainFileInPlace(place, given, fullName)) return true;
+    if (found(place)) return true;
   for (const SearchPlace& place : PathPlaces())
-    if (IsPlainFileInPlace(place, given, fullName)) return true;
+    if (found(place)) return true;
   fullName = given;
   if (field.width <= 0) return false;
   // A name cut to its field: only where no place has the name itself, each
