@@ -215,12 +215,18 @@ bool Install(int sig, void (*handler)(int), int flags) {
   return true;
 }
 
+bool IgnoredNow(int sig) {
+  struct sigaction now;
+  return sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+}
+
 // An outside signal is handled (and blocked while the undo list changes)
 // unless it was ignored when we started. One call: installed, and put back
 // when the old action was to ignore it; the caller blocks every signal
-// meanwhile, so an ignored one never reaches the handler.
+// meanwhile, so an ignored one never reaches the handler. One that cannot be
+// caught but reads as ignored (valgrind keeps one for itself) is left so.
 bool InstallOutside(int sig, void (*handler)(int), int flags) {
-  if (!Install(sig, handler, flags)) return false;
+  if (!Install(sig, handler, flags)) return IgnoredNow(sig);
   if (M.old[sig].sa_handler == SIG_IGN) {
     M.installed[sig] = false;
     return sigaction(sig, &M.old[sig], nullptr) == 0;
