@@ -586,6 +586,19 @@ const std::vector<SearchPlace>& PathPlaces() {
     if (Cp437ToUtf8(Utf8ToCp437(host)) != host) host.clear();
     places.push_back(SearchPlace{dos, host});
   }
+  // Repeats by sorting the places' order by their host spelling: equal ones
+  // side by side, the first named kept.
+  std::vector<uint32_t> order(places.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  std::sort(order.begin(), order.end(), [](uint32_t a, uint32_t b) {
+    int c = places[a].host.compare(places[b].host);
+    return c != 0 ? c < 0 : a < b;
+  });
+  for (size_t i = 1; i < order.size(); ++i) {
+    const SearchPlace& before = places[order[i - 1]];
+    SearchPlace& place = places[order[i]];
+    place.repeat = !place.host.empty() && place.host == before.host;
+  }
   lastValue = value;
   lastCwd = cwd;
   lastHome = home;

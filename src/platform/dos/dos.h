@@ -73,6 +73,7 @@ bool IsDirectory(std::string_view dosPath);
 // (empty where code page 437 cannot spell it).
 struct SearchPlace {
   std::string dos, host;
+  bool repeat = false;  // a PATH directory named before in PATH: nothing new to find there
 };
 // The PATH directories in order; empty pieces and those outside the mount left out.
 const std::vector<SearchPlace>& PathPlaces();

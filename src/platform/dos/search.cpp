@@ -1,6 +1,5 @@
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/dos/dos.h"
@@ -22,15 +21,24 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   SearchPlace user = PerUserPlace();
   // A directory named twice (PATH often repeats one, or holds the launcher's
   // own) answers the same the second time: it is looked in once.
-  std::unordered_set<std::string_view> searched;
+  std::vector<std::string_view> first;  // the few places before PATH
   auto found = [&](const SearchPlace& place) {
-    if (!place.host.empty() && !searched.insert(place.host).second) return false;
+    if (place.repeat) return false;
+    if (!place.host.empty()) {
+      for (std::string_view host : first)
+        if (host == place.host) return false;
+    }
     return IsPlainFileInPlace(place, given, fullName);
   };
-  if (!user.dos.empty() && found(user)) return true;
+  if (!user.dos.empty()) {
+    if (found(user)) return true;
+    first.push_back(user.host);
+  }
   std::vector<SearchPlace> own = LauncherPlaces();
-  for (const SearchPlace& place : own)
+  for (const SearchPlace& place : own) {
     if (found(place)) return true;
+    first.push_back(place.host);
+  }
   for (const SearchPlace& place : PathPlaces())
     if (found(place)) return true;
   fullName = given;
