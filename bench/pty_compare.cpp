@@ -7,6 +7,10 @@
 //
 //   bench_pty_compare [--pairs N] [KESTRAVO]   N pairs (11), ratios pair by pair
 //   bench_pty_compare --once [KESTRAVO]        one start; fails unless it paints and quits cleanly
+//   bench_pty_compare --big N [--pairs N] [KESTRAVO]
+//       the launcher in a current directory of N entries (the menu file and
+//       N-1 empty files, no KESTRAVO.CFG) against one of the menu file alone,
+//       and each against the bare list, alternately
 //
 // KESTRAVO is the launcher to measure (default: the one built here), e.g. one
 // unpacked from the package. Times vary from batch to batch; nothing fails on one.
@@ -155,11 +159,26 @@ double Median(std::vector<T> v) {
   return n % 2 ? double(v[n / 2]) : (double(v[n / 2 - 1]) + double(v[n / 2])) / 2;
 }
 
-// The scratch directory with the launcher's 200 menu items, removed through
-// its descriptor at the end.
+// The scratch directory with the launcher's 200 menu items (and, for the
+// large-directory case, empty files beside them), removed through its
+// descriptor at the end.
 struct Scratch {
   std::string path;
   int fd = -1;
+  int extra = 0;
+
+  static std::string ExtraName(int i) {
+    char name[24];
+    std::snprintf(name, sizeof name, "entry-%05d.txt", i);
+    return name;
+  }
+  bool AddEmptyFiles(int count) {
+    for (; extra < count; ++extra) {
+      int file = openat(fd, ExtraName(extra).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (file < 0 || close(file) != 0) return false;
+    }
+    return true;
+  }
   bool Make() {
     char templ[] = "/tmp/kestravo-pty-XXXXXX";
     if (!mkdtemp(templ)) return false;
@@ -185,6 +204,7 @@ struct Scratch {
   ~Scratch() {
     if (fd < 0) return;
     unlinkat(fd, "KESTRAVO.DBF", 0);
+    for (int i = 0; i < extra; ++i) unlinkat(fd, ExtraName(i).c_str(), 0);
     close(fd);
     rmdir(path.c_str());
   }
@@ -205,19 +225,54 @@ void PrintRun(const char* label, const std::vector<Run>& runs) {
               label, Median(byte), Median(paint), Median(screen), Median(keyBytes), Median(keyMs), Median(rss));
 }
 
+bool Failed(const Run& r, const std::string& program) {
+  if (r.ok) return false;
+  std::fprintf(stderr, "bench_pty_compare: %s: %s\n", program.c_str(), r.why.c_str());
+  return true;
+}
+
+// First paint in a directory of entries against one of the menu file alone,
+// and both against the bare list as the floor, in the same run.
+int CompareDirectories(const Program& kestravo, const Program& bare, Scratch& one, int entries, int pairs) {
+  Scratch large;
+  if (!large.Make() || !large.AddEmptyFiles(entries - 1)) {
+    std::fprintf(stderr, "bench_pty_compare: cannot make the large directory: %s\n", std::strerror(errno));
+    return 1;
+  }
+  std::vector<double> bigMs, oneMs, floorMs, bigOne, bigFloor, oneFloor;
+  for (int i = 0; i < pairs; ++i) {
+    Run a = Measure(kestravo, large.path, 0);
+    Run b = Measure(kestravo, one.path, 0);
+    Run c = Measure(bare, one.path, 0);
+    if (Failed(a, kestravo.path) || Failed(b, kestravo.path) || Failed(c, bare.path)) return 1;
+    bigMs.push_back(a.firstPaintMs);
+    oneMs.push_back(b.firstPaintMs);
+    floorMs.push_back(c.firstPaintMs);
+    bigOne.push_back(a.firstPaintMs / b.firstPaintMs);
+    bigFloor.push_back(a.firstPaintMs / c.firstPaintMs);
+    oneFloor.push_back(b.firstPaintMs / c.firstPaintMs);
+  }
+  std::printf("first paint, %d rounds, medians: %d entries %.2f ms, one entry %.2f ms, bare list %.2f ms\n", pairs,
+              entries, Median(bigMs), Median(oneMs), Median(floorMs));
+  std::printf("  ratios, median of the rounds: %d / one %.2fx, %d / bare list %.2fx, one / bare list %.2fx\n",
+              entries, Median(bigOne), entries, Median(bigFloor), Median(oneFloor));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int pairs = 11;
+  int pairs = 11, big = 0;
   bool once = false;
   std::string launcher = KESTRAVO_BIN;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--once") once = true;
     else if (a == "--pairs" && i + 1 < argc) pairs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--big" && i + 1 < argc) big = std::max(2, std::atoi(argv[++i]));
     else if (!a.empty() && a[0] != '-') launcher = a;
     else {
-      std::fprintf(stderr, "usage: bench_pty_compare [--pairs N | --once] [KESTRAVO]\n");
+      std::fprintf(stderr, "usage: bench_pty_compare [--pairs N | --once | --big N] [KESTRAVO]\n");
       return 2;
     }
   }
@@ -245,6 +300,8 @@ int main(int argc, char** argv) {
     std::printf("%s: first paint %.2f ms, %zu bytes, ended with 0\n", real, r.firstPaintMs, r.firstScreenBytes);
     return 0;
   }
+
+  if (big) return CompareDirectories(kestravo, bare, scratch, big, pairs);
 
   std::vector<Run> ours, theirs;
   std::vector<double> byteRatio, paintRatio, keyRatio, rssRatio;
