@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "data/menu_file.h"
 #include "platform/dos/dos.h"
 #include "screen/picklist.h"
+#include "state/globals.h"
 #include "test_dir.h"
 
 namespace {
@@ -88,8 +88,8 @@ int main() {
   for (double m : micros) sum += m;
 
   std::printf("LoadMenuItems, %d records in the file, %d runs\n", kRecords, kRuns);
-  std::printf("  time per load: median %.1f us, mean %.1f us, fastest %.1f us\n",
-              micros[micros.size() / 2], sum / double(micros.size()), micros.front());
+  std::printf("  time per load: median %.1f us, mean %.1f us, fastest %.1f us\n", micros[micros.size() / 2],
+              sum / double(micros.size()), micros.front());
   if (measured)
     std::printf("  bytes read per load: at most %lld (200 records are %d)\n", most, 200 * kMenuRecordSize);
   else

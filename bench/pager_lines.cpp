@@ -35,8 +35,10 @@ int main() {
     for (size_t mb = 1; mb <= 32; mb *= 2) {
       std::string text;
       text.reserve(mb << 20);
-      while (text.size() < (mb << 20)) text += oneLine ? "0123456789" : "0123456789012345678901234567890123456789"
-                                                                         "012345678901234567890123456789012345678\n";
+      while (text.size() < (mb << 20))
+        text += oneLine ? "0123456789"
+                        : "0123456789012345678901234567890123456789"
+                          "012345678901234567890123456789012345678\n";
       text.resize(mb << 20);
       size_t lines = 0;
       double ms = MedianMs(text, lines);

@@ -97,10 +97,13 @@ int main() {
     longPath += (i ? ":" : "") + PathDir(big, i);
     samePath += (i ? ":" : "") + PathDir(big, 0);
   }
-  const struct { const char* name; const std::string& value; } paths[] = {
-      {"  2 entries", shortPath}, {"200 entries", longPath}, {"200 x one  ", samePath}};
+  const struct {
+    const char* name;
+    const std::string& value;
+  } paths[] = {{"  2 entries", shortPath}, {"200 entries", longPath}, {"200 x one  ", samePath}};
 
-  std::printf("start-up lookups (configuration missing, menu file twice), median of %d fresh starts\n", kRuns);
+  std::printf("start-up lookups (configuration missing, menu file twice), median of %d fresh starts\n",
+              kRuns);
   for (bool menuHere : {true, false}) {
     std::string menu = work + "/KESTRAVO.DBF";
     if (menuHere ? !Touch(menu) : unlink(menu.c_str()) != 0) return 2;
@@ -117,11 +120,21 @@ int main() {
 
   std::printf("a program at the end of a 200-entry PATH, looked up again before each run\n");
   setenv("PATH", longPath.c_str(), 1);
-  Result first = Time([] { std::string f; SearchDosPath("TRUE.EXE", f); }, true);
+  Result first = Time(
+      [] {
+        std::string f;
+        SearchDosPath("TRUE.EXE", f);
+      },
+      true);
   MountDriveC("/");
   std::string warmUp;
   SearchDosPath("TRUE.EXE", warmUp);
-  Result again = Time([] { std::string f; SearchDosPath("TRUE.EXE", f); }, false);
+  Result again = Time(
+      [] {
+        std::string f;
+        SearchDosPath("TRUE.EXE", f);
+      },
+      false);
   std::printf("  first lookup  %9.1f us  %3llu directories read\n", first.micros,
               static_cast<unsigned long long>(first.reads));
   std::printf("  next lookups  %9.1f us  %3llu directories read\n", again.micros,
@@ -133,22 +146,25 @@ int main() {
   std::printf("start-up lookups, configuration missing, in a current directory of 20,000 entries and of 1\n");
   setenv("PATH", shortPath.c_str(), 1);
   std::string one = root + "/one";
-  if (mkdir(one.c_str(), 0755) != 0 || !Touch(one + "/KESTRAVO.DBF") || !Touch(big + "/KESTRAVO.DBF")) return 2;
+  if (mkdir(one.c_str(), 0755) != 0 || !Touch(one + "/KESTRAVO.DBF") || !Touch(big + "/KESTRAVO.DBF"))
+    return 2;
   sleep(3);
   double small = 0;
   for (const std::string& dir : {one, big}) {
     if (chdir(dir.c_str()) != 0) return 2;
     Result r = Time(StartUpLookups, true);
     if (small == 0) small = r.micros;
-    std::printf("  %6s entries  %9.1f us  (%.2fx)  %3llu directories read\n", dir == one ? "1" : "20,000", r.micros,
-                r.micros / small, static_cast<unsigned long long>(r.reads));
+    std::printf("  %6s entries  %9.1f us  (%.2fx)  %3llu directories read\n", dir == one ? "1" : "20,000",
+                r.micros, r.micros / small, static_cast<unsigned long long>(r.reads));
   }
-  Result bare = Time([&] {
-    int fd = open(big.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    alignas(8) static char buf[32768];
-    while (fd >= 0 && getdents64(fd, buf, sizeof buf) > 0) {}
-    if (fd >= 0) close(fd);
-  }, false);
+  Result bare = Time(
+      [&] {
+        int fd = open(big.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        alignas(8) static char buf[32768];
+        while (fd >= 0 && getdents64(fd, buf, sizeof buf) > 0) {}
+        if (fd >= 0) close(fd);
+      },
+      false);
   std::printf("  the bare read of the 20,000 entries  %9.1f us\n", bare.micros);
 
   return 0;

@@ -174,7 +174,8 @@ struct Scratch {
   }
   bool AddEmptyFiles(int count) {
     for (; extra < count; ++extra) {
-      int file = openat(fd, ExtraName(extra).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      int file =
+          openat(fd, ExtraName(extra).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (file < 0 || close(file) != 0) return false;
     }
     return true;
@@ -220,9 +221,10 @@ void PrintRun(const char* label, const std::vector<Run>& runs) {
     keyBytes.push_back(Median(r.keyBytes));
     rss.push_back(double(r.peakRssKib));
   }
-  std::printf("  %-10s first byte %6.2f ms, first paint %6.2f ms, first screen %5.0f bytes, "
-              "Down %3.0f bytes in %5.3f ms, peak RSS %5.0f KiB\n",
-              label, Median(byte), Median(paint), Median(screen), Median(keyBytes), Median(keyMs), Median(rss));
+  std::printf(
+      "  %-10s first byte %6.2f ms, first paint %6.2f ms, first screen %5.0f bytes, "
+      "Down %3.0f bytes in %5.3f ms, peak RSS %5.0f KiB\n",
+      label, Median(byte), Median(paint), Median(screen), Median(keyBytes), Median(keyMs), Median(rss));
 }
 
 bool Failed(const Run& r, const std::string& program) {
@@ -252,8 +254,8 @@ int CompareDirectories(const Program& kestravo, const Program& bare, Scratch& on
     bigFloor.push_back(a.firstPaintMs / c.firstPaintMs);
     oneFloor.push_back(b.firstPaintMs / c.firstPaintMs);
   }
-  std::printf("first paint, %d rounds, medians: %d entries %.2f ms, one entry %.2f ms, bare list %.2f ms\n", pairs,
-              entries, Median(bigMs), Median(oneMs), Median(floorMs));
+  std::printf("first paint, %d rounds, medians: %d entries %.2f ms, one entry %.2f ms, bare list %.2f ms\n",
+              pairs, entries, Median(bigMs), Median(oneMs), Median(floorMs));
   std::printf("  ratios, median of the rounds: %d / one %.2fx, %d / bare list %.2fx, one / bare list %.2fx\n",
               entries, Median(bigOne), entries, Median(bigFloor), Median(oneFloor));
   return 0;
@@ -267,10 +269,14 @@ int main(int argc, char** argv) {
   std::string launcher = KESTRAVO_BIN;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--once") once = true;
-    else if (a == "--pairs" && i + 1 < argc) pairs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--big" && i + 1 < argc) big = std::max(2, std::atoi(argv[++i]));
-    else if (!a.empty() && a[0] != '-') launcher = a;
+    if (a == "--once")
+      once = true;
+    else if (a == "--pairs" && i + 1 < argc)
+      pairs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--big" && i + 1 < argc)
+      big = std::max(2, std::atoi(argv[++i]));
+    else if (!a.empty() && a[0] != '-')
+      launcher = a;
     else {
       std::fprintf(stderr, "usage: bench_pty_compare [--pairs N | --once | --big N] [KESTRAVO]\n");
       return 2;
@@ -297,7 +303,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench_pty_compare: %s: %s\n", real, r.why.c_str());
       return 1;
     }
-    std::printf("%s: first paint %.2f ms, %zu bytes, ended with 0\n", real, r.firstPaintMs, r.firstScreenBytes);
+    std::printf("%s: first paint %.2f ms, %zu bytes, ended with 0\n", real, r.firstPaintMs,
+                r.firstScreenBytes);
     return 0;
   }
 
@@ -321,11 +328,13 @@ int main(int argc, char** argv) {
     ours.push_back(a);
     theirs.push_back(b);
   }
-  std::printf("pty comparison: %s against the bare list, %d pairs, 80x25 xterm-256color, medians\n", real, pairs);
+  std::printf("pty comparison: %s against the bare list, %d pairs, 80x25 xterm-256color, medians\n", real,
+              pairs);
   PrintRun("kestravo", ours);
   PrintRun("bare list", theirs);
-  std::printf("  ratios, median of the pairs: first byte %.2fx, first paint %.2fx, Down last byte %.2fx, "
-              "peak RSS %.2fx\n",
-              Median(byteRatio), Median(paintRatio), Median(keyRatio), Median(rssRatio));
+  std::printf(
+      "  ratios, median of the pairs: first byte %.2fx, first paint %.2fx, Down last byte %.2fx, "
+      "peak RSS %.2fx\n",
+      Median(byteRatio), Median(paintRatio), Median(keyRatio), Median(rssRatio));
   return 0;
 }

@@ -117,7 +117,8 @@ bool Measure(const char* term, Stage stage, Figures& f) {
   if (stage == kRepeatsAll) console.codes.repNonAscii = true;
   if (stage == kNoRep) console.codes.rep.clear();
   for (int i = 0; i < 10; ++i) console.keys.push_back(Key::Down);
-  for (uint16_t k : {Key::PgDn, Key::Enter, Key::Enter, Key::Esc, Key::Right, Key::Left}) console.keys.push_back(k);
+  for (uint16_t k : {Key::PgDn, Key::Enter, Key::Enter, Key::Esc, Key::Right, Key::Left})
+    console.keys.push_back(k);
   for (int i = 0; i < 4; ++i) console.keys.push_back(Key::Down);
   SetConsole(&console);
   StartUp({});
@@ -190,8 +191,9 @@ int main() {
         continue;
       }
       if (!f.applies) continue;
-      std::printf("%-17s %-13s %7zu %6zu %6zu %5zu %5zu %5zu %5zu %5zu %5zu\n", term, kStageNames[stage], f.first,
-                  f.downMedian, f.downMax, f.page, f.boxOpen, f.boxClose, f.menuOpen, f.menuMedian, f.menuMax);
+      std::printf("%-17s %-13s %7zu %6zu %6zu %5zu %5zu %5zu %5zu %5zu %5zu\n", term, kStageNames[stage],
+                  f.first, f.downMedian, f.downMax, f.page, f.boxOpen, f.boxClose, f.menuOpen, f.menuMedian,
+                  f.menuMax);
     }
     const Figures& before = stages[kBeforeAnswer];
     const Figures& noRep = stages[kNoRep];
@@ -204,7 +206,8 @@ int main() {
       const Figures* measured[] = {&before, &stages[kRepeatsAll]};
       for (const Figures* f : measured) {
         if (f->applies && f->downMax > kDownBudget) {
-          std::fprintf(stderr, "FAIL: a highlight move costs %zu bytes, more than %zu\n", f->downMax, kDownBudget);
+          std::fprintf(stderr, "FAIL: a highlight move costs %zu bytes, more than %zu\n", f->downMax,
+                       kDownBudget);
           status = 1;
         }
       }

@@ -1,8 +1,8 @@
 // Command lines of any bytes, as the launcher builds them from a record: the
 // first line is the program found, the rest is parameter text split into
-// words as a DOS program splits its command tail (quotes group blanks). Whatever the bytes, the program stays one word (a .BAT becomes
-// /bin/sh and the script), every parameter word stays one word, and the
-// shell quoting gives every word back exactly.
+// words as a DOS program splits its command tail (quotes group blanks). Whatever the bytes, the program stays
+// one word (a .BAT becomes /bin/sh and the script), every parameter word stays one word, and the shell
+// quoting gives every word back exactly.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,8 +46,10 @@ std::vector<std::string> ShellWords(std::string_view s) {
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
     if (quoted) {
-      if (c == '\'') quoted = false;
-      else word += c;
+      if (c == '\'')
+        quoted = false;
+      else
+        word += c;
     } else if (c == '\'') {
       quoted = inWord = true;
     } else if (c == '\\' && i + 1 < s.size()) {
@@ -96,7 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(host.size() >= line.words.size() + 1);
   FUZZ_CHECK(programWords == 1 || (programWords == 2 && EndsWithBat(line.program) && host[0] == "/bin/sh"));
   // A NUL comes out only where one went in (and the run then refuses the line).
-  for (const std::string& w : host) FUZZ_CHECK(w.find('\0') == std::string::npos || in.find('\0') != std::string_view::npos);
+  for (const std::string& w : host)
+    FUZZ_CHECK(w.find('\0') == std::string::npos || in.find('\0') != std::string_view::npos);
   FUZZ_CHECK(ShellWords(ShellQuoted(host)) == host);
   return 0;
 }

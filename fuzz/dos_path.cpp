@@ -1,8 +1,7 @@
 // DOS paths of any bytes resolved on a private drive C: holding a small tree
 // with names that differ only in case, a program without extension, a link
-// that leads out of the drive, and HOME on it for paths that start with "~". Whatever the path, the host path stays on the
-// drive (no "..", nothing above its root) and names a place the drive can
-// name back.
+// that leads out of the drive, and HOME on it for paths that start with "~". Whatever the path, the host path
+// stays on the drive (no "..", nothing above its root) and names a place the drive can name back.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +24,8 @@ void Touch(const std::string& path, int mode) {
 const std::string& Tree() {
   static const std::string root = [] {
     const std::string& r = PrivateDriveC();
-    for (const char* d : {"/Docs", "/docs", "/Docs/Old", "/BIN", "/Mixed Case Dir"}) FUZZ_CHECK(mkdir((r + d).c_str(), 0755) == 0);
+    for (const char* d : {"/Docs", "/docs", "/Docs/Old", "/BIN", "/Mixed Case Dir"})
+      FUZZ_CHECK(mkdir((r + d).c_str(), 0755) == 0);
     Touch(r + "/Docs/Letter.TXT", 0644);
     Touch(r + "/Docs/letter.txt", 0644);
     Touch(r + "/BIN/vim", 0755);

@@ -11,12 +11,12 @@
 #include "platform/dos/dos.h"
 
 // Stops the run: libFuzzer records the input that did it.
-#define FUZZ_CHECK(cond)                                                     \
-  do {                                                                       \
-    if (!(cond)) {                                                           \
+#define FUZZ_CHECK(cond)                                                            \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                          \
-    }                                                                        \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)
 
 // A fresh directory under TMPDIR (else /tmp), mounted as C:\ and made the

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 
-#include "state/globals.h"
 #include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "fuzz_support.h"
 #include "screen/picklist.h"
+#include "state/globals.h"
 
 namespace {
 

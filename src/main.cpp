@@ -1,10 +1,10 @@
 // Kestravo: a text-mode program launcher.
 #include <cstdio>
 
-#include "state/globals.h"
 #include "app/linux_options.h"
 #include "app/startup.h"
 #include "platform/console/terminal_console.h"
+#include "state/globals.h"
 
 int main(int argc, char** argv) {
   int answered = AnswerLinuxOptions(argc, argv, stdout, stderr);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "state/globals.h"
 #include "platform/kits/line_editor.h"
 #include "platform/video/video.h"
 #include "screen/window.h"
+#include "state/globals.h"
 #include "test_support.h"
 
 namespace {
@@ -59,13 +59,16 @@ struct Boxes : LauncherTest {
       for (int col = 1; col <= kScreenCols; ++col) {
         if (box.Holds(col, row)) continue;
         uint16_t cell = Cell(v, col, row);
-        bool ok = shadow.Holds(col, row) ? (cell >> 8) == 0 : cell == before[size_t((row - 1) * kScreenCols + col - 1)];
+        bool ok = shadow.Holds(col, row) ? (cell >> 8) == 0
+                                         : cell == before[size_t((row - 1) * kScreenCols + col - 1)];
         if (!ok && wrong++ == 0) ADD_FAILURE() << "cell " << col << "," << row << " outside the box";
       }
     }
   }
 
-  static uint16_t Cell(const VideoState& v, int col, int row) { return v.cells[(row - 1) * kScreenCols + col - 1]; }
+  static uint16_t Cell(const VideoState& v, int col, int row) {
+    return v.cells[(row - 1) * kScreenCols + col - 1];
+  }
   static uint8_t Attr(const VideoState& v, int col, int row) { return uint8_t(Cell(v, col, row) >> 8); }
   static std::string Row(const VideoState& v, int col, int row, int count) {
     std::string s;
@@ -94,11 +97,8 @@ TEST_F(Boxes, MessageBoxGeometryTextAndButton) {
     int length;
     int left, right, buttonCol;
   } cases[] = {
-      {20, 20, 22, 59, 39},
-      {22, 20, 23, 58, 39},  // the second short box of a run
-      {23, 20, 23, 58, 39},
-      {20, 40, 19, 62, 38},
-      {20, 100, 6, 75, 38},  // shown as its first 67 characters
+      {20, 20, 22, 59, 39}, {22, 20, 23, 58, 39},                        // the second short box of a run
+      {23, 20, 23, 58, 39}, {20, 40, 19, 62, 38}, {20, 100, 6, 75, 38},  // shown as its first 67 characters
   };
   for (const Case& c : cases) {
     shots.clear();
@@ -120,7 +120,8 @@ TEST_F(Boxes, MessageBoxGeometryTextAndButton) {
     EXPECT_EQ(Attr(v, c.right - 1, 16), 0x4F);
     int shown = std::min(c.length, 67);
     EXPECT_EQ(Row(v, c.left + 1, 12, shown), text.substr(0, size_t(shown))) << c.length;
-    EXPECT_EQ(Row(v, c.left + 1 + shown, 12, c.right - c.left - 1 - shown), std::string(size_t(c.right - c.left - 1 - shown), ' '));
+    EXPECT_EQ(Row(v, c.left + 1 + shown, 12, c.right - c.left - 1 - shown),
+              std::string(size_t(c.right - c.left - 1 - shown), ' '));
     EXPECT_EQ(Row(v, c.left + 1, 13, c.right - c.left - 1), std::string(size_t(c.right - c.left - 1), ' '));
     EXPECT_EQ(Row(v, c.buttonCol, 14, 6), "\xD6\xC4\xC4\xC4\xC4\xB7") << c.length;
     EXPECT_EQ(Row(v, c.buttonCol - 1, 15, 8), " \xBA OK \xBA ");
@@ -131,10 +132,16 @@ TEST_F(Boxes, MessageBoxGeometryTextAndButton) {
 }
 
 TEST_F(Boxes, MessageBoxClosesOnAnyKeyOrClick) {
-  const InputEvent events[] = {KeyEvent(Key::Enter), KeyEvent(Key::Esc), KeyEvent(CharKey('x')),
-                               KeyEvent(Key::F1), KeyEvent(Key::F12), KeyEvent(AltKey('D')),
-                               MouseEvent(MouseLeft, 1, 1), MouseEvent(MouseRight, 40, 12),
-                               MouseEvent(MouseLeft | MouseRight, 40, 12), MouseEvent(MouseMiddle, 80, 25)};
+  const InputEvent events[] = {KeyEvent(Key::Enter),
+                               KeyEvent(Key::Esc),
+                               KeyEvent(CharKey('x')),
+                               KeyEvent(Key::F1),
+                               KeyEvent(Key::F12),
+                               KeyEvent(AltKey('D')),
+                               MouseEvent(MouseLeft, 1, 1),
+                               MouseEvent(MouseRight, 40, 12),
+                               MouseEvent(MouseLeft | MouseRight, 40, 12),
+                               MouseEvent(MouseMiddle, 80, 25)};
   for (const InputEvent& e : events) {
     console.queue.push_back(e);
     MessageBox(" Error ", " Something went wrong ");

@@ -18,7 +18,9 @@ void CountPrompt() { ++promptsDrawn; }
 MenuItemRec Make(const MenuItemRec&, const std::string& name, const std::string& password) {
   return Item(name, password);
 }
-LinkRec Make(const LinkRec&, const std::string& name, const std::string& password) { return Link(name, password); }
+LinkRec Make(const LinkRec&, const std::string& name, const std::string& password) {
+  return Link(name, password);
+}
 std::string Name(const MenuItemRec& r) { return r.Title.str(); }
 std::string Name(const LinkRec& r) { return r.DocumentName.str(); }
 const char* FileOf(const MenuItemRec&) { return "KESTRAVO.DBF"; }
@@ -57,8 +59,10 @@ void ChosenRecordStep::Check(const std::vector<Case>& cases) {
     if (c.changedSinceListed) WriteFile(FileOf(kind), Bytes(std::vector<Rec>{records[1]}));
     console.queue.clear();
     bool escaped = c.typed == "\x1b";
-    if (escaped) console.Keys({Key::Esc});
-    else if (c.prompted) console.Type(c.typed + "\r");
+    if (escaped)
+      console.Keys({Key::Esc});
+    else if (c.prompted)
+      console.Type(c.typed + "\r");
     if (c.shown[0]) console.Keys({Key::Enter});
     shown_.clear();
     promptsDrawn = 0;
@@ -90,8 +94,8 @@ TEST_F(ChosenRecordStep, ReadCheckedAndAskedTheSameForMenuItemsAndLinks) {
       {"the password in another case", 2, "Pw", "PW", false, 40, Chosen::Refused, true, ""},
       {"the prompt left with Esc", 2, "Pw", "\x1b", false, 40, Chosen::Abandoned, true, ""},
       {"nothing typed", 2, "Pw", "", false, 40, Chosen::Abandoned, true, ""},
-      {"compared on the kept characters", 2, "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNOXYZ", false, 15, Chosen::Ready,
-       true, ""},
+      {"compared on the kept characters", 2, "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNOXYZ", false, 15,
+       Chosen::Ready, true, ""},
       {"the whole text typed counts", 2, "ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNOXYZ", false, 40, Chosen::Refused,
        true, ""},
   };

@@ -62,8 +62,9 @@ TEST_F(Companions, PagerKeysMoveThroughTheText) {
       {"End shows the last page", {KeyEvent(Key::End)}, "line 77"},
       {"End then PgDn stays", {KeyEvent(Key::End), KeyEvent(Key::PgDn)}, "line 77"},
       {"End, PgUp, Home", {KeyEvent(Key::End), KeyEvent(Key::PgUp), KeyEvent(Key::Home)}, "line 1"},
-      {"the wheel: three lines a turn", {MouseEvent(MouseWheelDown, 5, 5), MouseEvent(MouseWheelDown, 5, 5),
-                                        MouseEvent(MouseWheelUp, 5, 5)}, "line 4"},
+      {"the wheel: three lines a turn",
+       {MouseEvent(MouseWheelDown, 5, 5), MouseEvent(MouseWheelDown, 5, 5), MouseEvent(MouseWheelUp, 5, 5)},
+       "line 4"},
       {"space is a page", {KeyEvent(CharKey(' '))}, "line 25"},
   };
   for (const Case& c : cases) {
@@ -101,7 +102,7 @@ TEST_F(Companions, PagerSearchFindsGoesOnAndSaysWhenNothingMatches) {
   EXPECT_NE(statuses.back().find("Not found: HAY"), std::string::npos) << statuses.back();
   // Every match on the screen is lit, in either letter case; the rest is not.
   Video = found;
-  EXPECT_EQ(AttrAt(4, 0), 0x4F);   // "Needle"
+  EXPECT_EQ(AttrAt(4, 0), 0x4F);  // "Needle"
   EXPECT_EQ(AttrAt(9, 0), 0x4F);
   EXPECT_EQ(AttrAt(3, 0), 0x07);
   EXPECT_EQ(AttrAt(10, 0), 0x07);
@@ -116,7 +117,8 @@ TEST_F(Companions, TheHelpDocumentIsLookedForBesideTheProgramThenInShare) {
   MakeDir("share/kestravo");
   EXPECT_EQ(FindHelpDocument(Host("lib/kestravo")), "");
   WriteFile("share/kestravo/kestravo-help.txt", "installed");
-  EXPECT_EQ(FindHelpDocument(Host("lib/kestravo")), Host("lib/kestravo/../../share/kestravo/kestravo-help.txt"));
+  EXPECT_EQ(FindHelpDocument(Host("lib/kestravo")),
+            Host("lib/kestravo/../../share/kestravo/kestravo-help.txt"));
   WriteFile("lib/kestravo/kestravo-help.txt", "built");
   EXPECT_EQ(FindHelpDocument(Host("lib/kestravo")), Host("lib/kestravo/kestravo-help.txt"));
   // The build puts the document where morveth looks first.
@@ -178,16 +180,33 @@ TEST_F(Companions, QuiblorWantsThePassPhraseAndStartsTheUsersFileManager) {
   } cases[] = {
       {"no pass phrase", {}, {path}, 2, "", "runs only when started by Kestravo"},
       {"a wrong one", {"/" + std::string(52, 'X')}, {path}, 2, "", "runs only when started by Kestravo"},
-      {"KESTRAVO_FILER with its arguments", {phrase}, {path, "KESTRAVO_FILER=" + Host("bin/own") + " -a  b"}, 7,
-       "own -a b\n", ""},
+      {"KESTRAVO_FILER with its arguments",
+       {phrase},
+       {path, "KESTRAVO_FILER=" + Host("bin/own") + " -a  b"},
+       7,
+       "own -a b\n",
+       ""},
       {"the one known one on PATH", {phrase}, {"PATH=" + Host("only-lf")}, 0, "lf\n", ""},
       {"nnn comes before lf", {phrase}, {path}, 0, "nnn\n", ""},
       {"none installed", {phrase}, {"PATH=" + Host("scratch-none")}, 1, "", "KESTRAVO_FILER"},
-      {"the built-in phrase when the setting names another", {phrase}, {path, "KESTRAVO_FILER_PASS=" + other}, 2,
-       "", "runs only when started by Kestravo"},
+      {"the built-in phrase when the setting names another",
+       {phrase},
+       {path, "KESTRAVO_FILER_PASS=" + other},
+       2,
+       "",
+       "runs only when started by Kestravo"},
       {"the phrase the setting names", {other}, {path, "KESTRAVO_FILER_PASS=" + other}, 0, "nnn\n", ""},
-      {"a setting that is no phrase is ignored", {phrase}, {path, "KESTRAVO_FILER_PASS=/short"}, 0, "nnn\n", ""},
-      {"KESTRAVO_FILER names nothing", {phrase}, {path, "KESTRAVO_FILER=" + Host("bin/missing")}, 1, "",
+      {"a setting that is no phrase is ignored",
+       {phrase},
+       {path, "KESTRAVO_FILER_PASS=/short"},
+       0,
+       "nnn\n",
+       ""},
+      {"KESTRAVO_FILER names nothing",
+       {phrase},
+       {path, "KESTRAVO_FILER=" + Host("bin/missing")},
+       1,
+       "",
        "cannot start"},
   };
   for (const Case& c : cases) {

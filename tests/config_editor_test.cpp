@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "app/main_menu.h"
 #include "data/config.h"
 #include "editor_test_support.h"
 #include "editors/config_editor.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -56,15 +56,27 @@ TEST_F(ConfigEditor, EveryStateOfTheFile) {
       {"missing, saved", false, "", true, true, Layout({20, 3, 1, 5, 3, 4}), defaults},
       {"short, abandoned", true, "\x01\x02\x03", false, false, "", defaults},
       {"short, saved", true, "\x01\x02\x03", true, true, Layout({20, 3, 1, 5, 3, 4}), defaults},
-      {"a record, abandoned", true, record + "more", false, true, record + "more",
+      {"a record, abandoned",
+       true,
+       record + "more",
+       false,
+       true,
+       record + "more",
        {"10 ", "5  ", "2  ", "20 ", "6  ", "3  "}},
-      {"a record, saved: the bytes beyond it go", true, record + "more", true, true,
-       Layout({20, 5, 2, 20, 6, 3}), {"10 ", "5  ", "2  ", "20 ", "6  ", "3  "}},
+      {"a record, saved: the bytes beyond it go",
+       true,
+       record + "more",
+       true,
+       true,
+       Layout({20, 5, 2, 20, 6, 3}),
+       {"10 ", "5  ", "2  ", "20 ", "6  ", "3  "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.exists) WriteFile("KESTRAVO.CFG", c.before);
-    else std::remove(Host("KESTRAVO.CFG").c_str());
+    if (c.exists)
+      WriteFile("KESTRAVO.CFG", c.before);
+    else
+      std::remove(Host("KESTRAVO.CFG").c_str());
     snapshots.clear();
     console.beforeEvent = [this] { Snapshot(); };
     // The first field becomes 20.

@@ -18,7 +18,9 @@ constexpr LayoutConfig kEarlier = {10, 4, 2, 11, 5, 3};
 std::array<int, 6> Fields(const LayoutConfig& l) {
   return {l.MenuLeftMargin, l.MenuTopMargin, l.MenuColumns, l.LinkLeftMargin, l.LinkTopMargin, l.LinkColumns};
 }
-std::array<int, 6> Fields(const ListWindow& w) { return {w.left, w.top, w.right, w.bottom, w.columns, w.itemWidth}; }
+std::array<int, 6> Fields(const ListWindow& w) {
+  return {w.left, w.top, w.right, w.bottom, w.columns, w.itemWidth};
+}
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
@@ -93,28 +95,58 @@ TEST_F(Config, ListWindows) {
     LayoutConfig after;             // what the lists leave in LiveLayout
   } cases[] = {
       {"defaults", kDefaultLayout, {31, 3, 54, 23, 1, 23}, {5, 3, 77, 23, 4, 18}, kDefaultLayout},
-      {"five link columns start at 2", {31, 3, 1, 20, 3, 5}, {31, 3, 54, 23, 1, 23}, {2, 3, 79, 23, 5, 16},
+      {"five link columns start at 2",
+       {31, 3, 1, 20, 3, 5},
+       {31, 3, 54, 23, 1, 23},
+       {2, 3, 79, 23, 5, 16},
        {31, 3, 1, 2, 3, 5}},
-      {"three menu columns cut at 79", {35, 3, 3, 5, 3, 4}, {35, 3, 79, 23, 3, 23}, {5, 3, 77, 23, 4, 18},
+      {"three menu columns cut at 79",
+       {35, 3, 3, 5, 3, 4},
+       {35, 3, 79, 23, 3, 23},
+       {5, 3, 77, 23, 4, 18},
        {35, 3, 3, 5, 3, 4}},
-      {"tops clamped", {31, 0, 1, 5, 25, 4}, {31, 3, 54, 23, 1, 23}, {5, 20, 77, 23, 4, 18},
+      {"tops clamped",
+       {31, 0, 1, 5, 25, 4},
+       {31, 3, 54, 23, 1, 23},
+       {5, 20, 77, 23, 4, 18},
        {31, 3, 1, 5, 20, 4}},
-      {"left margins below 2", {0, 3, 1, 1, 3, 1}, {2, 3, 25, 23, 1, 23}, {2, 3, 22, 23, 1, 20},
+      {"left margins below 2",
+       {0, 3, 1, 1, 3, 1},
+       {2, 3, 25, 23, 1, 23},
+       {2, 3, 22, 23, 1, 20},
        {2, 3, 1, 2, 3, 1}},
-      {"two and three link columns", {31, 3, 2, 5, 3, 2}, {31, 3, 77, 23, 2, 23}, {5, 3, 45, 23, 2, 20},
+      {"two and three link columns",
+       {31, 3, 2, 5, 3, 2},
+       {31, 3, 77, 23, 2, 23},
+       {5, 3, 45, 23, 2, 20},
        {31, 3, 2, 5, 3, 2}},
-      {"three link columns", {31, 3, 1, 5, 3, 3}, {31, 3, 54, 23, 1, 23}, {5, 3, 59, 23, 3, 18},
+      {"three link columns",
+       {31, 3, 1, 5, 3, 3},
+       {31, 3, 54, 23, 1, 23},
+       {5, 3, 59, 23, 3, 18},
        {31, 3, 1, 5, 3, 3}},
       // No column: shown as one, the stored 0 stays.
-      {"zero columns", {31, 3, 0, 5, 3, 0}, {31, 3, 54, 23, 1, 23}, {5, 3, 25, 23, 1, 20},
+      {"zero columns",
+       {31, 3, 0, 5, 3, 0},
+       {31, 3, 54, 23, 1, 23},
+       {5, 3, 25, 23, 1, 20},
        {31, 3, 0, 5, 3, 0}},
       // Margins past the right edge: the window keeps a frame and one column inside.
-      {"huge margins", {200, 3, 1, 250, 3, 4}, {77, 3, 79, 23, 1, 23}, {77, 3, 79, 23, 4, 18},
+      {"huge margins",
+       {200, 3, 1, 250, 3, 4},
+       {77, 3, 79, 23, 1, 23},
+       {77, 3, 79, 23, 4, 18},
        {200, 3, 1, 250, 3, 4}},
-      {"margins near the edge", {70, 3, 1, 78, 3, 1}, {70, 3, 79, 23, 1, 23},
-       {77, 3, 79, 23, 1, 20}, {70, 3, 1, 78, 3, 1}},
+      {"margins near the edge",
+       {70, 3, 1, 78, 3, 1},
+       {70, 3, 79, 23, 1, 23},
+       {77, 3, 79, 23, 1, 20},
+       {70, 3, 1, 78, 3, 1}},
       // A right edge beyond a byte is simply cut at 79.
-      {"huge column counts", {35, 3, 255, 35, 3, 255}, {35, 3, 79, 23, 255, 23}, {2, 3, 79, 23, 5, 16},
+      {"huge column counts",
+       {35, 3, 255, 35, 3, 255},
+       {35, 3, 79, 23, 255, 23},
+       {2, 3, 79, 23, 5, 16},
        {35, 3, 255, 2, 3, 5}},
   };
   for (const Case& c : cases) {

@@ -45,25 +45,42 @@ TEST(Decoder, BytesToKeys) {
       {"Ctrl-K Ctrl-D", "\x0b\x04", {0x250B, 0x2004}},
       {"UTF-8 to code page 437", "\xc3\xa9\xc3\x91\xe2\x96\x91", {0x0082, 0x00A5, 0x00B0}},
       {"glyph of a control code typed as text", "\xe2\x98\xba", {0x0001}},
-      {"no code page 437 form", "\xe2\x82\xac" "a", {Key::Untypable, 0x1E61}},
+      {"no code page 437 form",
+       "\xe2\x82\xac"
+       "a",
+       {Key::Untypable, 0x1E61}},
       {"xterm arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {Key::Up, Key::Down, Key::Right, Key::Left}},
       {"application arrows", "\x1bOA\x1bOD", {Key::Up, Key::Left}},
       {"Home End xterm", "\x1b[H\x1b[F\x1bOH\x1bOF", {Key::Home, Key::End, Key::Home, Key::End}},
-      {"VT220 editing keys", "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
+      {"VT220 editing keys",
+       "\x1b[1~\x1b[2~\x1b[3~\x1b[4~\x1b[5~\x1b[6~",
        {Key::Home, Key::Ins, Key::Del, Key::End, Key::PgUp, Key::PgDn}},
       {"rxvt Home End", "\x1b[7~\x1b[8~", {Key::Home, Key::End}},
       {"F1-F4 SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {Key::F1, Key::F2, Key::F3, Key::F4}},
-      {"F1-F12 VT220", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
-       {Key::F1, Key::F2, Key::F3, Key::F4, Key::F5, Key::F6, Key::F7, Key::F8, Key::F9, Key::F10,
-        Key::F11, Key::F12}},
-      {"Linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
+      {"F1-F12 VT220",
+       "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+       {Key::F1, Key::F2, Key::F3, Key::F4, Key::F5, Key::F6, Key::F7, Key::F8, Key::F9, Key::F10, Key::F11,
+        Key::F12}},
+      {"Linux console F1-F5",
+       "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E",
        {Key::F1, Key::F2, Key::F3, Key::F4, Key::F5}},
-      {"modified F-keys: Shift-F1 Ctrl-F2 Alt-F10 Shift-F12", "\x1b[1;2P\x1b[1;5Q\x1b[21;3~\x1b[24;2~",
+      {"modified F-keys: Shift-F1 Ctrl-F2 Alt-F10 Shift-F12",
+       "\x1b[1;2P\x1b[1;5Q\x1b[21;3~\x1b[24;2~",
        {0x5400, 0x5F00, 0x7100, 0x8800}},
       {"Shift-F3 in the CSI form", "\x1b[1;2R", {0x5600}},
-      {"Ctrl and Alt arrows, Shift arrow as plain", "\x1b[1;5D\x1b[1;3A\x1b[1;2B", {0x7300, 0x9800, Key::Down}},
-      {"Alt+letter", "\x1b" "d\x1b" "e\x1bS", {Key::AltD, Key::AltE, Key::AltS}},
-      {"Alt+digit", "\x1b" "1\x1b" "0", {0x7800, 0x8100}},
+      {"Ctrl and Alt arrows, Shift arrow as plain",
+       "\x1b[1;5D\x1b[1;3A\x1b[1;2B",
+       {0x7300, 0x9800, Key::Down}},
+      {"Alt+letter",
+       "\x1b"
+       "d\x1b"
+       "e\x1bS",
+       {Key::AltD, Key::AltE, Key::AltS}},
+      {"Alt+digit",
+       "\x1b"
+       "1\x1b"
+       "0",
+       {0x7800, 0x8100}},
       {"Shift-Tab", "\x1b[Z", {Key::ShiftTab}},
       {"Esc twice", "\x1b\x1b", {Key::Esc, Key::Esc}},
       {"Esc then a sequence", "\x1b\x1b[A", {Key::Esc, Key::Up}},
@@ -72,22 +89,53 @@ TEST(Decoder, BytesToKeys) {
       {"cursor report is no key", "\x1b[12;40R\x1b[1;1R", {}},
       {"broken CSI: the intruder starts anew", "\x1b[1;\x1b[B", {Key::Down}},
       {"CSI cut by a control character", "\x1b[2\r", {Key::Enter}},
-      {"ESC + punctuation dropped", "\x1b;\x1b\r" "a", {0x1E61}},
+      {"ESC + punctuation dropped",
+       "\x1b;\x1b\r"
+       "a",
+       {0x1E61}},
       {"lone ESC at the end", "\x1b", {Key::Esc}},
       {"incomplete sequence at the end dropped", "\x1b[1;5", {}},
       {"Alt-Shift-O alone", "\x1bO", {AltKey('O')}},
-      {"invalid UTF-8 dropped", "\xc3" "a\x80\xff\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80" "b", {0x1E61, 0x3062}},
+      {"invalid UTF-8 dropped",
+       "\xc3"
+       "a\x80\xff\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80"
+       "b",
+       {0x1E61, 0x3062}},
       {"truncated UTF-8 at the end dropped", "\xe2\x96", {}},
       {"overlong CSI dropped whole", "\x1b[" + std::string(200, '1') + "~a", {0x1E61}},
-      {"overlong sequence is no key even in one read", "\x1b[" + std::string(70, ':') + "P" "\x1bO" + std::string(70, '1') + "Pa", {0x1E61}},
+      {"overlong sequence is no key even in one read",
+       "\x1b[" + std::string(70, ':') +
+           "P"
+           "\x1bO" +
+           std::string(70, '1') + "Pa",
+       {0x1E61}},
       {"focus and paste markers dropped", "\x1b[I\x1b[O\x1b[200~\x1b[201~", {}},
-      {"OSC colour reply ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07" "a", {0x1E61}},
-      {"OSC ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\" "a", {0x1E61}},
-      {"DCS reply", "\x1bP1$r0;1m\x1b\\" "a", {0x1E61}},
-      {"APC reply", "\x1b_Gi=31;OK\x1b\\" "a", {0x1E61}},
-      {"OSC longer than any key sequence", "\x1b]52;c;" + std::string(300, 'Q') + "\x07" "a", {0x1E61}},
+      {"OSC colour reply ended by BEL",
+       "\x1b]11;rgb:0000/0000/0000\x07"
+       "a",
+       {0x1E61}},
+      {"OSC ended by ST",
+       "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"
+       "a",
+       {0x1E61}},
+      {"DCS reply",
+       "\x1bP1$r0;1m\x1b\\"
+       "a",
+       {0x1E61}},
+      {"APC reply",
+       "\x1b_Gi=31;OK\x1b\\"
+       "a",
+       {0x1E61}},
+      {"OSC longer than any key sequence",
+       "\x1b]52;c;" + std::string(300, 'Q') +
+           "\x07"
+           "a",
+       {0x1E61}},
       {"string cut off by a key", "\x1b]0;title\x1b[A", {Key::Up}},
-      {"string cancelled by CAN", "\x1bPzz\x18" "a", {0x1E61}},
+      {"string cancelled by CAN",
+       "\x1bPzz\x18"
+       "a",
+       {0x1E61}},
       {"unterminated string at the end dropped", "\x1b]52;c;aGk=", {}},
       {"Alt-Shift-P alone", "\x1bP", {AltKey('P')}},
       {"Alt-Shift-P then Esc", "\x1bP\x1b", {AltKey('P'), Key::Esc}},
@@ -179,21 +227,23 @@ TEST(Decoder, EscFollowedLateByALetterIsTwoKeys) {
 
 TEST(Decoder, SgrMouseReportsButtonsHeldAtThePress) {
   std::vector<InputEvent> ev = Decode(
-      "\x1b[<0;10;5M"    // left down
-      "\x1b[<2;10;5M"    // right down while left held
-      "\x1b[<0;10;5m"    // left up
-      "\x1b[<2;10;5m"    // right up
-      "\x1b[<1;80;25M"   // middle
+      "\x1b[<0;10;5M"   // left down
+      "\x1b[<2;10;5M"   // right down while left held
+      "\x1b[<0;10;5m"   // left up
+      "\x1b[<2;10;5m"   // right up
+      "\x1b[<1;80;25M"  // middle
       "\x1b[<1;80;25m"
-      "\x1b[<32;3;3M"    // motion: no press
-      "\x1b[<64;3;3M"    // wheel up: no press, an event of its own
+      "\x1b[<32;3;3M"  // motion: no press
+      "\x1b[<64;3;3M"  // wheel up: no press, an event of its own
       "\x1b[<2;1;1M"
       "\x1b[<69;4;4M"    // wheel down with Shift
       "\x1b[<66;4;4M");  // tilt: dropped
   ASSERT_EQ(ev.size(), 6u);
-  const struct { uint8_t buttons, col, row; } want[] = {
-      {MouseLeft, 10, 5},  {MouseLeft | MouseRight, 10, 5}, {MouseMiddle, 80, 25},
-      {MouseWheelUp, 3, 3}, {MouseRight, 1, 1},              {MouseWheelDown, 4, 4}};
+  const struct {
+    uint8_t buttons, col, row;
+  } want[] = {{MouseLeft, 10, 5},    {MouseLeft | MouseRight, 10, 5},
+              {MouseMiddle, 80, 25}, {MouseWheelUp, 3, 3},
+              {MouseRight, 1, 1},    {MouseWheelDown, 4, 4}};
   for (size_t i = 0; i < ev.size(); ++i) {
     EXPECT_EQ(ev[i].kind, InputEvent::Mouse) << i;
     EXPECT_EQ(ev[i].buttons, want[i].buttons) << i;
@@ -203,7 +253,12 @@ TEST(Decoder, SgrMouseReportsButtonsHeldAtThePress) {
 }
 
 TEST(Decoder, X10MouseBytesAreNotTyped) {
-  std::vector<InputEvent> ev = Decode("\x1b[M *%" "\x1b[M#*%" "\x1b[M!z" "\x1b[A" "\x1b[Ma*%");
+  std::vector<InputEvent> ev = Decode(
+      "\x1b[M *%"
+      "\x1b[M#*%"
+      "\x1b[M!z"
+      "\x1b[A"
+      "\x1b[Ma*%");
   ASSERT_EQ(ev.size(), 3u);
   EXPECT_EQ(ev[0].kind, InputEvent::Mouse);
   EXPECT_EQ(ev[0].buttons, MouseLeft);
@@ -249,7 +304,10 @@ std::string GarbagePiece(std::mt19937& rng) {
       piece += final;
       break;
     }
-    case 2: piece += "[["; piece += finals[rng() % finals.size()]; break;
+    case 2:
+      piece += "[[";
+      piece += finals[rng() % finals.size()];
+      break;
     default:
       piece += "[M";
       for (int i = 0; i < 3; ++i) piece += char(0x20 + rng() % 0x60);
@@ -278,14 +336,16 @@ TEST(Decoder, GarbageNeverTypesCharacters) {
     while (DecoderTake(d, e)) {
       if (e.kind != InputEvent::Key) continue;
       uint8_t ch = uint8_t(e.key & 0xFF);
-      EXPECT_TRUE(ch == 0 || ch == 0x1B) << "key " << std::hex << e.key << " from " << testing::PrintToString(bytes);
+      EXPECT_TRUE(ch == 0 || ch == 0x1B)
+          << "key " << std::hex << e.key << " from " << testing::PrintToString(bytes);
     }
   }
   for (int round = 0; round < 300; ++round) {
     KeyDecoder d;
     std::string bytes;
     for (int i = 0; i < 400; ++i) bytes += char(rng() % 256);
-    for (size_t pos = 0; pos < bytes.size(); pos += 7) DecoderFeed(d, std::string_view(bytes).substr(pos, 7), int64_t(pos));
+    for (size_t pos = 0; pos < bytes.size(); pos += 7)
+      DecoderFeed(d, std::string_view(bytes).substr(pos, 7), int64_t(pos));
     EXPECT_LE(d.pending.size(), 70u);
     DecoderTick(d, 100000);
     EXPECT_TRUE(d.pending.empty());

@@ -18,19 +18,18 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
+#include "delete_support.h"
 #include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "launch/run_linked_file.h"
 #include "launch/run_menu_item.h"
 #include "platform/dos/files.h"
 #include "screen/picklist.h"
-#include "delete_support.h"
-
+#include "state/globals.h"
 
 TEST_F(DeleteFlows, TheDeleteMenuListRemovesTheChosenItemAndDropsBlankRecords) {
   struct Case {
@@ -41,8 +40,11 @@ TEST_F(DeleteFlows, TheDeleteMenuListRemovesTheChosenItemAndDropsBlankRecords) {
     bool done;  // DeleteDone: nothing remains
   } cases[] = {
       {"the only record", {Item("ONLY")}, 0, 1, true},
-      {"record 2 of 5, a blank record after it", {Item("A"), Item("B"), Item(""), Item("C"), Item("D"), Item("E")},
-       2, 2, false},
+      {"record 2 of 5, a blank record after it",
+       {Item("A"), Item("B"), Item(""), Item("C"), Item("D"), Item("E")},
+       2,
+       2,
+       false},
       {"the last record", {Item("A"), Item("B"), Item("C")}, 2, 3, false},
   };
   for (const Case& c : cases) {
@@ -240,7 +242,8 @@ TEST_F(DeleteFlows, TheProgressFrameIsShownBeforeTheCompactionBegins) {
   } cases[] = {
       {"KESTRAVO.DBF", menu, "Deleting A ... ", [] { DeleteMenuItem(MenuFileName.view(), 0); },
        MenuCompacted(menu, 1)},
-      {"PALUDINE.DBF", links, "Deleting A.TXT ... ", [] { DeleteLinkItem(LinkFileName.view(), 0); }, LinkCompacted(links, 1)},
+      {"PALUDINE.DBF", links, "Deleting A.TXT ... ", [] { DeleteLinkItem(LinkFileName.view(), 0); },
+       LinkCompacted(links, 1)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -305,8 +308,10 @@ TEST_F(DeleteFlows, AltEAndAltSInTheDeleteListsOpenTheEditorsAndTheListComesBack
     shown_.clear();
     console.Keys({Key::Down, c.key, Key::Esc});  // the second entry; Esc abandons the form
     DeleteDone = false;
-    if (c.links) DeleteLinkItem(LinkFileName.view(), 0);
-    else DeleteMenuItem(MenuFileName.view(), 0);
+    if (c.links)
+      DeleteLinkItem(LinkFileName.view(), 0);
+    else
+      DeleteMenuItem(MenuFileName.view(), 0);
     EXPECT_TRUE(Shown(c.form)) << c.what;
     EXPECT_TRUE(Shown("SAVE/FINISH")) << c.what;
     EXPECT_FALSE(DeleteDone) << c.what;
@@ -376,13 +381,26 @@ TEST_F(DeleteFlows, AChangedListIsShownAgainWithNothingRunOrWritten) {
   } cases[] = {
       {"running a menu item", {Key::Down, Key::Enter, Key::Enter}, 1, [] { RunMenuItem(); }, false},
       {"running a link", {Key::Down, Key::Enter, Key::Enter}, 1, [] { RunLinkedFile(); }, true},
-      {"deleting from the list", {Key::Down, Key::Enter, Key::Enter}, 1,
-       [] { DeleteMenuItem(MenuFileName.view(), 0); }, false},
-      {"deleting a link from the list", {Key::Down, Key::Enter, Key::Enter}, 1, [] { DeleteLinkItem(LinkFileName.view(), 0); }, true},
-      {"confirming a deletion", {Key::Down, Key::Enter, CharKey('Y'), Key::Enter}, 3,
-       [] { DeleteMenuItem(MenuFileName.view(), 0); }, false},
-      {"confirming a link deletion", {Key::Down, Key::Enter, CharKey('Y'), Key::Enter}, 3,
-       [] { DeleteLinkItem(LinkFileName.view(), 0); }, true},
+      {"deleting from the list",
+       {Key::Down, Key::Enter, Key::Enter},
+       1,
+       [] { DeleteMenuItem(MenuFileName.view(), 0); },
+       false},
+      {"deleting a link from the list",
+       {Key::Down, Key::Enter, Key::Enter},
+       1,
+       [] { DeleteLinkItem(LinkFileName.view(), 0); },
+       true},
+      {"confirming a deletion",
+       {Key::Down, Key::Enter, CharKey('Y'), Key::Enter},
+       3,
+       [] { DeleteMenuItem(MenuFileName.view(), 0); },
+       false},
+      {"confirming a link deletion",
+       {Key::Down, Key::Enter, CharKey('Y'), Key::Enter},
+       3,
+       [] { DeleteLinkItem(LinkFileName.view(), 0); },
+       true},
   };
   for (const Case& c : cases) {
     WriteFile("KESTRAVO.DBF", Bytes(items));
@@ -431,22 +449,27 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
   const char* opNames[kFileOps] = {"write", "flush", "close", "rename", "directory flush"};
   bool copyMessage = false;
   for (bool links : {false, true}) {
-    std::string before = links ? Bytes(std::vector<LinkRec>{Link("A.TXT"), Link(""), Link("B.TXT"), Link("C.TXT")})
-                               : Bytes(std::vector<MenuItemRec>{Item("A"), Item(""), Item("B"), Item("C")});
+    std::string before =
+        links ? Bytes(std::vector<LinkRec>{Link("A.TXT"), Link(""), Link("B.TXT"), Link("C.TXT")})
+              : Bytes(std::vector<MenuItemRec>{Item("A"), Item(""), Item("B"), Item("C")});
     const char* name = links ? "PALUDINE.DBF" : "KESTRAVO.DBF";
     size_t size = links ? 233 : 174;
     const auto& fields = links ? kLinkFields : kMenuFields;
     std::string blanked = Blanked(before, 3, size, fields), compacted = Compacted(before, 3, size, fields);
     auto deleteB = [&] {
       WriteFile(name, before);
-      if (links) LoadLinks(name);
-      else LoadMenuItems(name);
+      if (links)
+        LoadLinks(name);
+      else
+        LoadMenuItems(name);
       shown_.clear();
       console.queue.clear();
       console.Type("Y\r");  // the answer, then a key for a box
       DeleteDone = false;
-      if (links) DeleteLinkItem(LinkFileName.view(), 3);
-      else DeleteMenuItem(MenuFileName.view(), 3);
+      if (links)
+        DeleteLinkItem(LinkFileName.view(), 3);
+      else
+        DeleteMenuItem(MenuFileName.view(), 3);
     };
     FileFaults = FileFaultSeam{};
     deleteB();
@@ -462,7 +485,8 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
         std::string after = ReadFile(name);
         std::string what = std::string(name) + ": " + opNames[op] + " " + std::to_string(k);
         bool boxed = Shown(" ERROR ");
-        copyMessage = copyMessage || Shown(" Error writing to KESTRAVO.DBF") || Shown(" Error writing to PALUDINE.DBF");
+        copyMessage =
+            copyMessage || Shown(" Error writing to KESTRAVO.DBF") || Shown(" Error writing to PALUDINE.DBF");
         if (FileOp(op) == FileOp::DirFlush) {
           // After the rename: the deletion is done.
           EXPECT_FALSE(boxed) << what;
@@ -587,7 +611,8 @@ TEST_F(DeleteFlows, AKilledRemovalLeavesTheRecordsWhole) {
   ASSERT_GT(pid, 0);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  long whole = long(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
+  long whole = long(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count());
   constexpr int kMoments = 40;
   for (int i = 0; i < kMoments; ++i) {
     pid = start(0, 0);

@@ -98,4 +98,3 @@ class DeleteFlows : public LauncherTest {
   std::string shown_;
   std::string log_;
 };
-

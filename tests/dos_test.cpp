@@ -19,16 +19,19 @@ TEST_F(Dos, ResolvesPathsComponentByComponent) {
   WriteFile("bin/tool", "#!/bin/sh\n", 0755);
   WriteFile("bin/data", "not a program", 0644);
   const std::string r = DriveCRoot();
-  struct Case { const char* dos; std::string host; } cases[] = {
+  struct Case {
+    const char* dos;
+    std::string host;
+  } cases[] = {
       {"C:\\LETTERS\\JAN.TXT", r + "/Letters/Jan.txt"},
       {"c:\\letters\\jan.txt", r + "/Letters/Jan.txt"},
       {"\\Letters\\Jan.txt", r + "/Letters/Jan.txt"},
       {"LETTERS\\JAN.TXT", r + "/Letters/Jan.txt"},
       {"C:LETTERS/JAN.TXT", r + "/Letters/Jan.txt"},
-      {"Readme.txt", r + "/Readme.txt"},   // the exact name first
-      {"readme.TXT", r + "/readme.txt"},   // else lower case
+      {"Readme.txt", r + "/Readme.txt"},  // the exact name first
+      {"readme.TXT", r + "/readme.txt"},  // else lower case
       {"ReadMe.Txt", r + "/readme.txt"},
-      {"LETTERS\\NEW\\Doc.Txt", r + "/Letters/NEW/Doc.Txt"},  // missing parts as given
+      {"LETTERS\\NEW\\Doc.Txt", r + "/Letters/NEW/Doc.Txt"},   // missing parts as given
       {"LETTERS\\..\\..\\..\\README.TXT", r + "/README.TXT"},  // never above the root
       {".\\LETTERS\\.\\JAN.TXT", r + "/Letters/Jan.txt"},
       {"C:\\BIN\\TOOL.EXE", r + "/bin/tool"},
@@ -92,7 +95,11 @@ TEST_F(Dos, DirectoriesReadPerLookup) {
   WriteFile("usr/Bin/tool", "#!/bin/sh\n", 0755);
   const std::string r = DriveCRoot();
   std::string bin = HostToDos(r + "/usr/Bin");
-  struct Case { std::string dos; std::string host; uint64_t reads; } cases[] = {
+  struct Case {
+    std::string dos;
+    std::string host;
+    uint64_t reads;
+  } cases[] = {
       {"C:\\Mixed\\Case\\File.Txt", r + "/Mixed/Case/File.Txt", 0},
       {"C:\\LOWER\\FILE.TXT", r + "/lower/file.txt", 0},
       {bin + "\\TOOL.EXE", r + "/usr/Bin/tool", 0},
@@ -121,7 +128,10 @@ TEST_F(Dos, NamesCodePage437CannotSpellAreNotMatched) {
 
 TEST_F(Dos, HostPathsInDosForm) {
   const std::string r = DriveCRoot();
-  struct Case { std::string host; const char* dos; } cases[] = {
+  struct Case {
+    std::string host;
+    const char* dos;
+  } cases[] = {
       {r, "C:\\"},
       {r + "/", "C:\\"},
       {r + "/Letters/Jan.txt", "C:\\LETTERS\\JAN.TXT"},
@@ -145,7 +155,10 @@ TEST_F(Dos, CurrentDirectoryAndChangingIt) {
   EXPECT_EQ(ChangeDosDir(".."), 0);
   EXPECT_EQ(CurrentDosDir(), "C:\\UTIL");
 
-  struct Case { const char* dos; int error; } failures[] = {
+  struct Case {
+    const char* dos;
+    int error;
+  } failures[] = {
       {"D:\\", DosError::DriveNotReady},
       {"C:\\NOWHERE", DosError::PathNotFound},
       {"C:\\FILE.TXT", DosError::PathNotFound},
@@ -207,21 +220,27 @@ TEST_F(Dos, PathInDosForm) {
 // "/" separates like "\", and "~" alone or before a separator at the start is
 // HOME (C:\HOME here); elsewhere either is a name's own character.
 TEST_F(Dos, SlashesAndHomeInDosPaths) {
-  struct Case { const char* path; const char* form; } cases[] = {
-      {"/usr/x", "\\usr\\x"},
-      {"C:\\X/Y/", "C:\\X\\Y\\"},
-      {"~", "C:\\HOME"},
-      {"~/Sub dir", "C:\\HOME\\Sub dir"},
-      {"~\\A", "C:\\HOME\\A"},
-      {"~X\\A", "~X\\A"},
-      {"A\\~\\B", "A\\~\\B"},
-      {"", ""},
+  struct Case {
+    const char* path;
+    const char* form;
+  } cases[] = {
+      {"/usr/x", "\\usr\\x"},  {"C:\\X/Y/", "C:\\X\\Y\\"},
+      {"~", "C:\\HOME"},       {"~/Sub dir", "C:\\HOME\\Sub dir"},
+      {"~\\A", "C:\\HOME\\A"}, {"~X\\A", "~X\\A"},
+      {"A\\~\\B", "A\\~\\B"},  {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(DosPathForm(c.path), c.form) << c.path;
   // A name behind a directory: a root of either kind takes no second separator.
-  struct Join { const char* dir; const char* joined; } joins[] = {
-      {"", "X.EXE"}, {"\\", "\\X.EXE"}, {"/", "/X.EXE"}, {"C:\\", "C:\\X.EXE"}, {"C:/", "C:/X.EXE"},
-      {"C:\\APPS\\", "C:\\APPS\\\\X.EXE"}, {"/usr/bin", "/usr/bin\\X.EXE"}};
+  struct Join {
+    const char* dir;
+    const char* joined;
+  } joins[] = {{"", "X.EXE"},
+               {"\\", "\\X.EXE"},
+               {"/", "/X.EXE"},
+               {"C:\\", "C:\\X.EXE"},
+               {"C:/", "C:/X.EXE"},
+               {"C:\\APPS\\", "C:\\APPS\\\\X.EXE"},
+               {"/usr/bin", "/usr/bin\\X.EXE"}};
   for (const Join& j : joins) EXPECT_EQ(DosPathJoin(j.dir, "X.EXE"), j.joined) << j.dir;
   MakeDir("HOME");
   MakeDir("HOME/Sub dir");

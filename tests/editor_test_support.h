@@ -107,8 +107,9 @@ class EditorTest : public LauncherTest {
   void Snapshot() { snapshots.emplace_back(std::begin(Video.cells), std::end(Video.cells)); }
   void Show(size_t i) { std::copy(snapshots[i].begin(), snapshots[i].end(), Video.cells); }
   void RemoveTree(const std::string& rel) {
-    nftw(Host(rel).c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 8,
-         FTW_DEPTH | FTW_PHYS);
+    nftw(
+        Host(rel).c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 8,
+        FTW_DEPTH | FTW_PHYS);
   }
 
   // Queues the pass up to the box: Enter in the list for an edit, the Dels,

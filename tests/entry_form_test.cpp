@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/kits/entry_form.h"
 #include "platform/keys/keys.h"
+#include "platform/kits/entry_form.h"
 #include "platform/video/video.h"
 #include "test_support.h"
 
@@ -64,34 +64,63 @@ TEST_F(EntryFormKit, KeysToContentsAndCursor) {
   const EditCase cases[] = {
       {"'!' stores upper case, code page letters too", bang8, "", Typed("ab1\x82"), "AB1\x90", 4},
       {"'X' keeps what is typed", std::string(8, 'X'), "", Typed("-l x\x82"), "-l x\x82", 5},
-      {"typing inserts at the cursor", bang8, "ABCD", std::vector<uint16_t>{Key::Home, Key::Right} + Typed("x"),
-       "AXBCD", 2},
+      {"typing inserts at the cursor", bang8, "ABCD",
+       std::vector<uint16_t>{Key::Home, Key::Right} + Typed("x"), "AXBCD", 2},
       {"Ins switches to overwrite, shown as a block", bang8, "ABCD",
        std::vector<uint16_t>{Key::Ins, Key::Home} + Typed("xy"), "XYCD", 2, CursorShape::Block},
-      {"Ins twice inserts again", bang8, "AB", std::vector<uint16_t>{Key::Ins, Key::Ins, Key::Home} + Typed("x"),
-       "XAB", 1},
+      {"Ins twice inserts again", bang8, "AB",
+       std::vector<uint16_t>{Key::Ins, Key::Ins, Key::Home} + Typed("x"), "XAB", 1},
       {"overwrite past the end appends", bang8, "AB", std::vector<uint16_t>{Key::Ins, Key::End} + Typed("c"),
        "ABC", 3, CursorShape::Block},
-      {"a paste longer than the field is cut at its width, a beep for each character that does not fit", bang8,
-       "", Typed("abcdefghijkl"), "ABCDEFGH", 7, CursorShape::Normal, 4},
+      {"a paste longer than the field is cut at its width, a beep for each character that does not fit",
+       bang8, "", Typed("abcdefghijkl"), "ABCDEFGH", 7, CursorShape::Normal, 4},
       {"a full field takes nothing in the middle, with a beep", bang8, "ABCDEFGH",
        std::vector<uint16_t>{Key::Home, Key::Right} + Typed("x"), "ABCDEFGH", 1, CursorShape::Normal, 1},
       {"overwriting in a full field needs no room", bang8, "ABCDEFGH",
        std::vector<uint16_t>{Key::Ins, Key::Home} + Typed("x"), "XBCDEFGH", 1, CursorShape::Block, 0},
       {"Backspace and Del", bang8, "ABCD", {Key::End, Key::Backspace, Key::Home, Key::Del}, "BC", 0},
-      {"Backspace at the start and Del at the end do nothing", bang8, "AB",
-       {Key::Home, Key::Backspace, Key::End, Key::Del}, "AB", 2},
-      {"Left and Right stop at the text's ends", bang8, "AB", {Key::Left, Key::Right, Key::Right, Key::Right},
-       "AB", 2},
-      {"Ctrl-Right to the next word", std::string(20, '!'), "ONE TWO  THREE",
-       {Key::CtrlRight, Key::CtrlRight}, "ONE TWO  THREE", 9},
-      {"Ctrl-Left to the start of a word", std::string(20, '!'), "ONE TWO  THREE",
-       {Key::End, Key::CtrlLeft, Key::CtrlLeft, Key::Left, Key::CtrlLeft}, "ONE TWO  THREE", 0},
-      {"a control character typed as a glyph is stored", bang8, "", {0x0001, CharKey('b')}, "\x01" "B", 2},
+      {"Backspace at the start and Del at the end do nothing",
+       bang8,
+       "AB",
+       {Key::Home, Key::Backspace, Key::End, Key::Del},
+       "AB",
+       2},
+      {"Left and Right stop at the text's ends",
+       bang8,
+       "AB",
+       {Key::Left, Key::Right, Key::Right, Key::Right},
+       "AB",
+       2},
+      {"Ctrl-Right to the next word",
+       std::string(20, '!'),
+       "ONE TWO  THREE",
+       {Key::CtrlRight, Key::CtrlRight},
+       "ONE TWO  THREE",
+       9},
+      {"Ctrl-Left to the start of a word",
+       std::string(20, '!'),
+       "ONE TWO  THREE",
+       {Key::End, Key::CtrlLeft, Key::CtrlLeft, Key::Left, Key::CtrlLeft},
+       "ONE TWO  THREE",
+       0},
+      {"a control character typed as a glyph is stored",
+       bang8,
+       "",
+       {0x0001, CharKey('b')},
+       "\x01"
+       "B",
+       2},
       {"control keys type nothing", bang8, "", {CtrlKey('A'), CtrlKey('T'), Key::F5}, "", 0},
-      {"a character the code page lacks is refused with a beep", bang8, "", {Key::Untypable, CharKey('a')}, "A",
-       1, CursorShape::Normal, 1},
-      {"'9' takes digits and blanks, nothing else", "999", "", Typed("1a 2"), "1 2", 2, CursorShape::Normal, 1},
+      {"a character the code page lacks is refused with a beep",
+       bang8,
+       "",
+       {Key::Untypable, CharKey('a')},
+       "A",
+       1,
+       CursorShape::Normal,
+       1},
+      {"'9' takes digits and blanks, nothing else", "999", "", Typed("1a 2"), "1 2", 2, CursorShape::Normal,
+       1},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -113,7 +142,9 @@ TEST_F(EntryFormKit, KeysToContentsAndCursor) {
 }
 
 TEST_F(EntryFormKit, FieldsAreDrawnInTheirColoursAndControlCharactersAsLetters) {
-  Text<40> a = "A\x02" "B", b = "CD", secret = "Pw d";
+  Text<40> a = "A\x02"
+               "B",
+           b = "CD", secret = "Pw d";
   AddTextField(form, 10, 5, "First", kCol, "!!!!!!", a);
   AddTextField(form, 10, 6, "Second", kCol, "!!!!", b);
   AddTextField(form, 10, 7, "Secret", kCol, "XXXXXX", secret, true);
@@ -188,19 +219,22 @@ TEST_F(EntryFormKit, AByteFieldOutOfItsRangeBeepsAndKeepsTheCursor) {
     int row;
     int beeps;
   } cases[] = {
-      {"40 is above the range", std::vector<uint16_t>{Key::Del, Key::Del} + Typed("40") + std::vector<uint16_t>{Key::Tab},
-       5, 1},
+      {"40 is above the range",
+       std::vector<uint16_t>{Key::Del, Key::Del} + Typed("40") + std::vector<uint16_t>{Key::Tab}, 5, 1},
       {"a blank field is no number", {Key::Home, Key::Del, Key::Del, Key::Enter}, 5, 1},
       {"9 is in the range", Typed("9") + std::vector<uint16_t>{Key::Down}, 6, 0},
-      {"0 columns", std::vector<uint16_t>{Key::Del} + Typed("0") + std::vector<uint16_t>{Key::ShiftTab}, 6, 1},
+      {"0 columns", std::vector<uint16_t>{Key::Del} + Typed("0") + std::vector<uint16_t>{Key::ShiftTab}, 6,
+       1},
       {"a click elsewhere is refused too", {MouseLeft}, 6, 1},
   };
   FormKit.mouse = true;
   for (const Case& c : cases) {
     console.beeps = 0;
     for (uint16_t k : c.keys) {
-      if (k == MouseLeft) console.Click(MouseLeft, kCol, 5);
-      else console.Keys({k});
+      if (k == MouseLeft)
+        console.Click(MouseLeft, kCol, 5);
+      else
+        console.Keys({k});
     }
     console.Keys({Key::PgUp});
     RunForm(form);
@@ -316,8 +350,8 @@ TEST_F(EntryFormKit, AClickOnAFieldMovesThere) {
   console.Type("-");
   console.Click(MouseLeft, kCol + 7, 5);  // past the text: its end
   console.Type("!");
-  console.Click(MouseLeft, 12, 6);        // on a label: nothing
-  console.Click(MouseRight, kCol, 6);     // other buttons: nothing
+  console.Click(MouseLeft, 12, 6);     // on a label: nothing
+  console.Click(MouseRight, kCol, 6);  // other buttons: nothing
   console.Keys({Key::CtrlEnter});
   ASSERT_EQ(RunForm(form), FormResult::Done);
   EXPECT_EQ(a, "FIRST!");

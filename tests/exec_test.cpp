@@ -28,8 +28,10 @@ class Exec : public LauncherTest {
   }
   void TearDown() override {
     for (const Saved& s : saved_) {
-      if (s.had) setenv(s.name, s.value.c_str(), 1);
-      else unsetenv(s.name);
+      if (s.had)
+        setenv(s.name, s.value.c_str(), 1);
+      else
+        unsetenv(s.name);
     }
     LauncherTest::TearDown();
   }
@@ -68,7 +70,11 @@ CommandLine Line(const std::string& program, Words words = {}) {
 // As a DOS program's start-up code splits its command tail; open tells that
 // text glued to the end would join the last word.
 TEST(SplitWords, AsADosProgramSplitsItsCommandTail) {
-  struct Case { const char* text; Words words; bool open; } cases[] = {
+  struct Case {
+    const char* text;
+    Words words;
+    bool open;
+  } cases[] = {
       {"", {}, false},
       {" \t ", {}, false},
       {"  /R\tA;B  it's ", {"/R", "A;B", "it's"}, false},
@@ -103,7 +109,10 @@ TEST_F(Exec, TranslatesCommandLines) {
   const std::string prog = r + "/bin/prog";
   const std::string jan = r + "/Letters/Jan.txt";
   const std::string P = "C:\\BIN\\PROG.EXE";
-  struct Case { CommandLine line; Words words; } cases[] = {
+  struct Case {
+    CommandLine line;
+    Words words;
+  } cases[] = {
       {Line(P), {prog}},
       {Line(P, {"notes.txt", "/R"}), {prog, r + "/WORK/Notes.TXT", "/R"}},
       {Line(P, {"/R", "C:\\LETTERS\\JAN.TXT"}), {prog, "/R", jan}},
@@ -116,9 +125,11 @@ TEST_F(Exec, TranslatesCommandLines) {
       {Line(P, {"C:\\NEWDIR\\Doc.Txt"}), {prog, r + "/NEWDIR/Doc.Txt"}},
       {Line(P, {"C:\\", "\\", "C:", "C:\\LETTERS\\", "..\\LETTERS"}),
        {prog, r + "/", r + "/", r + "/WORK", r + "/Letters/", r + "/Letters"}},
-      {Line(P, {"ODD;$(X)'.TXT", "\x90T\x90.TXT"}), {prog, r + "/WORK/Odd;$(x)'.txt", r + "/WORK/\xC3\xA9t\xC3\xA9.txt"}},
+      {Line(P, {"ODD;$(X)'.TXT", "\x90T\x90.TXT"}),
+       {prog, r + "/WORK/Odd;$(x)'.txt", r + "/WORK/\xC3\xA9t\xC3\xA9.txt"}},
       {Line(P, {"-v", "*.TXT", "NOTES", "D:\\X.TXT", "D:", "LETTERS\\NONE.TXT", "http://x", "\x82t\x82"}),
-       {prog, "-v", "*.TXT", "NOTES", "D:\\X.TXT", "D:", "LETTERS\\NONE.TXT", "http://x", "\xC3\xA9t\xC3\xA9"}},
+       {prog, "-v", "*.TXT", "NOTES", "D:\\X.TXT", "D:", "LETTERS\\NONE.TXT", "http://x",
+        "\xC3\xA9t\xC3\xA9"}},
       // Words keep their blanks and never lose a "/": a program or document
       // named so is one name.
       {Line("C:\\MY DIR\\A B.EXE", {"C:\\MY DIR\\X Y.TXT", "/RC:\\MY DIR\\", ""}),
@@ -132,19 +143,24 @@ TEST_F(Exec, TranslatesCommandLines) {
 }
 
 TEST(ShellQuoting, EveryWordSingleQuoted) {
-  struct Case { Words words; const char* quoted; } cases[] = {
+  struct Case {
+    Words words;
+    const char* quoted;
+  } cases[] = {
       {{}, ""},
       {{"a"}, "'a'"},
       {{"it's", ""}, "'it'\\''s' ''"},
-      {{"$HOME", "a;b", "C:\\X\\", "`x`", "\"q\"", "''"}, "'$HOME' 'a;b' 'C:\\X\\' '`x`' '\"q\"' ''\\'''\\'''"},
+      {{"$HOME", "a;b", "C:\\X\\", "`x`", "\"q\"", "''"},
+       "'$HOME' 'a;b' 'C:\\X\\' '`x`' '\"q\"' ''\\'''\\'''"},
   };
   for (const Case& c : cases) EXPECT_EQ(ShellQuoted(c.words), c.quoted);
 }
 
 TEST_F(Exec, RunsExactlyWhatTheLineNames) {
   MakeRecorder("bin/record");
-  WriteFile("bin/run.bat", "{ printf '%s\\n' \"$PWD\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" +
-                               Host("out.txt") + "'\n");  // no exec bit: /bin/sh reads it
+  WriteFile("bin/run.bat",
+            "{ printf '%s\\n' \"$PWD\"; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; } > '" +
+                Host("out.txt") + "'\n");  // no exec bit: /bin/sh reads it
   WriteFile("WORK/A;B.TXT", "x");
   WriteFile("WORK/$(touch${IFS}PWNED).txt", "x");
   const Words args = SplitWords(
@@ -153,7 +169,10 @@ TEST_F(Exec, RunsExactlyWhatTheLineNames) {
   const std::string expected = r + "/WORK\n[/R]\n[" + r + "/WORK/A;B.TXT]\n[" + r +
                                "/WORK/$(touch${IFS}PWNED).txt]\n[$(touch${IFS}PWNED)]\n[`touch${IFS}PWNED`]\n"
                                "[;touch${IFS}PWNED]\n[it's]\n[\"q\"]\n[a\\b\\]\n[$HOME]\n[&&>|<*]\n";
-  struct Case { const char* program; bool viaProcessor; } cases[] = {
+  struct Case {
+    const char* program;
+    bool viaProcessor;
+  } cases[] = {
       {"C:\\BIN\\RECORD.EXE", false},
       {"C:\\BIN\\RECORD.EXE", true},
       {"C:\\BIN\\RUN.BAT", false},
@@ -177,7 +196,11 @@ TEST_F(Exec, ALineWithANulInAnyWordIsNotRun) {
   // A NUL ends the name at exec: "EVIL\0\PROG.EXE" would run the decoy EVIL.
   MakeRecorder("bin/evil", "decoy.txt");
   MakeRecorder("bin/record");
-  struct Case { std::string program; Words words; int result; } cases[] = {
+  struct Case {
+    std::string program;
+    Words words;
+    int result;
+  } cases[] = {
       {std::string("C:\\BIN\\EVIL\0\\PROG.EXE", 21), {}, DosError::FileNotFound},
       {"C:\\BIN\\RECORD.EXE", {"A", std::string("B\0C", 3)}, DosError::InvalidData},
   };
@@ -205,7 +228,11 @@ TEST_F(Exec, TheCommandProcessor) {
   MakeRecorder("bin/record");
   const std::string comspec = r + "/bin/comspec", shell = r + "/bin/shell";
   const std::string quoted = "[exec '" + r + "/bin/record' 'A;B']";
-  struct Case { CommandLine line; bool withComspec, withShell; std::string comspecArgs, shellArgs, recorded; } cases[] = {
+  struct Case {
+    CommandLine line;
+    bool withComspec, withShell;
+    std::string comspecArgs, shellArgs, recorded;
+  } cases[] = {
       {Line("C:\\BIN\\RECORD", {"A;B"}), true, true, r + "/WORK\n[-c]\n" + quoted + "\n", "", ""},
       {Line("C:\\BIN\\RECORD", {"A;B"}), false, true, "", "", r + "/WORK\n[A;B]\n"},  // /bin/sh, not SHELL
       {Line(""), true, true, r + "/WORK\n", "", ""},
@@ -214,10 +241,14 @@ TEST_F(Exec, TheCommandProcessor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line.program + (c.withComspec ? " COMSPEC" : "") + (c.withShell ? " SHELL" : ""));
     for (const char* f : {"comspec.txt", "shell.txt", "out.txt"}) WriteFile(f, "");
-    if (c.withComspec) ASSERT_EQ(setenv("COMSPEC", comspec.c_str(), 1), 0);
-    else ASSERT_EQ(unsetenv("COMSPEC"), 0);
-    if (c.withShell) ASSERT_EQ(setenv("SHELL", shell.c_str(), 1), 0);
-    else ASSERT_EQ(unsetenv("SHELL"), 0);
+    if (c.withComspec)
+      ASSERT_EQ(setenv("COMSPEC", comspec.c_str(), 1), 0);
+    else
+      ASSERT_EQ(unsetenv("COMSPEC"), 0);
+    if (c.withShell)
+      ASSERT_EQ(setenv("SHELL", shell.c_str(), 1), 0);
+    else
+      ASSERT_EQ(unsetenv("SHELL"), 0);
     EXPECT_EQ(RunDirect(c.line, true), 0);
     EXPECT_EQ(ReadFile("comspec.txt"), c.comspecArgs);
     EXPECT_EQ(ReadFile("shell.txt"), c.shellArgs);
@@ -227,8 +258,13 @@ TEST_F(Exec, TheCommandProcessor) {
 
 TEST_F(Exec, AGivenEnvironmentIsTheChildsWhole) {
   ASSERT_EQ(setenv("KESTRAVO_TEST_OUTER", "1", 1), 0);
-  MakeScript("bin/env", "printf '%s|%s\\n' \"${ONLY-}\" \"${KESTRAVO_TEST_OUTER-unset}\" > '" + Host("out.txt") + "'\n");
-  struct Case { Words environment; bool viaProcessor; const char* seen; } cases[] = {
+  MakeScript("bin/env",
+             "printf '%s|%s\\n' \"${ONLY-}\" \"${KESTRAVO_TEST_OUTER-unset}\" > '" + Host("out.txt") + "'\n");
+  struct Case {
+    Words environment;
+    bool viaProcessor;
+    const char* seen;
+  } cases[] = {
       {{"ONLY=a b"}, false, "a b|unset\n"},
       {{"ONLY=a b"}, true, "a b|unset\n"},
       {{}, false, "|1\n"},
@@ -254,7 +290,12 @@ TEST_F(Exec, StartFailuresGiveDosErrors) {
   WriteFile("bin/garbage", std::string("\x7f\x01\x02garbage\0\xff", 12), 0755);
   WriteFile("bin/nointerp", "#!/no/such/interpreter\n", 0755);
   MakeDir("bin/adir");
-  struct Case { const char* program; bool viaProcessor; int result; bool started; } cases[] = {
+  struct Case {
+    const char* program;
+    bool viaProcessor;
+    int result;
+    bool started;
+  } cases[] = {
       {"C:\\BIN\\MISSING.EXE", false, DosError::FileNotFound, false},
       {"C:\\BIN\\MISSING.EXE", true, DosError::FileNotFound, false},
       {"C:\\NODIR\\PROG.EXE", false, DosError::FileNotFound, false},
@@ -318,7 +359,8 @@ TEST_F(Exec, TheLauncherIgnoresCtrlCThroughoutTheHandOverAndTheChildDoesNot) {
   KeyboardSignalsAtHandOver edges;
   SetConsole(&edges);
 
-  MakeScript("bin/hit", "kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo survived > '" + Host("out.txt") + "'\n");
+  MakeScript("bin/hit",
+             "kill -INT $PPID; kill -QUIT $PPID; kill -INT $$; echo survived > '" + Host("out.txt") + "'\n");
   EXPECT_EQ(RunDirect(Line("C:\\BIN\\HIT"), false), 0);  // ended by a signal: still a run
   EXPECT_FALSE(Exists("out.txt"));
   EXPECT_EQ(caught[SIGINT], 0);
@@ -376,8 +418,10 @@ TEST_F(Exec, TheChildsEndIsReported) {
   MakeScript("bin/die", "kill -KILL $$\n");
   MakeScript("bin/three", "exit 3\n");
   MakeScript("bin/fine", "exit 0\n");
-  struct Case { const char* program; int status, signal; } cases[] = {
-      {"C:\\BIN\\DIE", 0, SIGKILL}, {"C:\\BIN\\THREE", 3, 0}, {"C:\\BIN\\FINE", 0, 0}};
+  struct Case {
+    const char* program;
+    int status, signal;
+  } cases[] = {{"C:\\BIN\\DIE", 0, SIGKILL}, {"C:\\BIN\\THREE", 3, 0}, {"C:\\BIN\\FINE", 0, 0}};
   for (const Case& c : cases) {
     for (bool viaProcessor : {false, true}) {
       RunDirect(Line(c.program), viaProcessor);

@@ -71,14 +71,19 @@ TEST_F(HotKeys, EveryListLeadsEachHotKeyToItsFlowAndItsListAfterwards) {
   const std::string links = Bytes(std::vector<LinkRec>{Link("A.TXT"), Link("B.TXT")});
   for (const Case& c : cases) {
     const Pass& pass = passes[c.pass];
-    std::string what = std::string(pass.name) + (c.key == Key::AltS ? " Alt-S" : c.key == Key::AltE ? " Alt-E" : " Alt-D");
+    std::string what = std::string(pass.name) + (c.key == Key::AltS   ? " Alt-S"
+                                                 : c.key == Key::AltE ? " Alt-E"
+                                                                      : " Alt-D");
     WriteFile("KESTRAVO.DBF", items);
     WriteFile("PALUDINE.DBF", links);
     shown_.clear();
     console.Keys({c.key});
-    if (c.key == Key::AltS) console.Keys({Key::Esc});
-    else if (c.key == Key::AltE) console.Keys({Key::F2});
-    else console.Type("N");
+    if (c.key == Key::AltS)
+      console.Keys({Key::Esc});
+    else if (c.key == Key::AltE)
+      console.Keys({Key::F2});
+    else
+      console.Type("N");
     ListDone = true;
     DeleteDone = true;
     pass.run();

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "app/main_menu.h"
 #include "data/link_file.h"
 #include "editor_test_support.h"
@@ -13,6 +12,7 @@
 #include "screen/list_status.h"
 #include "screen/picklist.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -154,15 +154,29 @@ TEST_F(LinkEditor, AfterTheNameFieldsBoxTheFormKeepsWhatWasTyped) {
   std::string stored = Rec("OLD.TXT", "ED.EXE") + Rec("ZED.TXT", "ED.EXE");
   const BoxCase cases[] = {
       {"create, no program name",
-       false, 0, Fields("jan.txt", "c:\\letters", "", "c:\\wp51", "/D Mode", "y", "pw"),
-       {"JAN.TXT", "C:\\LETTERS", "", "C:\\WP51", "/D Mode", "Y", "**"}, 13, {"wp.exe"},
+       false,
+       0,
+       Fields("jan.txt", "c:\\letters", "", "c:\\wp51", "/D Mode", "y", "pw"),
+       {"JAN.TXT", "C:\\LETTERS", "", "C:\\WP51", "/D Mode", "Y", "**"},
+       13,
+       {"wp.exe"},
        {"JAN.TXT", "C:\\LETTERS", "WP.EXE", "C:\\WP51", "/D Mode", "Y", "pw"}},
       {"create, neither name",
-       false, 0, Fields("", "c:\\letters", "", "c:\\wp51"), {"", "C:\\LETTERS", "", "C:\\WP51", "", "", ""}, 11,
-       {"jan.txt", "", "wp.exe"}, {"JAN.TXT", "C:\\LETTERS", "WP.EXE", "C:\\WP51", "", "", ""}},
+       false,
+       0,
+       Fields("", "c:\\letters", "", "c:\\wp51"),
+       {"", "C:\\LETTERS", "", "C:\\WP51", "", "", ""},
+       11,
+       {"jan.txt", "", "wp.exe"},
+       {"JAN.TXT", "C:\\LETTERS", "WP.EXE", "C:\\WP51", "", "", ""}},
       {"edit, the document name erased",
-       true, 7, Fields("", "c:\\doc", "", "c:\\bin", "-x"), {"", "C:\\DOC", "ED.EXE", "C:\\BIN", "-x", "Y", ""},
-       11, {"new.txt"}, {"NEW.TXT", "C:\\DOC", "ED.EXE", "C:\\BIN", "-x", "Y", ""}},
+       true,
+       7,
+       Fields("", "c:\\doc", "", "c:\\bin", "-x"),
+       {"", "C:\\DOC", "ED.EXE", "C:\\BIN", "-x", "Y", ""},
+       11,
+       {"new.txt"},
+       {"NEW.TXT", "C:\\DOC", "ED.EXE", "C:\\BIN", "-x", "Y", ""}},
   };
   for (bool thenEsc : {false, true}) {
     for (const BoxCase& c : cases) {
@@ -194,10 +208,11 @@ TEST_F(LinkEditor, AfterTheNameFieldsBoxTheFormKeepsWhatWasTyped) {
       EXPECT_EQ(Shown(" Success! "), !c.edit);
       ASSERT_EQ(ReadFile("PALUDINE.DBF").size(), c.edit ? 2u * 233 : 233u);
       LinkRec r = Stored(1);
-      EXPECT_EQ((std::vector<std::string>{std::string(r.DocumentName.view()), std::string(r.DocumentDir.view()),
-                                          std::string(r.ProgramName.view()), std::string(r.ProgramPath.view()),
-                                          std::string(r.ProgramParameters.view()),
-                                          std::string(r.SpaceAfterParameter.view()), std::string(r.Password.view())}),
+      EXPECT_EQ((std::vector<std::string>{
+                    std::string(r.DocumentName.view()), std::string(r.DocumentDir.view()),
+                    std::string(r.ProgramName.view()), std::string(r.ProgramPath.view()),
+                    std::string(r.ProgramParameters.view()), std::string(r.SpaceAfterParameter.view()),
+                    std::string(r.Password.view())}),
                 c.saved);
       EXPECT_EQ(r.ProgramFile.view(), c.saved[3] + "\\" + c.saved[2]);
       if (c.edit) {

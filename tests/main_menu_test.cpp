@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "platform/kits/pulldown.h"
 #include "platform/video/video.h"
 #include "screen/status.h"
+#include "state/globals.h"
 #include "test_support.h"
 
 namespace {
@@ -51,7 +51,9 @@ TEST_F(MainMenuTest, ChoicesGiveTheirActionCodes) {
       {"End in the first pull-down", {K(Key::End), K(Key::Enter)}, 9},
       {"Help of the second heading", {K(Key::Right), Ch('h')}, 18},
       {"Change Configuration", {K(Key::Right), Ch('C')}, 16},
-      {"a click on the second heading, then on Filer", {MouseEvent(MouseLeft, 55, 8), MouseEvent(MouseLeft, 60, 16)}, 17},
+      {"a click on the second heading, then on Filer",
+       {MouseEvent(MouseLeft, 55, 8), MouseEvent(MouseLeft, 60, 16)},
+       17},
   };
   for (const Case& c : cases) {
     Script(c.events);
@@ -83,13 +85,13 @@ TEST_F(MainMenuTest, LayoutAndColours) {
     EXPECT_EQ(ScreenText(25, 11, 24), " Setup  [New Menu]      ");
     EXPECT_EQ(ScreenText(25, 17, 24), " Quit   [Return to DOS] ");
     EXPECT_EQ(AttrAt(20, 6), c.border) << c.colours;
-    EXPECT_EQ(AttrAt(25, 7), c.lit) << c.colours;    // K of the highlighted heading
-    EXPECT_EQ(AttrAt(50, 7), c.hot) << c.colours;    // S of Special Functions
+    EXPECT_EQ(AttrAt(25, 7), c.lit) << c.colours;  // K of the highlighted heading
+    EXPECT_EQ(AttrAt(50, 7), c.hot) << c.colours;  // S of Special Functions
     EXPECT_EQ(AttrAt(51, 7), 0x07) << c.colours;
-    EXPECT_EQ(AttrAt(24, 9), 0x07) << c.colours;     // Run no longer highlighted
-    EXPECT_EQ(AttrAt(25, 10), c.lit) << c.colours;   // S of the highlighted Setup
+    EXPECT_EQ(AttrAt(24, 9), 0x07) << c.colours;    // Run no longer highlighted
+    EXPECT_EQ(AttrAt(25, 10), c.lit) << c.colours;  // S of the highlighted Setup
     EXPECT_EQ(AttrAt(47, 10), c.lit) << c.colours;
-    EXPECT_EQ(AttrAt(25, 11), c.hot) << c.colours;   // E of Edit
+    EXPECT_EQ(AttrAt(25, 11), c.hot) << c.colours;  // E of Edit
   }
 }
 
@@ -151,7 +153,7 @@ TEST_F(MainMenuTest, ScreenAndStatusLineWithALongDirectory) {
   EXPECT_EQ(CharAt(79, 23), 0xD9);
   EXPECT_EQ(ScreenText(27, 1, 27), " KESTRAVO Program Launcher ");
   EXPECT_EQ(AttrAt(26, 0), TitleAttr);
-  EXPECT_EQ(CharAt(1, 1), 0xB0);   // backdrop
+  EXPECT_EQ(CharAt(1, 1), 0xB0);  // backdrop
   EXPECT_EQ(CharAt(78, 22), 0xB0);
   EXPECT_TRUE(EnteredPassword.empty());
 }

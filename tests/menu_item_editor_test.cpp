@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "data/menu_file.h"
+#include "editor_test_support.h"
 #include "editors/menu_item_editor.h"
 #include "launch/run_menu_item.h"
 #include "platform/keys/keys.h"
 #include "platform/video/video.h"
 #include "screen/list_status.h"
 #include "screen/picklist.h"
-#include "editor_test_support.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -35,9 +35,8 @@ std::string Rec(const char* title, const char* name = "ED", const char* ext = "C
 }
 
 // The seven fields in form order, each followed by Tab (the last by nothing).
-std::vector<std::string> Fields(const char* title, const char* name, const char* ext,
-                                const char* path = "", const char* params = "",
-                                const char* password = "", const char* pause = "") {
+std::vector<std::string> Fields(const char* title, const char* name, const char* ext, const char* path = "",
+                                const char* params = "", const char* password = "", const char* pause = "") {
   return {title, name, ext, path, params, password, pause};
 }
 
@@ -63,8 +62,10 @@ TEST_F(MenuItemEditor, CreatesIntoAnEmptyFileAFreeSlotOrTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.exists) WriteFile("KESTRAVO.DBF", c.before);
-    else std::remove(Host("KESTRAVO.DBF").c_str());
+    if (c.exists)
+      WriteFile("KESTRAVO.DBF", c.before);
+    else
+      std::remove(Host("KESTRAVO.DBF").c_str());
     ListDone = false;
     FillForm(Fields("editor", "ed", "com", "c:\\apps", "-l Notes.txt", "  Open Sesame ", "y"));
     console.Keys({Key::F2});
@@ -117,29 +118,53 @@ TEST_F(MenuItemEditor, AfterTheRequiredFieldsBoxTheFormKeepsWhatWasTyped) {
   std::string stored = Rec("OLD", "OLD", "EXE") + Rec("ZED", "ZED", "EXE");
   const BoxCase cases[] = {
       {"create, only a title",
-       false, 0, Fields("editor", "", "", "c:\\apps", "-l Notes.txt", "pw", "y"),
-       {"EDITOR", "", "", "C:\\APPS", "-l Notes.txt", "**", "Y"}, 13, {"ed", "com"},
+       false,
+       0,
+       Fields("editor", "", "", "c:\\apps", "-l Notes.txt", "pw", "y"),
+       {"EDITOR", "", "", "C:\\APPS", "-l Notes.txt", "**", "Y"},
+       13,
+       {"ed", "com"},
        {"EDITOR", "ED", "COM", "C:\\APPS", "-l Notes.txt", "pw", "Y"}},
       {"create, no title",
-       false, 0, Fields("", "ed", "com", "", "x"), {"", "ED", "COM", "", "x", "", ""}, 12, {"t"},
+       false,
+       0,
+       Fields("", "ed", "com", "", "x"),
+       {"", "ED", "COM", "", "x", "", ""},
+       12,
+       {"t"},
        {"T", "ED", "COM", "", "x", "", ""}},
-      {"create, no extension", false, 0, Fields("t", "ed", "", "\\bin"), {"T", "ED", "", "\\BIN", "", "", ""}, 14,
-       {"com"}, {"T", "ED", "COM", "\\BIN", "", "", ""}},
+      {"create, no extension",
+       false,
+       0,
+       Fields("t", "ed", "", "\\bin"),
+       {"T", "ED", "", "\\BIN", "", "", ""},
+       14,
+       {"com"},
+       {"T", "ED", "COM", "\\BIN", "", "", ""}},
       {"edit, the title erased",
-       true, 3, Fields("", "n", "", "c:\\new", "-v"), {"", "NOLD", "EXE", "C:\\NEW", "-v", "", "N"}, 12,
-       {"renamed"}, {"RENAMED", "NOLD", "EXE", "C:\\NEW", "-v", "", "N"}},
+       true,
+       3,
+       Fields("", "n", "", "c:\\new", "-v"),
+       {"", "NOLD", "EXE", "C:\\NEW", "-v", "", "N"},
+       12,
+       {"renamed"},
+       {"RENAMED", "NOLD", "EXE", "C:\\NEW", "-v", "", "N"}},
   };
   for (bool thenEsc : {false, true}) {
     for (const BoxCase& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (thenEsc ? ", then Esc" : ", then filled"));
-      if (c.edit) WriteFile("KESTRAVO.DBF", stored);
-      else std::remove(Host("KESTRAVO.DBF").c_str());
+      if (c.edit)
+        WriteFile("KESTRAVO.DBF", stored);
+      else
+        std::remove(Host("KESTRAVO.DBF").c_str());
       shown_.clear();
       size_t rest = QueueThroughBox(c, thenEsc);
       ListDone = true;
       FormSeen back = SeenWhenLeft(kForm, rest, [&] {
-        if (c.edit) EditMenuItem("KESTRAVO.DBF", 0);
-        else CreateMenuItem("KESTRAVO.DBF", false);
+        if (c.edit)
+          EditMenuItem("KESTRAVO.DBF", 0);
+        else
+          CreateMenuItem("KESTRAVO.DBF", false);
       });
 
       EXPECT_TRUE(Shown(" The First Three fields HAVE to be filled!"));
@@ -177,8 +202,11 @@ TEST_F(MenuItemEditor, TheSuccessQuestionDecidesWhetherAnotherFormFollows) {
   struct Case {
     uint16_t answer;
     bool done;
-  } cases[] = {{CharKey('y'), false}, {CharKey('Y'), false}, {CharKey('n'), true},
-               {Key::Enter, true}, {Key::Esc, true}};
+  } cases[] = {{CharKey('y'), false},
+               {CharKey('Y'), false},
+               {CharKey('n'), true},
+               {Key::Enter, true},
+               {Key::Esc, true}};
   for (const Case& c : cases) {
     ListDone = !c.done;
     FillForm(Fields("t", "ed", "com"));
@@ -191,8 +219,8 @@ TEST_F(MenuItemEditor, TheSuccessQuestionDecidesWhetherAnotherFormFollows) {
 }
 
 TEST_F(MenuItemEditor, EverySaveKeySavesAndPgUpKeepsTheValues) {
-  const std::vector<uint16_t> saves[] = {{Key::F2}, {Key::AltS}, {Key::CtrlEnter}, {0x250B, 0x2004},
-                                         {Key::PgUp, Key::PgDn, Key::F2}};
+  const std::vector<uint16_t> saves[] = {
+      {Key::F2}, {Key::AltS}, {Key::CtrlEnter}, {0x250B, 0x2004}, {Key::PgUp, Key::PgDn, Key::F2}};
   int n = 0;
   for (const auto& keys : saves) {
     FillForm(Fields("t", "ed", "com"));
@@ -251,7 +279,7 @@ TEST_F(MenuItemEditor, PasswordsGuardTheForm) {
       console.Keys({Key::Esc});
     }
     if (c.formShown || c.message) console.Keys({Key::Esc});  // the form, or the box
-    LoadMenuItems("KESTRAVO.DBF");  // as the list that hands the record on
+    LoadMenuItems("KESTRAVO.DBF");                           // as the list that hands the record on
     EditMenuItem("KESTRAVO.DBF", 1);
     EXPECT_EQ(Shown(" Menu Editor "), c.formShown);
     EXPECT_EQ(Shown(" You have supplied an Invalid Password!!"), c.message != nullptr);
@@ -383,7 +411,10 @@ TEST_F(MenuItemEditor, TheMainMenusSetupAndEditPicks) {
 TEST_F(MenuItemEditor, ARecordChangedByAnotherLauncherIsNotOverwritten) {
   std::string a = Rec("A", "A", "EXE"), b = Rec("B", "B", "EXE");
   std::string theirs = Rec("B", "B", "COM");
-  struct Case { const char* what; bool changeBeforeRead; } cases[] = {
+  struct Case {
+    const char* what;
+    bool changeBeforeRead;
+  } cases[] = {
       {"changed after the list was shown", true},
       {"changed while the form was open", false},
   };
@@ -394,13 +425,14 @@ TEST_F(MenuItemEditor, ARecordChangedByAnotherLauncherIsNotOverwritten) {
     shown_.clear();
     if (c.changeBeforeRead) {
       WriteFile("KESTRAVO.DBF", a + Rec("C", "C", "EXE"));  // record 2 is another item now
-      console.Keys({Key::Enter});                         // the box
+      console.Keys({Key::Enter});                           // the box
     } else {
       console.Keys({Key::Ins});
       console.Type("Z");
       console.Keys({Key::F2, Key::Enter});
       console.beforeEvent = [&] {
-        if (Shown(" Menu Editor ") && ReadFile("KESTRAVO.DBF") == a + b) WriteFile("KESTRAVO.DBF", a + theirs);
+        if (Shown(" Menu Editor ") && ReadFile("KESTRAVO.DBF") == a + b)
+          WriteFile("KESTRAVO.DBF", a + theirs);
         Record();
       };
     }

@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "state/globals.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "editor_test_support.h"
@@ -13,22 +12,28 @@
 #include "editors/menu_item_editor.h"
 #include "launch/run_menu_item.h"
 #include "screen/status.h"
+#include "state/globals.h"
 
 class PerUserDir : public EditorTest {};
 
 TEST_F(PerUserDir, SearchedRightAfterTheNameAsGiven) {
-  for (const char* d : {"HOME", "HOME/.config", "HOME/.config/kestravo", "WORK", "LAUNCHER", "bin"}) MakeDir(d);
+  for (const char* d : {"HOME", "HOME/.config", "HOME/.config/kestravo", "WORK", "LAUNCHER", "bin"})
+    MakeDir(d);
   for (const char* f : {"WORK/BOTH.DBF", "HOME/.config/kestravo/BOTH.DBF", "HOME/.config/kestravo/MINE.DBF",
                         "LAUNCHER/MINE.DBF", "bin/MINE.DBF"})
     WriteFile(f, "x");
   Cd("WORK");
   ASSERT_EQ(setenv("PATH", Host("bin").c_str(), 1), 0);
   const std::string mine = "C:\\HOME\\.CONFIG\\KESTRAVO\\";
-  struct Case { const char* name; bool found; std::string fullName; } cases[] = {
-      {"BOTH.DBF", true, "BOTH.DBF"},          // the current directory first
-      {"MINE.DBF", true, mine + "MINE.DBF"},   // before the launcher's directory and PATH
-      {"NEW.DBF", false, mine + "NEW.DBF"},    // where a new one goes
-      {"SUB\\NEW.DBF", false, "SUB\\NEW.DBF"}, // a name with a place of its own stays there
+  struct Case {
+    const char* name;
+    bool found;
+    std::string fullName;
+  } cases[] = {
+      {"BOTH.DBF", true, "BOTH.DBF"},           // the current directory first
+      {"MINE.DBF", true, mine + "MINE.DBF"},    // before the launcher's directory and PATH
+      {"NEW.DBF", false, mine + "NEW.DBF"},     // where a new one goes
+      {"SUB\\NEW.DBF", false, "SUB\\NEW.DBF"},  // a name with a place of its own stays there
   };
   for (const Case& c : cases) {
     std::string full;
@@ -56,7 +61,8 @@ TEST_F(PerUserDir, NewFilesGoThereOnlyWhenItExists) {
   for (bool exists : {false, true}) {
     SCOPED_TRACE(exists ? "with ~/.config/kestravo" : "without it");
     if (exists) MakeDir("HOME/.config/kestravo");
-    for (const char* f : {"KESTRAVO.DBF", "PALUDINE.DBF", "KESTRAVO.CFG"}) std::remove(Host(std::string("WORK/") + f).c_str());
+    for (const char* f : {"KESTRAVO.DBF", "PALUDINE.DBF", "KESTRAVO.CFG"})
+      std::remove(Host(std::string("WORK/") + f).c_str());
     const std::string dir = exists ? "HOME/.config/kestravo/" : "WORK/";
     Cd("WORK");
     FillForm({"editor", "ed", "com"});

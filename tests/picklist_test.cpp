@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/window.h"
+#include "state/globals.h"
 #include "test_support.h"
 
 namespace {
@@ -92,7 +92,8 @@ class PickLists : public LauncherTest {
   // Characters and attribute of the screen at the k-th read of an event (1-based cells).
   std::string Seen(size_t k, int col, int row, int count) const {
     std::string s;
-    for (int x = col; x < col + count; ++x) s += char(keys.screens.at(k)[size_t((row - 1) * 80 + x - 1)] & 0xFF);
+    for (int x = col; x < col + count; ++x)
+      s += char(keys.screens.at(k)[size_t((row - 1) * 80 + x - 1)] & 0xFF);
     return s;
   }
   uint8_t SeenAttr(size_t k, int col, int row) const {
@@ -133,14 +134,16 @@ TEST_F(PickLists, EntriesAreSortedByTitleWithTheirRecordNumbers) {
 
 TEST_F(PickLists, ASortOfManyEntriesKeepsEveryRecord) {
   std::vector<std::string> titles;
-  for (int i = 0; i < 200; ++i) titles.push_back(std::string(1, char('A' + (i * 7) % 26)) + char('A' + i % 5));
+  for (int i = 0; i < 200; ++i)
+    titles.push_back(std::string(1, char('A' + (i * 7) % 26)) + char('A' + i % 5));
   LoadMenu(titles);
   std::vector<std::string> texts = Texts();
   EXPECT_TRUE(std::is_sorted(texts.begin(), texts.end()));
   std::vector<int> records = Records();
   std::sort(records.begin(), records.end());
   for (int i = 0; i < 200; ++i) EXPECT_EQ(records[size_t(i)], i + 1);
-  for (int i = 1; i <= 200; ++i) EXPECT_EQ(PickEntries[i].text.str(), "  " + titles[PickEntries[i].record - 1u]);
+  for (int i = 1; i <= 200; ++i)
+    EXPECT_EQ(PickEntries[i].text.str(), "  " + titles[PickEntries[i].record - 1u]);
 }
 
 TEST_F(PickLists, LinkNamesAreShownTrimmed) {
@@ -158,13 +161,17 @@ TEST_F(PickLists, NoItemsWhenTheFileHoldsNoWholeRecord) {
     const char* what;
     std::string bytes;
     bool directory;
-  } cases[] = {{"missing", "", false}, {"empty", "", false}, {"short", std::string(173, 'x'), false},
+  } cases[] = {{"missing", "", false},
+               {"empty", "", false},
+               {"short", std::string(173, 'x'), false},
                {"directory", "", true}};
   for (const Case& c : cases) {
     LoadMenu({"B", "A"});
     EXPECT_FALSE(NoItems);
-    if (c.directory) MakeDir("OTHER.DBF");
-    else if (std::string(c.what) != "missing") WriteFile("OTHER.DBF", c.bytes);
+    if (c.directory)
+      MakeDir("OTHER.DBF");
+    else if (std::string(c.what) != "missing")
+      WriteFile("OTHER.DBF", c.bytes);
     LoadMenuItems("OTHER.DBF");
     EXPECT_TRUE(NoItems) << c.what;
     EXPECT_EQ(PickCount, 2) << c.what;  // the earlier list is left alone
@@ -337,7 +344,7 @@ TEST_F(PickLists, IncrementalSearch) {
       {{"ACCOUNTS", "DOS", "WORD"}, "D ", 2},
       {{"ALPHA", "beta"}, "B", 2},
       {{"ALPHA", "ALPINE", "BETA"}, "ALPI", 2},
-      {{"BA", "BC"}, "BB", 2},  // the second B again, from the entry after BA
+      {{"BA", "BC"}, "BB", 2},   // the second B again, from the entry after BA
       {{"BA", "BC"}, "BBB", 1},  // ... and once more, round past the last
   };
   for (const Case& c : cases) {
@@ -371,7 +378,10 @@ TEST_F(PickLists, MouseClicks) {
       {true, {MouseEvent(MouseLeft, 32, 4)}, 2, 0},
       {true, {MouseEvent(MouseRight, 40, 6)}, 0, 0},
       {true, {MouseEvent(MouseLeft, 40, 8), MouseEvent(MouseLeft, 60, 5), KeyEvent(Key::Enter)}, 2, 0},
-      {true, {MouseEvent(MouseLeft | MouseRight, 40, 6), MouseEvent(MouseLeft, 40, 7), KeyEvent(Key::Enter)}, 1, 1},
+      {true,
+       {MouseEvent(MouseLeft | MouseRight, 40, 6), MouseEvent(MouseLeft, 40, 7), KeyEvent(Key::Enter)},
+       1,
+       1},
       {false, {MouseEvent(MouseLeft, 40, 5), MouseEvent(MouseRight, 40, 5), KeyEvent(Key::Enter)}, 2, 0},
   };
   PickKit.help = RecordHelp;
@@ -425,8 +435,15 @@ TEST_F(PickLists, AStoredColumnCountOfZeroStillShowsOneColumn) {
 }
 
 TEST_F(PickLists, AListPlacedTooFarRightMovesLeftUntilItsWidestEntryFits) {
-  struct Case { bool links; int storedLeft; int columns; int left; } cases[] = {
-      {false, 77, 1, 79 - 1 - 10}, {false, 200, 3, 79 - 1 - 3 * 10}, {true, 78, 2, 79 - 1 - 2 * 11},
+  struct Case {
+    bool links;
+    int storedLeft;
+    int columns;
+    int left;
+  } cases[] = {
+      {false, 77, 1, 79 - 1 - 10},
+      {false, 200, 3, 79 - 1 - 3 * 10},
+      {true, 78, 2, 79 - 1 - 2 * 11},
   };
   for (const Case& c : cases) {
     LiveLayout = kDefaultLayout;

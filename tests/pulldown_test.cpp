@@ -15,8 +15,8 @@ namespace {
 //   row 4  │  File  Edit  Help    │        File 8-11, Edit 14-17, Help 20-23
 //   row 5  └─┬─────┬──────────────┘        the open pull-down hangs from the bar
 //   row 6    │ Open│                       columns 7..13
-const Text<30> kDef[] = {"\\File", " Open", " Save", " Quit", "\\Edit", " Copy",
-                         " Paste", "\\Help", " About", "\\\\"};
+const Text<30> kDef[] = {"\\File", " Open",  " Save",  " Quit",  "\\Edit",
+                         " Copy",  " Paste", "\\Help", " About", "\\\\"};
 constexpr int kDefCount = int(std::size(kDef));
 
 PullDownSettings Small() {
@@ -47,8 +47,8 @@ class PullDownTest : public LauncherTest {
     LauncherTest::SetUp();
     helpScreens.clear();
   }
-  int Pull(const std::vector<InputEvent>& events, int& heading, int& pick,
-           const Text<30>* def = kDef, int count = kDefCount, PullDownSettings s = Small()) {
+  int Pull(const std::vector<InputEvent>& events, int& heading, int& pick, const Text<30>* def = kDef,
+           int count = kDefCount, PullDownSettings s = Small()) {
     for (const InputEvent& e : events) console.queue.push_back(e);
     int error = PullDown(def, count, s, heading, pick);
     EXPECT_TRUE(console.queue.empty()) << console.queue.size() << " events left over";
@@ -67,14 +67,21 @@ TEST_F(PullDownTest, KeysMoveWrapOpenAndChoose) {
       {"Up wraps to the last pick", {K(Key::Up), K(Key::Enter)}, 1, 3},
       {"Down wraps to the first pick", {K(Key::Down), K(Key::Down), K(Key::Down), K(Key::Enter)}, 1, 1},
       {"Left wraps to the last heading, its pull-down open", {K(Key::Left), K(Key::Enter)}, 3, 1},
-      {"Right wraps to the first heading", {K(Key::Right), K(Key::Right), K(Key::Right), K(Key::Enter)}, 1, 1},
+      {"Right wraps to the first heading",
+       {K(Key::Right), K(Key::Right), K(Key::Right), K(Key::Enter)},
+       1,
+       1},
       {"a new heading starts at its first pick", {K(Key::Down), K(Key::Right), K(Key::Enter)}, 2, 1},
       {"End and Home in a pull-down", {K(Key::End), K(Key::Enter)}, 1, 3},
       {"Home after End", {K(Key::End), K(Key::Home), K(Key::Enter)}, 1, 1},
       {"End on the bar goes to the last heading, Enter opens it",
-       {K(Key::Esc), K(Key::End), K(Key::Enter), K(Key::Enter)}, 3, 1},
+       {K(Key::Esc), K(Key::End), K(Key::Enter), K(Key::Enter)},
+       3,
+       1},
       {"Home on the bar goes to the first heading",
-       {K(Key::Esc), K(Key::Right), K(Key::Home), K(Key::Down), K(Key::Enter)}, 1, 1},
+       {K(Key::Esc), K(Key::Right), K(Key::Home), K(Key::Down), K(Key::Enter)},
+       1,
+       1},
       {"Right on the bar leaves the pull-down shut", {K(Key::Esc), K(Key::Right), K(Key::Esc)}, 0, 0},
       {"a pick's hot letter chooses at once, in any case", {Ch('q')}, 1, 3},
       {"a letter no pick has is ignored", {Ch('C'), Ch('1'), K(Key::Enter)}, 1, 1},
@@ -115,15 +122,15 @@ TEST_F(PullDownTest, DrawsBarAndPullDownInTheirColours) {
   EXPECT_EQ(ScreenText(7, 9, 7), "\xC0\xC4\xC4\xC4\xC4\xC4\xD9");
   EXPECT_EQ(ScreenText(1, 10, 20), std::string(20, ' '));
 
-  EXPECT_EQ(AttrAt(4, 2), 0x0B);    // border
-  EXPECT_EQ(AttrAt(7, 3), 0x4F);    // F of the highlighted heading: no hot colour there
+  EXPECT_EQ(AttrAt(4, 2), 0x0B);  // border
+  EXPECT_EQ(AttrAt(7, 3), 0x4F);  // F of the highlighted heading: no hot colour there
   EXPECT_EQ(AttrAt(10, 3), 0x4F);
-  EXPECT_EQ(AttrAt(13, 3), 0x0E);   // E, hot letter
+  EXPECT_EQ(AttrAt(13, 3), 0x0E);  // E, hot letter
   EXPECT_EQ(AttrAt(14, 3), 0x07);
-  EXPECT_EQ(AttrAt(23, 3), 0x07);   // blank after the last heading
+  EXPECT_EQ(AttrAt(23, 3), 0x07);  // blank after the last heading
   for (int col = 8; col <= 12; ++col) EXPECT_EQ(AttrAt(col - 1, 5), 0x1F) << col;  // highlighted pick
   EXPECT_EQ(AttrAt(7, 6), 0x07);
-  EXPECT_EQ(AttrAt(8, 6), 0x0E);    // S of Save
+  EXPECT_EQ(AttrAt(8, 6), 0x0E);  // S of Save
   EXPECT_EQ(AttrAt(6, 5), 0x0B);
 }
 
@@ -186,7 +193,10 @@ TEST_F(PullDownTest, MouseClicks) {
       {"a heading opens its pull-down, a pick chooses", {Click(15, 4), Click(16, 7)}, 2, 2},
       {"a heading on the bar with nothing open", {K(Key::Esc), Click(20, 4), Click(22, 6)}, 3, 1},
       {"a click off the menu folds the pull-down", {Click(40, 20), K(Key::Esc)}, 0, 0},
-      {"a click off the menu on the bar stays", {K(Key::Esc), Click(40, 20), K(Key::Enter), K(Key::Enter)}, 1, 1},
+      {"a click off the menu on the bar stays",
+       {K(Key::Esc), Click(40, 20), K(Key::Enter), K(Key::Enter)},
+       1,
+       1},
       {"the pull-down's border is no pick", {Click(7, 7), Click(12, 9), K(Key::Enter)}, 1, 1},
       {"blanks of the bar open nothing", {K(Key::Esc), Click(12, 4), K(Key::Esc)}, 0, 0},
       {"only the left button acts", {Click(15, 4, MouseRight), K(Key::Enter)}, 1, 1},
@@ -209,7 +219,8 @@ TEST_F(PullDownTest, RefusesUnsoundDefinitions) {
     d.push_back("\\\\");
     return d;
   };
-  std::vector<Text<30>> twoWide = {"\\" + std::string(29, 'W'), " a", "\\" + std::string(29, 'X'), " b", "\\\\"};
+  std::vector<Text<30>> twoWide = {"\\" + std::string(29, 'W'), " a", "\\" + std::string(29, 'X'), " b",
+                                   "\\\\"};
   struct Case {
     const char* what;
     std::vector<Text<30>> def;

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "platform/dos/files.h"
 #include "screen/picklist.h"
+#include "state/globals.h"
 #include "test_support.h"
 
 namespace {
@@ -31,8 +31,8 @@ const std::vector<FieldAt> kLinkFields = {{0, 12},   {13, 12},  {26, 40},  {67, 
                                           {108, 25}, {134, 15}, {150, 80}, {231, 1}};
 
 // One record as bytes: each value behind its length byte, every other byte fill.
-std::string RecordBytes(const std::vector<FieldAt>& fields, int size,
-                        const std::vector<std::string>& values, char fill = '\0') {
+std::string RecordBytes(const std::vector<FieldAt>& fields, int size, const std::vector<std::string>& values,
+                        char fill = '\0') {
   std::string r(size_t(size), fill);
   for (size_t i = 0; i < fields.size() && i < values.size(); ++i) {
     r[size_t(fields[i].offset)] = char(values[i].size());
@@ -79,8 +79,8 @@ using RecordFiles = LauncherTest;
 
 TEST_F(RecordFiles, MenuItemLayoutRoundTripsByteForByte) {
   std::string one = MenuBytes({"ONE", "ONE", "ONE.EXE", "EXE", "", "", "", ""});
-  std::string two = MenuBytes({"WORD PROCESSOR", "WP", "WP.EXE", "EXE", "C:\\WP51", "/R",
-                               "secret", "Y"}, '\xEE');
+  std::string two =
+      MenuBytes({"WORD PROCESSOR", "WP", "WP.EXE", "EXE", "C:\\WP51", "/R", "secret", "Y"}, '\xEE');
   std::string three = MenuBytes({"THREE", "T", "T.COM", "COM", "", "", "", "N"});
   WriteFile("KESTRAVO.DBF", one + two + three);
 
@@ -105,8 +105,8 @@ TEST_F(RecordFiles, MenuItemLayoutRoundTripsByteForByte) {
 
 TEST_F(RecordFiles, LinkLayoutRoundTripsByteForByte) {
   std::string one = LinkBytes({"A.TXT", "ED.COM", "", "", "", "", "C:\\ED.COM", ""});
-  std::string two = LinkBytes({"LETTER.DOC", "WP.EXE", "C:\\DOCS", "C:\\WP51", "/D", "pw",
-                               "C:\\WP51\\WP.EXE", "Y"}, '\x55');
+  std::string two = LinkBytes(
+      {"LETTER.DOC", "WP.EXE", "C:\\DOCS", "C:\\WP51", "/D", "pw", "C:\\WP51\\WP.EXE", "Y"}, '\x55');
   WriteFile("PALUDINE.DBF", one + two);
 
   LinkRec rec;

@@ -6,18 +6,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "companions/records/record_text.h"
-#include "state/globals.h"
 #include "data/menu_file.h"
 #include "screen/picklist.h"
+#include "state/globals.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -132,7 +132,8 @@ TEST_F(RecordsCliTest, RefusedTextWritesNothingAtAll) {
   WriteFile("KESTRAVO.DBF", before, 0644);
   Ran r = Run({"import", Host("KESTRAVO.DBF")}, "Title\tProgramExt\nGOOD\tEXE\nBAD\tEXEC\n");
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("line 3, column 2 (ProgramExt): 4 characters, at most 3 fit"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("line 3, column 2 (ProgramExt): 4 characters, at most 3 fit"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), before);
   EXPECT_EQ(Mode("KESTRAVO.DBF"), 0644);
@@ -171,7 +172,8 @@ TEST_F(RecordsCliTest, AddPutsTheRecordWhereTheLauncherWould) {
     std::string file;
     bool exists;
   } cases[] = {
-      {"a free slot in the middle, a partial record at the end", Item("A") + Item("") + Item("C") + "tail", true},
+      {"a free slot in the middle, a partial record at the end", Item("A") + Item("") + Item("C") + "tail",
+       true},
       {"no free slot, a partial record at the end", Item("A") + Item("B") + "tail", true},
       {"an empty file", "", true},
       {"no file", "", false},
@@ -206,7 +208,15 @@ TEST_F(RecordsCliTest, AddPutsTheRecordWhereTheLauncherWould) {
 
 TEST_F(RecordsCliTest, ListsInFileOrderOrAsThePickListShowsThem) {
   // Repeated and empty titles, lower case and code page letters, more than a list holds.
-  const char* titles[] = {"MAIL", "EDITOR", "mail", "", "\x8E" "DIT", "EDITOR", "ZED", "A"};
+  const char* titles[] = {"MAIL",
+                          "EDITOR",
+                          "mail",
+                          "",
+                          "\x8E"
+                          "DIT",
+                          "EDITOR",
+                          "ZED",
+                          "A"};
   std::string file;
   for (int i = 0; i < 203; ++i) file += Item(titles[(i * 5) % 8]);
   WriteFile("KESTRAVO.DBF", file);
@@ -237,8 +247,9 @@ TEST_F(RecordsCliTest, AddsFromManyProgramsAtOnceAreAllKept) {
   const int kWriters = 12;
   std::vector<pid_t> pids;
   for (int i = 0; i < kWriters; ++i)
-    pids.push_back(Start({"add", Host("KESTRAVO.DBF"), "Title=T" + std::to_string(i), "ProgramName=P",
-                          "ProgramExt=E"}, "", i));
+    pids.push_back(
+        Start({"add", Host("KESTRAVO.DBF"), "Title=T" + std::to_string(i), "ProgramName=P", "ProgramExt=E"},
+              "", i));
   for (int i = 0; i < kWriters; ++i) {
     Ran r = Wait(pids[size_t(i)], i);
     EXPECT_EQ(r.code, 0) << r.err;
@@ -331,16 +342,20 @@ class RecordsEditTest : public RecordsCliTest {
   }
   void TearDown() override {
     for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->had) setenv(it->name.c_str(), it->value.c_str(), 1);
-      else unsetenv(it->name.c_str());
+      if (it->had)
+        setenv(it->name.c_str(), it->value.c_str(), 1);
+      else
+        unsetenv(it->name.c_str());
     }
     RecordsCliTest::TearDown();
   }
   void Set(const std::string& name, const char* value) {
     const char* old = std::getenv(name.c_str());
     saved_.push_back({name, old != nullptr, old ? old : ""});
-    if (value) setenv(name.c_str(), value, 1);
-    else unsetenv(name.c_str());
+    if (value)
+      setenv(name.c_str(), value, 1);
+    else
+      unsetenv(name.c_str());
   }
   void Set(const std::string& name, const std::string& value) { Set(name, value.c_str()); }
   void Round(int n, const std::string& give, int status = 0, const std::string& during = "") {
@@ -348,7 +363,9 @@ class RecordsEditTest : public RecordsCliTest {
     if (status) WriteFile("ed/status" + std::to_string(n), std::to_string(status) + "\n");
     if (!during.empty()) WriteFile("ed/during" + std::to_string(n), during);
   }
-  std::string Seen(int n) { return Exists("ed/seen" + std::to_string(n)) ? ReadFile("ed/seen" + std::to_string(n)) : ""; }
+  std::string Seen(int n) {
+    return Exists("ed/seen" + std::to_string(n)) ? ReadFile("ed/seen" + std::to_string(n)) : "";
+  }
   int Runs() { return Exists("ed/runs") ? std::stoi(ReadFile("ed/runs")) : 0; }
   std::string Clear(const std::string& file) { return Run({"export", "--with-passwords", Host(file)}).out; }
 
@@ -371,7 +388,8 @@ std::string Protected(const std::string& title, const std::string& password) {
   return std::string(reinterpret_cast<const char*>(&r), sizeof r);
 }
 
-const char kMenuHeader[] = "Title\tProgramName\tProgramFile\tProgramExt\tProgramPath\tParameters\tPassword\tPauseOnReturn\n";
+const char kMenuHeader[] =
+    "Title\tProgramName\tProgramFile\tProgramExt\tProgramPath\tParameters\tPassword\tPauseOnReturn\n";
 
 std::string Line(const std::string& title, const std::string& password, const std::string& ext = "EXE") {
   return title + "\tPROG\tPROG." + ext + "\t" + ext + "\t\t\t" + password + "\t\n";
@@ -380,14 +398,16 @@ std::string Line(const std::string& title, const std::string& password, const st
 }  // namespace
 
 TEST_F(RecordsEditTest, AGoodEditIsImportedAndEveryPasswordStaysWithItsRecord) {
-  WriteFile("KESTRAVO.DBF", Protected("ALPHA", "secret") + Protected("BRAVO", "hidden") + Protected("CHARLIE", ""));
+  WriteFile("KESTRAVO.DBF",
+            Protected("ALPHA", "secret") + Protected("BRAVO", "hidden") + Protected("CHARLIE", ""));
   // Reordered, one password kept by its number, one typed anew, a record added.
   Round(1, std::string(kMenuHeader) + Line("CHARLIE", "") + Line("ALPHA", "*1") + Line("BRAVO", "fresh") +
                Line("DELTA", ""));
   Ran r = Run({"edit", Host("KESTRAVO.DBF")});
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(Runs(), 1);
-  EXPECT_EQ(Seen(1), std::string(kMenuHeader) + Line("ALPHA", "*1") + Line("BRAVO", "*2") + Line("CHARLIE", ""));
+  EXPECT_EQ(Seen(1),
+            std::string(kMenuHeader) + Line("ALPHA", "*1") + Line("BRAVO", "*2") + Line("CHARLIE", ""));
   EXPECT_EQ(ReadFile("ed/args1").substr(0, 7), "--wait ");
   EXPECT_EQ(ReadFile("ed/mode1"), "600\n");
   EXPECT_EQ(Clear("KESTRAVO.DBF"), std::string(kMenuHeader) + Line("CHARLIE", "") + Line("ALPHA", "secret") +
@@ -405,7 +425,8 @@ TEST_F(RecordsEditTest, AGoodEditIsImportedAndEveryPasswordStaysWithItsRecord) {
 
 TEST_F(RecordsEditTest, AWrongLineComesBackWithItsMessageOnTheLineItNames) {
   WriteFile("KESTRAVO.DBF", Protected("ALPHA", "secret"));
-  Round(1, std::string(kMenuHeader) + Line("ALPHA", "*1") + Line("BRAVO", "", "EXEC") + Line("CHARLIE", "*7"));
+  Round(1,
+        std::string(kMenuHeader) + Line("ALPHA", "*1") + Line("BRAVO", "", "EXEC") + Line("CHARLIE", "*7"));
   // The second round mends both lines where they stand, the messages left on top.
   Round(2, "", 0, "sed -i 's/EXEC/EXE/g; s/\\*7//' \"$file\"\n");
   Ran r = Run({"edit", Host("KESTRAVO.DBF")});
@@ -430,8 +451,8 @@ TEST_F(RecordsEditTest, AWrongLineComesBackWithItsMessageOnTheLineItNames) {
     ASSERT_NE(m, std::string::npos) << named << "\n" << seen;
     EXPECT_NE(seen.substr(m, seen.find('\n', m) - m).find(f.message), std::string::npos) << seen;
   }
-  EXPECT_EQ(Clear("KESTRAVO.DBF"), std::string(kMenuHeader) + Line("ALPHA", "secret") + Line("BRAVO", "") +
-                                       Line("CHARLIE", ""));
+  EXPECT_EQ(Clear("KESTRAVO.DBF"),
+            std::string(kMenuHeader) + Line("ALPHA", "secret") + Line("BRAVO", "") + Line("CHARLIE", ""));
   EXPECT_EQ(Names("tmp"), std::vector<std::string>{});
 }
 
@@ -449,10 +470,13 @@ TEST_F(RecordsEditTest, NothingIsWrittenUnlessATextImports) {
     int runs;
   } cases[] = {
       {"left as it was", "", 0, "", nullptr, 0, "unchanged, nothing written", 1},
-      {"a wrong line, then left as it was", bad, 0, "", nullptr, 1, "(ProgramExt): 4 characters, at most 3 fit", 2},
+      {"a wrong line, then left as it was", bad, 0, "", nullptr, 1,
+       "(ProgramExt): 4 characters, at most 3 fit", 2},
       {"the editor fails", good, 3, "", nullptr, 1, "ended with status 3: nothing written", 1},
-      {"the editor is killed", good, 0, "kill -KILL $$\n", nullptr, 1, "ended by signal 9 (SIGKILL): nothing written", 1},
-      {"no such editor", "", 0, "", "/nonexistent/editor --wait", 1, "cannot start the editor /nonexistent/editor", 0},
+      {"the editor is killed", good, 0, "kill -KILL $$\n", nullptr, 1,
+       "ended by signal 9 (SIGKILL): nothing written", 1},
+      {"no such editor", "", 0, "", "/nonexistent/editor --wait", 1,
+       "cannot start the editor /nonexistent/editor", 0},
       {"told to end while the editor runs", good, 0, "kill -TERM $PPID; exec sleep 30\n", nullptr, -1,
        "told to end: nothing written", 1},
   };
@@ -466,7 +490,8 @@ TEST_F(RecordsEditTest, NothingIsWrittenUnlessATextImports) {
     ASSERT_EQ(utimensat(AT_FDCWD, Host(dir + "/KESTRAVO.DBF").c_str(), old, 0), 0);
     struct stat was;
     ASSERT_EQ(stat(Host(dir + "/KESTRAVO.DBF").c_str(), &was), 0);
-    for (const char* f : {"runs", "give1", "status1", "during1", "seen1", "seen2"}) unlink(Host(std::string("ed/") + f).c_str());
+    for (const char* f : {"runs", "give1", "status1", "during1", "seen1", "seen2"})
+      unlink(Host(std::string("ed/") + f).c_str());
     Round(1, c.give1, c.status1, c.during1);
     if (c.visual) Set("VISUAL", c.visual);
     Ran r = Run({"edit", Host(dir + "/KESTRAVO.DBF")});
@@ -488,8 +513,9 @@ TEST_F(RecordsEditTest, NothingIsWrittenUnlessATextImports) {
   for (const char* f : {"runs", "give1", "status1", "during1"}) unlink(Host(std::string("ed/") + f).c_str());
   Ran r = Run({"edit", Host("PALUDINE.DBF")});
   EXPECT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(Seen(1), "DocumentName\tProgramName\tDocumentDir\tProgramPath\tProgramParameters\tPassword\tProgramFile"
-                     "\tSpaceAfterParameter\n");
+  EXPECT_EQ(Seen(1),
+            "DocumentName\tProgramName\tDocumentDir\tProgramPath\tProgramParameters\tPassword\tProgramFile"
+            "\tSpaceAfterParameter\n");
   EXPECT_FALSE(Exists("PALUDINE.DBF"));
 }
 
@@ -499,7 +525,8 @@ TEST_F(RecordsEditTest, AFileChangedWhileTheEditorRanIsNotWrittenOverUnasked) {
   // Another program adds a record while the text is open; the text comes
   // back saying so, and is written only when saved again with a change.
   Round(1, mine, 0,
-        "'" KESTRAVO_RECORDS_BIN "' add '" + Host("KESTRAVO.DBF") + "' Title=THEIRS ProgramName=P ProgramExt=E\n");
+        "'" KESTRAVO_RECORDS_BIN "' add '" + Host("KESTRAVO.DBF") +
+            "' Title=THEIRS ProgramName=P ProgramExt=E\n");
   Ran r = Run({"edit", Host("KESTRAVO.DBF")});
   EXPECT_EQ(r.code, 1) << r.err;
   EXPECT_NE(r.err.find("changed by another program while you edited it"), std::string::npos) << r.err;
@@ -534,6 +561,7 @@ TEST_F(RecordsEditTest, TheEditorIsVisualElseEditorWithItsArguments) {
     EXPECT_EQ(r.code, 0) << r.err;
     std::string args = ReadFile("ed/args1");
     EXPECT_EQ(args.substr(0, c.args.size()), c.args) << args;
-    EXPECT_EQ(args.substr(c.args.size(), Host("tmp/kestravo-records-").size()), Host("tmp/kestravo-records-")) << args;
+    EXPECT_EQ(args.substr(c.args.size(), Host("tmp/kestravo-records-").size()), Host("tmp/kestravo-records-"))
+        << args;
   }
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "companions/records/record_text.h"
 #include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
-#include "companions/records/record_text.h"
 
 namespace {
 
@@ -125,8 +125,9 @@ TEST(RecordText, LinkAndLayoutComeBackTheSame) {
   const FileLayout& layout = LayoutOf(RecordKind::Layout);
   std::string stored = {2, 20, 3, 35, 3, 5};
   std::string text = ExportHeader(layout) + ExportLine(layout, stored, false);
-  EXPECT_EQ(text, "MenuLeftMargin\tMenuTopMargin\tMenuColumns\tLinkLeftMargin\tLinkTopMargin\tLinkColumns\n"
-                  "2\t20\t3\t35\t3\t5\n");
+  EXPECT_EQ(text,
+            "MenuLeftMargin\tMenuTopMargin\tMenuColumns\tLinkLeftMargin\tLinkTopMargin\tLinkColumns\n"
+            "2\t20\t3\t35\t3\t5\n");
   in = ParseImport(layout, text, false);
   ASSERT_EQ(in.records.size(), 1u);
   EXPECT_EQ(in.records[0], stored);
@@ -168,12 +169,16 @@ TEST(RecordText, BadTextIsRefusedWithItsLineAndColumnAndNothingIsKept) {
       {RecordKind::Menu, "Title\tProgramName\nA\n",
        "line 2, column 2: 1 field where the header names 2 (a newline inside a field?)"},
       {RecordKind::Menu, "Title\tProgramName\nA\tB\r\n", "line 2, column 2 (ProgramName): a carriage return"},
-      {RecordKind::Menu, "Title\n\xE2\x82\xAC\n", "line 2, column 1 (Title): U+20AC \"\xE2\x82\xAC\" is not in code page 437"},
+      {RecordKind::Menu, "Title\n\xE2\x82\xAC\n",
+       "line 2, column 1 (Title): U+20AC \"\xE2\x82\xAC\" is not in code page 437"},
       {RecordKind::Menu, "Title\n\x01\n", "line 2, column 1 (Title): U+0001 is not in code page 437"},
       {RecordKind::Menu, "Title\nA\xC3\n", "line 2, column 1 (Title): not UTF-8"},
-      {RecordKind::Link, "DocumentName\tPassword\nA\t*\n", "line 2, column 2 (Password): \"*\" is what an export shows"},
-      {RecordKind::Link, "Password\n" + std::string(16, 'p') + "\n", "line 2, column 1 (Password): 16 characters, at most 15"},
-      {RecordKind::Layout, "MenuColumns\n256\n", "line 2, column 1 (MenuColumns): \"256\" is not a number from 0 to 255"},
+      {RecordKind::Link, "DocumentName\tPassword\nA\t*\n",
+       "line 2, column 2 (Password): \"*\" is what an export shows"},
+      {RecordKind::Link, "Password\n" + std::string(16, 'p') + "\n",
+       "line 2, column 1 (Password): 16 characters, at most 15"},
+      {RecordKind::Layout, "MenuColumns\n256\n",
+       "line 2, column 1 (MenuColumns): \"256\" is not a number from 0 to 255"},
       {RecordKind::Layout, "MenuColumns\n-1\n", "line 2, column 1 (MenuColumns): \"-1\" is not a number"},
       {RecordKind::Layout, "MenuColumns\n\n", "line 2, column 1 (MenuColumns): \"\" is not a number"},
       {RecordKind::Layout, "MenuColumns\n1\n2\n", "line 3: a layout file holds one record"},
@@ -242,7 +247,7 @@ TEST(RecordText, ImportedPasswordsLoseTheBlanksAroundThem) {
     }
     ASSERT_EQ(in.records.size(), 1u);
     std::string got = c.kind == RecordKind::Menu ? As<MenuItemRec>(in.records[0]).Password.str()
-                                                  : As<LinkRec>(in.records[0]).Password.str();
+                                                 : As<LinkRec>(in.records[0]).Password.str();
     EXPECT_EQ(got, c.stored);
   }
 }
@@ -312,17 +317,25 @@ TEST(RecordText, WithoutAProgramFileColumnTheLauncherOneIsBuilt) {
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).ProgramFile.str(), "ED.COM");
   EXPECT_EQ(As<MenuItemRec>(in.records[1]).ProgramFile.str(), "");  // a free slot stays one
 
-  struct Case { const char* path; const char* file; } cases[] = {
-      {"", "VI.EXE"}, {"C:\\", "C:\\VI.EXE"}, {"\\", "\\VI.EXE"}, {"C:\\USR\\BIN", "C:\\USR\\BIN\\VI.EXE"},
+  struct Case {
+    const char* path;
+    const char* file;
+  } cases[] = {
+      {"", "VI.EXE"},
+      {"C:\\", "C:\\VI.EXE"},
+      {"\\", "\\VI.EXE"},
+      {"C:\\USR\\BIN", "C:\\USR\\BIN\\VI.EXE"},
   };
   for (const Case& c : cases) {
-    in = ParseImport(LayoutOf(RecordKind::Link),
-                     Joined({"DocumentName\tProgramName\tProgramPath", std::string("A.TXT\tVI.EXE\t") + c.path}), false);
+    in = ParseImport(
+        LayoutOf(RecordKind::Link),
+        Joined({"DocumentName\tProgramName\tProgramPath", std::string("A.TXT\tVI.EXE\t") + c.path}), false);
     ASSERT_EQ(in.records.size(), 1u) << c.path;
     EXPECT_EQ(As<LinkRec>(in.records[0]).ProgramFile.str(), c.file) << c.path;
   }
   // A ProgramFile column, even an empty one, is taken as it is.
-  in = ParseImport(LayoutOf(RecordKind::Menu), Joined({"Title\tProgramName\tProgramFile", "ED\tED\t"}), false);
+  in =
+      ParseImport(LayoutOf(RecordKind::Menu), Joined({"Title\tProgramName\tProgramFile", "ED\tED\t"}), false);
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).ProgramFile.str(), "");
 }
 
@@ -350,7 +363,9 @@ TEST(RecordText, AssignmentsMakeARecordAsTheEditorSavesOne) {
       {RecordKind::Menu, {"Title=A", "TITLE=B"}, true, "field Title given twice"},
       {RecordKind::Menu, {"Title=A", "ProgramName=B"}, false, "a menu record in use needs ProgramExt"},
       {RecordKind::Link, {"ProgramName=VI.EXE"}, false, "a link record in use needs DocumentName"},
-      {RecordKind::Menu, {"Title=A", "ProgramName=TOOLONGXX", "ProgramExt=E"}, false,
+      {RecordKind::Menu,
+       {"Title=A", "ProgramName=TOOLONGXX", "ProgramExt=E"},
+       false,
        "ProgramName: 9 characters, at most 8 fit"},
   };
   for (const Case& c : cases) {
@@ -362,10 +377,14 @@ TEST(RecordText, AssignmentsMakeARecordAsTheEditorSavesOne) {
 }
 
 TEST(RecordText, KindByFileName) {
-  struct Case { const char* path; bool known; RecordKind kind; } cases[] = {
-      {"KESTRAVO.DBF", true, RecordKind::Menu},  {"/home/a/kestravo.dbf", true, RecordKind::Menu},
+  struct Case {
+    const char* path;
+    bool known;
+    RecordKind kind;
+  } cases[] = {
+      {"KESTRAVO.DBF", true, RecordKind::Menu},   {"/home/a/kestravo.dbf", true, RecordKind::Menu},
       {"x/Paludine.DBF", true, RecordKind::Link}, {"work.cfg", true, RecordKind::Layout},
-      {"WORK.DBF", false, RecordKind::Menu},     {"menus.cfg/KESTRAVO", false, RecordKind::Menu},
+      {"WORK.DBF", false, RecordKind::Menu},      {"menus.cfg/KESTRAVO", false, RecordKind::Menu},
       {".CFG", false, RecordKind::Menu},
   };
   for (const Case& c : cases) {

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "app/startup.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
@@ -18,6 +17,7 @@
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
 #include "screen/window.h"
+#include "state/globals.h"
 #include "test_support.h"
 
 namespace {
@@ -36,8 +36,8 @@ MenuItemRec Item(const char* title, const char* name, const char* ext, const cha
   return r;
 }
 
-LinkRec Link(const char* doc, const char* dir, const char* program, const char* params,
-             const char* space, const char* password = "") {
+LinkRec Link(const char* doc, const char* dir, const char* program, const char* params, const char* space,
+             const char* password = "") {
   LinkRec r{};
   r.DocumentName = doc;
   r.ProgramName = "SHOW.EXE";
@@ -66,7 +66,8 @@ class RunFlows : public LauncherTest {
     MakeDir("LETTERS");
     log_ = Host("run.log");
     // Records its working directory and each argument on a line of its own.
-    MakeScript("APPS/show", "pwd > '" + log_ + "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + log_ + "'; done\n");
+    MakeScript("APPS/show",
+               "pwd > '" + log_ + "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + log_ + "'; done\n");
     StartUp({});
     // Every box's text stands on row 12; keep what was there at each wait.
     console.beforeEvent = [this] { shown_ += ScreenText(1, 12, 80) + "\n"; };
@@ -100,10 +101,13 @@ TEST_F(RunFlows, MenuItemRunsInItsDirectoryWithTrimmedParameters) {
 }
 
 TEST_F(RunFlows, PasswordChecks) {
-  struct Case { std::string typed; bool runs; } cases[] = {
-      {" Secret ", true},   // surrounding blanks are trimmed
-      {"secret", false},    // letter case counts
-      {"", false},          // an empty answer ends the pass without a message
+  struct Case {
+    std::string typed;
+    bool runs;
+  } cases[] = {
+      {" Secret ", true},  // surrounding blanks are trimmed
+      {"secret", false},   // letter case counts
+      {"", false},         // an empty answer ends the pass without a message
   };
   for (const Case& c : cases) {
     unlink(log_.c_str());
@@ -125,7 +129,10 @@ TEST_F(RunFlows, ProgramNotFoundAndInvalidPathShowTheirBoxesAndRunNothing) {
   MakeDir("LAUNCHER");
   MakeDir("LAUNCHER/TOOLS");
   MakeScript("LAUNCHER/TOOLS/show", "touch '" + log_ + "'\n");
-  struct Case { MenuItemRec item; std::string box; } cases[] = {
+  struct Case {
+    MenuItemRec item;
+    std::string box;
+  } cases[] = {
       {Item("GONE", "GONE", "EXE", "C:\\APPS"), " Can't find GONE.EXE! Check your program PATH."},
       // Found next to the launcher, but TOOLS is no directory here.
       {Item("TOOLS", "SHOW", "EXE", "TOOLS"), " Invalid Path! \"TOOLS\""},
@@ -167,7 +174,12 @@ TEST_F(RunFlows, PauseShowsThePromptOverTheChildsScreenAndWaits) {
 TEST_F(RunFlows, AFailedRunIsReportedOverItsOutputAndWaits) {
   MakeScript("APPS/three", "exit 3\n");
   MakeScript("APPS/term", "kill -TERM $$\n");
-  struct Case { bool link; const char* name; const char* pause; const char* line; } cases[] = {
+  struct Case {
+    bool link;
+    const char* name;
+    const char* pause;
+    const char* line;
+  } cases[] = {
       {false, "THREE", "N", " THREE.EXE ended with exit status 3 "},
       {false, "TERM", "N", " TERM.EXE was ended by signal 15 (SIGTERM) "},
       {false, "TERM", "Y", " TERM.EXE was ended by signal 15 (SIGTERM) "},
@@ -178,12 +190,16 @@ TEST_F(RunFlows, AFailedRunIsReportedOverItsOutputAndWaits) {
     SCOPED_TRACE(std::string(c.name) + (c.link ? " as a link" : " pause " + std::string(c.pause)));
     console.overlays.clear();
     std::string file = std::string("C:\\APPS\\") + c.name + ".EXE";
-    if (c.link) Links({Link("JAN.TXT", "C:\\LETTERS", file.c_str(), "", "Y")});
-    else Menu({Item(c.name, c.name, "EXE", "C:\\APPS", "", "", c.pause)});
+    if (c.link)
+      Links({Link("JAN.TXT", "C:\\LETTERS", file.c_str(), "", "Y")});
+    else
+      Menu({Item(c.name, c.name, "EXE", "C:\\APPS", "", "", c.pause)});
     console.Keys({Key::Enter});
     if (c.line) console.Keys({0x1E61});
-    if (c.link) RunLinkedFile();
-    else RunMenuItem();
+    if (c.link)
+      RunLinkedFile();
+    else
+      RunMenuItem();
     EXPECT_EQ(LastRunResult, 0);
     EXPECT_TRUE(console.queue.empty());
     if (!c.line) {
@@ -207,7 +223,10 @@ TEST_F(RunFlows, NoItemsEndsTheListLoop) {
 }
 
 TEST_F(RunFlows, LinkCommandTails) {
-  struct Case { LinkRec link; std::string ran; } cases[] = {
+  struct Case {
+    LinkRec link;
+    std::string ran;
+  } cases[] = {
       {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "/R", "Y"),
        Host("LETTERS") + "\n[/R]\n[" + Host("LETTERS/JAN.TXT") + "]\n"},
       {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\SHOW.EXE", "/R", "N"),
@@ -257,7 +276,10 @@ TEST_F(RunFlows, LinkPasswordAndMissingProgram) {
 TEST_F(RunFlows, FailedRunShowsSwapFailureThenError) {
   // Found as a plain file but not executable: the run cannot start.
   WriteFile("APPS/PLAIN.EXE", "data", 0644);
-  struct Case { bool noSwap; int boxes; } cases[] = {{false, 2}, {true, 1}};
+  struct Case {
+    bool noSwap;
+    int boxes;
+  } cases[] = {{false, 2}, {true, 1}};
   for (const Case& c : cases) {
     NoSwap = c.noSwap;
     Menu({Item("PLAIN", "PLAIN", "EXE", "C:\\APPS")});
@@ -302,8 +324,9 @@ class WholeWords : public RunFlows {
  protected:
   void SetUp() override {
     RunFlows::SetUp();
-    for (const char* d : {"W", "W/evil dir", "WORK", "WORK/sub", "a;b$(x)", "a b", "LETTERS/sub",
-                          "LONG-DIRECTORY-NAME-ONE", kLongHost, "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/DEEPER"})
+    for (const char* d :
+         {"W", "W/evil dir", "WORK", "WORK/sub", "a;b$(x)", "a b", "LETTERS/sub", "LONG-DIRECTORY-NAME-ONE",
+          kLongHost, "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/DEEPER"})
       MakeDir(d);
     for (const char* p : {"W/evil dir/prog", "WORK/prog", "WORK/sub/prog", "APPS/my prog", "APPS/rec",
                           "a;b$(x)/p'q;$(x)", "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/prog"})
@@ -313,7 +336,8 @@ class WholeWords : public RunFlows {
     WriteFile("LETTERS/my doc.txt", "");
   }
   std::string Recorder(const std::string& log) {
-    return "{ printf '%s\\n' \"$0\" \"$PWD\"; for a; do printf '[%s]\\n' \"$a\"; done; } >> '" + Host(log) + "'\n";
+    return "{ printf '%s\\n' \"$0\" \"$PWD\"; for a; do printf '[%s]\\n' \"$a\"; done; } >> '" + Host(log) +
+           "'\n";
   }
   // The program ran in dir with args, nothing else ran (no decoy, no shell
   // command from a name), and the launcher is back home with every key used.
@@ -333,9 +357,16 @@ class WholeWords : public RunFlows {
 };
 
 TEST_F(WholeWords, MenuItemsRunTheProgramFoundWithTheirParameterWords) {
-  struct Case { MenuItemRec item; const char* program; const char* dir; Words args; } cases[] = {
+  struct Case {
+    MenuItemRec item;
+    const char* program;
+    const char* dir;
+    Words args;
+  } cases[] = {
       // A blank in the path: not W/evil with DIR\PROG.EXE.
-      {Item("BLANK IN PATH", "PROG", "EXE", "C:\\W\\EVIL DIR", "ONE  TWO"), "W/evil dir/prog", "W/evil dir",
+      {Item("BLANK IN PATH", "PROG", "EXE", "C:\\W\\EVIL DIR", "ONE  TWO"),
+       "W/evil dir/prog",
+       "W/evil dir",
        {"ONE", "TWO"}},
       // A "/" in the path or the file name is part of the name the lookup checked.
       {Item("SLASH DOTS", "PROG", "EXE", "C:\\WORK\\EVIL/.."), "WORK/prog", "WORK", {}},
@@ -345,15 +376,23 @@ TEST_F(WholeWords, MenuItemsRunTheProgramFoundWithTheirParameterWords) {
       {Item("BLANK BATCH", "MY GO", "BAT", "C:\\APPS", "X;Y"), "APPS/my go.bat", "APPS", {"X;Y"}},
       // What a shell would act on, in every field, reaches the program as it is.
       {Item("METACHARACTERS", "P'Q;$(X)", "EXE", "C:\\A;B$(X)", ";touch${IFS}X $(id) `id` 'a\\\"b' $HOME|>&"),
-       "a;b$(x)/p'q;$(x)", "a;b$(x)", {";touch${IFS}X", "$(id)", "`id`", "'a\"b'", "$HOME|>&"}},
+       "a;b$(x)/p'q;$(x)",
+       "a;b$(x)",
+       {";touch${IFS}X", "$(id)", "`id`", "'a\"b'", "$HOME|>&"}},
       // Quotes group blanks and go, \" is a quote, "" an empty word, an open quote runs to the end.
       {Item("QUOTED WORDS", "PROG", "EXE", "C:\\W\\EVIL DIR", "-o \"read me.txt\" \\\"q\\\" \"\" \"x  y"),
-       "W/evil dir/prog", "W/evil dir", {"-o", "read me.txt", "\"q\"", "", "x  y"}},
-      {Item("QUOTED BATCH", "MY GO", "BAT", "C:\\APPS", "\"a b\"c \"$HOME; x\""), "APPS/my go.bat", "APPS",
+       "W/evil dir/prog",
+       "W/evil dir",
+       {"-o", "read me.txt", "\"q\"", "", "x  y"}},
+      {Item("QUOTED BATCH", "MY GO", "BAT", "C:\\APPS", "\"a b\"c \"$HOME; x\""),
+       "APPS/my go.bat",
+       "APPS",
        {"a bc", "$HOME; x"}},
       // 90 characters: a DOS command line would lose the last one.
       {Item("LONG", "PROG", "EXE", kLongDir, "FIRST-PARAMETER-WORD SECOND-PARAM-WORD-X"),
-       "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/prog", kLongHost, {"FIRST-PARAMETER-WORD", "SECOND-PARAM-WORD-X"}},
+       "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/prog",
+       kLongHost,
+       {"FIRST-PARAMETER-WORD", "SECOND-PARAM-WORD-X"}},
   };
   for (const Case& c : cases) {
     for (bool noSwap : {false, true}) {  // /N: every run goes through the command processor
@@ -370,28 +409,61 @@ TEST_F(WholeWords, MenuItemsRunTheProgramFoundWithTheirParameterWords) {
 
 TEST_F(WholeWords, LinksGiveTheDocumentAsOneWord) {
   const std::string longDoc = std::string(kLongHost) + "/LONGNAME.TXT";
-  struct Case { LinkRec link; const char* cd; const char* program; const char* dir; Words args; } cases[] = {
-      {Link("MY DOC.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", "", "Y"), nullptr, "APPS/rec", "LETTERS",
+  struct Case {
+    LinkRec link;
+    const char* cd;
+    const char* program;
+    const char* dir;
+    Words args;
+  } cases[] = {
+      {Link("MY DOC.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", "", "Y"),
+       nullptr,
+       "APPS/rec",
+       "LETTERS",
        {Host("LETTERS/my doc.txt")}},
-      {Link("X.TXT", "C:\\A B", "C:\\APPS\\REC.EXE", "-v /R", "N"), nullptr, "APPS/rec", "a b",
+      {Link("X.TXT", "C:\\A B", "C:\\APPS\\REC.EXE", "-v /R", "N"),
+       nullptr,
+       "APPS/rec",
+       "a b",
        {"-v", "/R" + Host("a b/X.TXT")}},
-      {Link("X.TXT", "C:\\LETTERS/SUB", "C:\\APPS\\REC.EXE", "", "Y"), nullptr, "APPS/rec", "LETTERS/sub",
+      {Link("X.TXT", "C:\\LETTERS/SUB", "C:\\APPS\\REC.EXE", "", "Y"),
+       nullptr,
+       "APPS/rec",
+       "LETTERS/sub",
        {Host("LETTERS/sub/X.TXT")}},
-      {Link("SUB/Y Z.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", "/R ", "N"), nullptr, "APPS/rec", "LETTERS",
+      {Link("SUB/Y Z.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", "/R ", "N"),
+       nullptr,
+       "APPS/rec",
+       "LETTERS",
        {"/R", Host("LETTERS/sub/Y Z.TXT")}},
-      {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\MY PROG.EXE", "-x", "Y"), nullptr, "APPS/my prog", "LETTERS",
+      {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\MY PROG.EXE", "-x", "Y"),
+       nullptr,
+       "APPS/my prog",
+       "LETTERS",
        {"-x", Host("LETTERS/JAN.TXT")}},
-      {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", "\"x  y\" \\\"q\\\" \"\"", "Y"), nullptr, "APPS/rec",
-       "LETTERS", {"x  y", "\"q\"", "", Host("LETTERS/JAN.TXT")}},
-      {Link("$(X);'`.TXT", "C:\\A;B$(X)", "C:\\A;B$(X)\\P'Q;$(X).EXE", "'$HOME' ;touch${IFS}X", "Y"), nullptr,
-       "a;b$(x)/p'q;$(x)", "a;b$(x)", {"'$HOME'", ";touch${IFS}X", Host("a;b$(x)/$(X);'`.TXT")}},
+      {Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", "\"x  y\" \\\"q\\\" \"\"", "Y"),
+       nullptr,
+       "APPS/rec",
+       "LETTERS",
+       {"x  y", "\"q\"", "", Host("LETTERS/JAN.TXT")}},
+      {Link("$(X);'`.TXT", "C:\\A;B$(X)", "C:\\A;B$(X)\\P'Q;$(X).EXE", "'$HOME' ;touch${IFS}X", "Y"),
+       nullptr,
+       "a;b$(x)/p'q;$(x)",
+       "a;b$(x)",
+       {"'$HOME'", ";touch${IFS}X", Host("a;b$(x)/$(X);'`.TXT")}},
       // Far beyond the 89 characters of a DOS command line.
-      {Link("LONGNAME.TXT", kLongDir, (std::string(kLongDir) + "\\PROG.EXE").c_str(), "/PARAMETER-OF-25-CHARS-XY",
-            "Y"),
-       nullptr, "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/prog", kLongHost, {"/PARAMETER-OF-25-CHARS-XY", Host(longDoc)}},
+      {Link("LONGNAME.TXT", kLongDir, (std::string(kLongDir) + "\\PROG.EXE").c_str(),
+            "/PARAMETER-OF-25-CHARS-XY", "Y"),
+       nullptr,
+       "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/prog",
+       kLongHost,
+       {"/PARAMETER-OF-25-CHARS-XY", Host(longDoc)}},
       // No directory: the current one, whole, though it is longer than the 40 a record holds.
-      {Link("JAN.TXT", "", "C:\\APPS\\REC.EXE", "", "Y"), "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/DEEPER", "APPS/rec",
-       "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/DEEPER", {Host(std::string(kLongHost) + "/DEEPER/JAN.TXT")}},
+      {Link("JAN.TXT", "", "C:\\APPS\\REC.EXE", "", "Y"),
+       "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/DEEPER",
+       "APPS/rec",
+       "LONG-DIRECTORY-NAME-ONE/LONG-DIR-2-XY/DEEPER",
+       {Host(std::string(kLongHost) + "/DEEPER/JAN.TXT")}},
   };
   LinkFileName = "C:\\PALUDINE.DBF";  // found from any current directory
   for (const Case& c : cases) {
@@ -423,7 +495,10 @@ TEST_F(WholeWords, PathsTypedTheLinuxWay) {
   }
   MenuFileName = "C:\\KESTRAVO.DBF";
   LinkFileName = "C:\\PALUDINE.DBF";
-  struct Case { const char* path; const char* dir; } cases[] = {
+  struct Case {
+    const char* path;
+    const char* dir;
+  } cases[] = {
       {"/abs/dir with blank", "abs/dir with blank"},
       {"\\ABS\\DIR WITH BLANK", "abs/dir with blank"},
       {"~/sub", "HOME/sub"},
@@ -463,20 +538,48 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
     bool link;
     const char* name;  // a menu item's ProgramName with the extension EXE (or BAT), a link's ProgramFile
     std::vector<const char*> programs, decoys;
-    const char* ran;  // nullptr: nothing runs and the not-found box shows
+    const char* ran;        // nullptr: nothing runs and the not-found box shows
     const char* path = "";  // a menu item's ProgramPath
   } cases[] = {
       {"a menu item", false, "JOURNALC", {"TWO/journalctl"}, {"TWO/journal"}, "TWO/journalctl"},
-      {"a menu item with its path", false, "JOURNALC", {"TWO/journalctl"}, {"ONE/journalctl"}, "TWO/journalctl",
+      {"a menu item with its path",
+       false,
+       "JOURNALC",
+       {"TWO/journalctl"},
+       {"ONE/journalctl"},
+       "TWO/journalctl",
        "C:\\TWO"},
       {"a link's program", true, "JOURNALC.EXE", {"TWO/journalctl"}, {}, "TWO/journalctl"},
-      {"a batch file, through the command processor", false, "RUN-BACK.BAT", {"TWO/Run-Backup.bat"}, {}, "TWO/Run-Backup.bat"},
+      {"a batch file, through the command processor",
+       false,
+       "RUN-BACK.BAT",
+       {"TWO/Run-Backup.bat"},
+       {},
+       "TWO/Run-Backup.bat"},
       {"two begin so", false, "JOURNALC", {}, {"TWO/journalctl", "TWO/journalcat"}, nullptr},
-      {"two begin so in a place, one in the next", false, "JOURNALC", {"TWO/journalctl"},
-       {"ONE/journalctl", "ONE/journalcat"}, "TWO/journalctl"},
-      {"the name itself anywhere wins", false, "JOURNALC", {"TWO/journalc"}, {"ONE/journalctl"}, "TWO/journalc"},
-      {"a name that does not fill its field is only itself", false, "JOURNAL", {}, {"TWO/journalctl"}, nullptr},
-      {"only executable files stand for a program", false, "JOURNALC", {"TWO/journalctl"}, {"TWO/journalctl.txt"},
+      {"two begin so in a place, one in the next",
+       false,
+       "JOURNALC",
+       {"TWO/journalctl"},
+       {"ONE/journalctl", "ONE/journalcat"},
+       "TWO/journalctl"},
+      {"the name itself anywhere wins",
+       false,
+       "JOURNALC",
+       {"TWO/journalc"},
+       {"ONE/journalctl"},
+       "TWO/journalc"},
+      {"a name that does not fill its field is only itself",
+       false,
+       "JOURNAL",
+       {},
+       {"TWO/journalctl"},
+       nullptr},
+      {"only executable files stand for a program",
+       false,
+       "JOURNALC",
+       {"TWO/journalctl"},
+       {"TWO/journalctl.txt"},
        "TWO/journalctl"},
   };
   LinkFileName = "C:\\PALUDINE.DBF";
@@ -508,12 +611,16 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
     Cd("LETTERS");  // where the menu item runs
     console.Keys({Key::Enter});
     if (!c.ran) console.Keys({Key::Enter});  // the box
-    if (c.link) RunLinkedFile();
-    else RunMenuItem();
+    if (c.link)
+      RunLinkedFile();
+    else
+      RunMenuItem();
     if (!c.ran) {
       EXPECT_EQ(Ran(), "");
       EXPECT_FALSE(Exists("decoy.log"));
-      EXPECT_TRUE(Shown(" Can't find " + name + (c.link || batch ? "" : ".EXE") + "! Check your program PATH.")) << shown_;
+      EXPECT_TRUE(
+          Shown(" Can't find " + name + (c.link || batch ? "" : ".EXE") + "! Check your program PATH."))
+          << shown_;
       EXPECT_TRUE(console.queue.empty());
       ASSERT_EQ(ChangeDosDir("C:\\"), 0);
       continue;
@@ -527,9 +634,14 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
 TEST_F(WholeWords, ALongDocumentNameByTheCharactersThatFit) {
   MakeDir("docs");
   MakeDir("both");
-  for (const char* f : {"docs/quarterly-report.txt", "both/quarterly-report.txt", "both/quarterly-review.txt"})
+  for (const char* f :
+       {"docs/quarterly-report.txt", "both/quarterly-report.txt", "both/quarterly-review.txt"})
     WriteFile(f, "");
-  struct Case { const char* dir; const char* host; std::string arg; } cases[] = {
+  struct Case {
+    const char* dir;
+    const char* host;
+    std::string arg;
+  } cases[] = {
       {"C:\\DOCS", "docs", "/R" + Host("docs/quarterly-report.txt")},
       {"C:\\BOTH", "both", "/R" + Host("both/QUARTERLY-RE")},
   };
@@ -558,7 +670,10 @@ TEST_F(WholeWords, OnlyTheTextShownIsCut) {
 // A menu file that is no regular file reads as missing; one that turns into a
 // FIFO after the list was loaded gives the read error. Neither may block.
 TEST_F(RunFlows, AMenuFileThatIsNoRegularFileReadsAsMissing) {
-  struct Case { const char* what; void (*make)(const std::string& at); } cases[] = {
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& at);
+  } cases[] = {
       {"a FIFO", [](const std::string& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); }},
       {"/dev/zero", [](const std::string& at) { ASSERT_EQ(symlink("/dev/zero", at.c_str()), 0); }},
       {"/dev/null", [](const std::string& at) { ASSERT_EQ(symlink("/dev/null", at.c_str()), 0); }},

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "app/startup.h"
 #include "data/filer_pass_phrase.h"
 #include "platform/exec/exec.h"
@@ -23,6 +22,7 @@
 #include "services/dos_shell.h"
 #include "services/filer.h"
 #include "services/help_viewer.h"
+#include "state/globals.h"
 #include "test_support.h"
 
 extern char** environ;
@@ -67,8 +67,10 @@ class Services : public LauncherTest {
   }
   void TearDown() override {
     for (const SavedVar& s : saved_) {
-      if (s.had) setenv(s.name, s.value.c_str(), 1);
-      else unsetenv(s.name);
+      if (s.had)
+        setenv(s.name, s.value.c_str(), 1);
+      else
+        unsetenv(s.name);
     }
     LauncherTest::TearDown();
   }
@@ -87,7 +89,8 @@ class Services : public LauncherTest {
   }
 
  private:
-  static constexpr const char* kSaved[] = {"COMSPEC", "SHELL", "TMPDIR", "PROMPT", "prompt", "KESTRAVO_FILER"};
+  static constexpr const char* kSaved[] = {"COMSPEC", "SHELL",  "TMPDIR",
+                                           "PROMPT",  "prompt", "KESTRAVO_FILER"};
   struct SavedVar {
     const char* name;
     bool had;
@@ -127,7 +130,9 @@ TEST_F(Services, TheBlankerShowsOneDimLineUntilAnyKeyAndDropsIt) {
         uint8_t ch = uint8_t(cell), attr = uint8_t(cell >> 8);
         EXPECT_EQ(ch, onLine ? uint8_t(line[size_t(col - 10)]) : ' ') << col << "," << row;
         EXPECT_EQ(attr & 0x70, 0) << col << "," << row;  // black everywhere
-        if (onLine) { EXPECT_EQ(attr, 0x08); }
+        if (onLine) {
+          EXPECT_EQ(attr, 0x08);
+        }
       }
     }
     // One blocking wait per event: nothing timed while it is dark.
@@ -258,8 +263,10 @@ TEST_F(Services, TheCommandWindowAsksAgainWhereTheLineLeftTheShell) {
     for (const Case& c : cases) {
       SCOPED_TRACE(shell + ": " + c.line + (c.bogusComspec ? " (COMSPEC names nothing)" : ""));
       setenv("SHELL", shell.c_str(), 1);
-      if (c.bogusComspec) setenv("COMSPEC", Host("bin/nothing").c_str(), 1);
-      else setenv("COMSPEC", shell.c_str(), 1);
+      if (c.bogusComspec)
+        setenv("COMSPEC", Host("bin/nothing").c_str(), 1);
+      else
+        setenv("COMSPEC", shell.c_str(), 1);
       std::string row15;
       console.beforeEvent = [&] { row15 = ScreenText(7, 15, 8); };
       console.Type(c.line);
@@ -274,7 +281,8 @@ TEST_F(Services, TheCommandWindowAsksAgainWhereTheLineLeftTheShell) {
 
 TEST_F(Services, TheShellGetsTheLaunchersEnvironmentWithPromptReplaced) {
   // A shell the launcher knows no prompt for: it is started as it is.
-  MakeScript("bin/myshell", "cp /proc/$$/environ '" + Host("env.bin") + "'; echo $# > '" + Host("args.txt") + "'\n");
+  MakeScript("bin/myshell",
+             "cp /proc/$$/environ '" + Host("env.bin") + "'; echo $# > '" + Host("args.txt") + "'\n");
   setenv("COMSPEC", Host("bin/myshell").c_str(), 1);
   setenv("KESTRAVO_FILER", "kept as it is", 1);
   struct Case {
@@ -365,21 +373,27 @@ TEST_F(Services, AScratchDirectoryTakenOverWhileTheShellRunsCostsOnlyTheLauncher
         SCOPED_TRACE(std::string(shell) + (commandLine ? " -c line, " : " interactive, ") + c.what);
         fill("victim");
         MakeScript("bin/" + std::string(shell),
-                   "s=$(printf '%s\\n' \"$*\" \"${ZDOTDIR-}\" \"${ENV-}\" | grep -o \"$TMPDIR/kestravo-[A-Za-z0-9]*\" | "
+                   "s=$(printf '%s\\n' \"$*\" \"${ZDOTDIR-}\" \"${ENV-}\" | grep -o "
+                   "\"$TMPDIR/kestravo-[A-Za-z0-9]*\" | "
                    "head -n 1)\n"
-                   "v='" + Host("victim") + "'\n"
-                   "[ -n \"$s\" ] && mv \"$s\" \"$s.old\" && " + c.takeOver + " && printf '%s' \"$s\" > '" +
-                       Host("taken") + "'\n");
+                   "v='" +
+                       Host("victim") +
+                       "'\n"
+                       "[ -n \"$s\" ] && mv \"$s\" \"$s.old\" && " +
+                       c.takeOver + " && printf '%s' \"$s\" > '" + Host("taken") + "'\n");
         setenv("COMSPEC", Host("bin/" + std::string(shell)).c_str(), 1);
         Cd("WORK");
-        if (commandLine) RunShellLineFollowingDir("true");
-        else RunPromptedShell(kShellPrompt);
+        if (commandLine)
+          RunShellLineFollowingDir("true");
+        else
+          RunPromptedShell(kShellPrompt);
         EXPECT_EQ(CurrentDirText(), "C:\\WORK");  // the planted report is not read
         Cd("");
         std::string taken = ReadFile("taken");
         ASSERT_FALSE(taken.empty());
         // The prepared files are all there, under the name taken over.
-        for (const std::string& f : files) EXPECT_EQ(ReadFile(taken.substr(root_.size() + 1) + "/" + f), "/\n") << f;
+        for (const std::string& f : files)
+          EXPECT_EQ(ReadFile(taken.substr(root_.size() + 1) + "/" + f), "/\n") << f;
         // The launcher's own files went, out of the directory it made.
         DIR* d = opendir((taken + ".old").c_str());
         ASSERT_NE(d, nullptr);
@@ -389,7 +403,9 @@ TEST_F(Services, AScratchDirectoryTakenOverWhileTheShellRunsCostsOnlyTheLauncher
         EXPECT_EQ(left, 0);
         // Clean up for the next case.
         ASSERT_EQ(rmdir((taken + ".old").c_str()), 0);
-        ASSERT_EQ(std::system(("rm -rf '" + taken + "' '" + Host("victim") + "' '" + Host("taken") + "'").c_str()), 0);
+        ASSERT_EQ(
+            std::system(("rm -rf '" + taken + "' '" + Host("victim") + "' '" + Host("taken") + "'").c_str()),
+            0);
       }
     }
   }

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
-#include "editors/delete_link_item.h"
+#include "delete_support.h"
 #include "editors/config_editor.h"
+#include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "editors/link_editor.h"
 #include "editors/menu_item_editor.h"
 #include "platform/dos/dos.h"
 #include "screen/picklist.h"
-#include "delete_support.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -75,10 +75,13 @@ std::set<std::string>* listing = nullptr;
 std::set<std::string> Tree(const std::string& dir) {
   std::set<std::string> out;
   listing = &out;
-  nftw(dir.c_str(), [](const char* p, const struct stat* st, int, struct FTW*) {
-    listing->insert(std::string(p) + (S_ISDIR(st->st_mode) ? "/" : ""));
-    return 0;
-  }, 16, FTW_PHYS);
+  nftw(
+      dir.c_str(),
+      [](const char* p, const struct stat* st, int, struct FTW*) {
+        listing->insert(std::string(p) + (S_ISDIR(st->st_mode) ? "/" : ""));
+        return 0;
+      },
+      16, FTW_PHYS);
   listing = nullptr;
   return out;
 }
@@ -119,14 +122,18 @@ TEST_F(SharedMachine, WhatIsPlantedAtTheTemporaryNameIsNeitherFollowedNorKept) {
       holder = HoldOpen(Host("MENUFILE.$$$"), planted);
       ASSERT_GE(holder.go, 0);
     }
-    if (c.links) LoadLinks(name);
-    else LoadMenuItems(name);
+    if (c.links)
+      LoadLinks(name);
+    else
+      LoadMenuItems(name);
     shown_.clear();
     console.queue.clear();
     console.Type("Y");
     DeleteDone = false;
-    if (c.links) DeleteLinkItem(LinkFileName.view(), 2);
-    else DeleteMenuItem(MenuFileName.view(), 2);
+    if (c.links)
+      DeleteLinkItem(LinkFileName.view(), 2);
+    else
+      DeleteMenuItem(MenuFileName.view(), 2);
     if (!c.symlink) {
       EXPECT_TRUE(Release(holder));
     }
@@ -156,8 +163,10 @@ TEST_F(SharedMachine, ADeletionWhoseRenameWorkedIsReportedAsDone) {
     std::string expected = links ? LinkCompacted(before, 1) : MenuCompacted(before, 1);
     auto deleteA = [&](FileOp op, int at) {
       WriteFile(name, before);
-      if (links) LoadLinks(name);
-      else LoadMenuItems(name);
+      if (links)
+        LoadLinks(name);
+      else
+        LoadMenuItems(name);
       FileFaults = FileFaultSeam{};
       FileFaults.op = op;
       FileFaults.at = at;
@@ -165,8 +174,10 @@ TEST_F(SharedMachine, ADeletionWhoseRenameWorkedIsReportedAsDone) {
       console.queue.clear();
       console.Type("Y\r");  // the answer, and a key for a box should one come
       DeleteDone = false;
-      if (links) DeleteLinkItem(LinkFileName.view(), 1);
-      else DeleteMenuItem(MenuFileName.view(), 1);
+      if (links)
+        DeleteLinkItem(LinkFileName.view(), 1);
+      else
+        DeleteMenuItem(MenuFileName.view(), 1);
     };
     deleteA(FileOp::Write, 0);
     int renames = FileFaults.calls[int(FileOp::Rename)], closes = FileFaults.calls[int(FileOp::Close)];

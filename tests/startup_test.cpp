@@ -1,20 +1,22 @@
 #include "app/startup.h"
 
-#include "state/globals.h"
 #include "platform/exec/exec.h"
 #include "platform/video/video.h"
 #include "screen/window.h"
+#include "state/globals.h"
 #include "test_support.h"
 
 TEST(SplitSwitch, KeysAndValues) {
-  struct Case { std::string arg, key, value; } cases[] = {
+  struct Case {
+    std::string arg, key, value;
+  } cases[] = {
       {"/f=work.dbf", "/F=", "WORK.DBF"},
       {"/E", "/E", ""},
       {"/e", "/E", ""},
       {"/EMS", "/EM", "S"},
       {"/D", "/D", ""},
       {"/D=", "/D=", ""},
-      {"/", "", "/"},           // one character is not a switch
+      {"/", "", "/"},                // one character is not a switch
       {"work.dbf", "", "work.dbf"},  // not a switch: value unchanged
       {"/d=c:\\temp", "/D=", "C:\\TEMP"},
       {"/f=\x84x", "/F=", "\x8EX"},
@@ -110,7 +112,10 @@ TEST_F(StartUpTest, MonochromeDisplayGivesBlackOnGreyTitles) {
 }
 
 TEST_F(StartUpTest, SwapSettingsFollowTheSwitches) {
-  struct Case { std::vector<std::string> args; bool ems, xms, emsFirst; } cases[] = {
+  struct Case {
+    std::vector<std::string> args;
+    bool ems, xms, emsFirst;
+  } cases[] = {
       {{}, true, true, false},
       {{"/E"}, true, true, true},
       {{"/D"}, false, false, false},
@@ -130,7 +135,10 @@ TEST_F(StartUpTest, SwapSettingsFollowTheSwitches) {
 }
 
 TEST_F(StartUpTest, MainLoopShowsTheFirstListThenTheMenuAndEndsClean) {
-  struct Case { std::vector<std::string> args; std::string notice; } cases[] = {
+  struct Case {
+    std::vector<std::string> args;
+    std::string notice;
+  } cases[] = {
       {{}, " No Menu Item! Use the \"SETUP\" Option "},
       {{"/2"}, " No LINKED File! Use the \"SETUP\" Option "},
   };

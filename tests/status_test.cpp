@@ -6,7 +6,10 @@
 #include "test_support.h"
 
 TEST(Status, DateText) {
-  struct Case { DosDate date; const char* text; } cases[] = {
+  struct Case {
+    DosDate date;
+    const char* text;
+  } cases[] = {
       {{0, 1998, 2, 1}, "Sunday 01-02-1998"},
       {{3, 1997, 12, 24}, "Wednesday 24-12-1997"},
       {{5, 1993, 3, 5}, "Friday 05-03-1993"},
@@ -38,7 +41,11 @@ TEST_F(FindOnPathTest, SearchOrder) {
   std::string path = Host("DOS") + "::/outside/the/mount:" + Host("util/") + ":" + root_;
   ASSERT_EQ(setenv("PATH", path.c_str(), 1), 0);
 
-  struct Case { const char* name; bool found; const char* fullName; } cases[] = {
+  struct Case {
+    const char* name;
+    bool found;
+    const char* fullName;
+  } cases[] = {
       {"HERE.TXT", true, "HERE.TXT"},
       {"here.txt", true, "here.txt"},
       {"KESTRAVO.CFG", true, "C:\\LAUNCHER\\KESTRAVO.CFG"},
@@ -81,7 +88,12 @@ TEST_F(FindOnPathTest, RepeatedPlacesKeepTheOrder) {
   Cd("WORK");
   SetLauncherDir("C:\\LAUNCHER");
   std::string a = Host("A"), b = Host("B"), own = Host("LAUNCHER");
-  struct Case { std::string path; const char* name; bool found; const char* fullName; } cases[] = {
+  struct Case {
+    std::string path;
+    const char* name;
+    bool found;
+    const char* fullName;
+  } cases[] = {
       {a + ":" + a + "/:" + b, "B.EXE", true, "C:\\B\\B.EXE"},
       {a + ":" + b + ":" + a, "A.EXE", true, "C:\\A\\A.EXE"},
       {b + ":" + a + ":" + b, "A.EXE", true, "C:\\B\\A.EXE"},
@@ -115,7 +127,10 @@ TEST_F(FindOnPathTest, TheLaunchersPrivateDirectoryComesRightAfterItsOwn) {
   Cd("work");
   ASSERT_EQ(setenv("PATH", Host("path").c_str(), 1), 0);
   SetLauncherDir("C:\\USR\\BIN");
-  struct Case { const char* name; const char* fullName; } cases[] = {
+  struct Case {
+    const char* name;
+    const char* fullName;
+  } cases[] = {
       {"MORVETH.COM", "C:\\USR\\LIB\\KESTRAVO\\MORVETH.COM"},  // before PATH
       {"BOTH.TXT", "C:\\USR\\BIN\\BOTH.TXT"},                  // its own directory first
       {"QUIBLOR.EXE", "C:\\PATH\\QUIBLOR.EXE"},
@@ -149,11 +164,15 @@ TEST_F(FindOnPathTest, PlacesSearchedMatchTheNameAsGivenOrInLowerCase) {
   ASSERT_EQ(symlink("nowhere.txt", Host("Opt/Bin/dangling.txt").c_str()), 0);
   Cd("work");
   ASSERT_EQ(setenv("PATH", (Host("bin") + ":" + Host("Opt/Bin")).c_str(), 1), 0);
-  struct Case { const char* name; bool found; const char* fullName; } cases[] = {
-      {"MIXED.TXT", true, "MIXED.TXT"},            // the current directory: any case
-      {"LOWER.TXT", true, "C:\\BIN\\LOWER.TXT"},   // on PATH: lower case
+  struct Case {
+    const char* name;
+    bool found;
+    const char* fullName;
+  } cases[] = {
+      {"MIXED.TXT", true, "MIXED.TXT"},           // the current directory: any case
+      {"LOWER.TXT", true, "C:\\BIN\\LOWER.TXT"},  // on PATH: lower case
       {"..\\BIN\\TOOL.EXE", true, "..\\BIN\\TOOL.EXE"},
-      {"TOOL.EXE", false, "TOOL.EXE"},             // on PATH only as Tool
+      {"TOOL.EXE", false, "TOOL.EXE"},                   // on PATH only as Tool
       {"LINKED.TXT", true, "C:\\OPT\\BIN\\LINKED.TXT"},  // a link to a plain file
       {"DANGLING.TXT", false, "DANGLING.TXT"},
       {"SUB\\DEEP.TXT", true, "C:\\OPT\\BIN\\SUB\\DEEP.TXT"},  // a directory part

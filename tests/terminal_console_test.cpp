@@ -38,17 +38,20 @@ void AwaitGo(const ChildPipes& p) {
 
 std::string Describe(const InputEvent& e) {
   char buf[32];
-  if (e.kind == InputEvent::Key) std::snprintf(buf, sizeof buf, "key %04X", e.key);
-  else if (e.kind == InputEvent::Mouse) std::snprintf(buf, sizeof buf, "mouse %d %d %d", e.buttons, e.col, e.row);
-  else std::snprintf(buf, sizeof buf, "none");
+  if (e.kind == InputEvent::Key)
+    std::snprintf(buf, sizeof buf, "key %04X", e.key);
+  else if (e.kind == InputEvent::Mouse)
+    std::snprintf(buf, sizeof buf, "mouse %d %d %d", e.buttons, e.col, e.row);
+  else
+    std::snprintf(buf, sizeof buf, "none");
   return buf;
 }
 
 struct ConsoleChild {
   pid_t pid = -1;
   int master = -1, report = -1, control = -1;
-  std::string output;   // what the console wrote to the terminal
-  std::string pending;  // report text not read yet
+  std::string output;         // what the console wrote to the terminal
+  std::string pending;        // report text not read yet
   std::string positionReply;  // sent once when the console asks for the cursor position
   struct termios before {};
 
@@ -114,7 +117,9 @@ void Send(ConsoleChild& c, const std::string& bytes) {
 std::string NextReport(ConsoleChild& c, int timeoutMs = 10000) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (c.pending.find('\n') == std::string::npos) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+            .count();
     if (left <= 0) return "";
     pollfd fds[2] = {{c.report, POLLIN, 0}, {c.master, POLLIN, 0}};
     if (poll(fds, 2, int(left)) <= 0) continue;
@@ -150,15 +155,18 @@ bool Reap(ConsoleChild& c, int& status) {
       char buf[4096];
       ssize_t n;
       pollfd p = {c.master, POLLIN, 0};
-      while (poll(&p, 1, 50) > 0 && (n = read(c.master, buf, sizeof buf)) > 0) c.output.append(buf, size_t(n));
+      while (poll(&p, 1, 50) > 0 && (n = read(c.master, buf, sizeof buf)) > 0)
+        c.output.append(buf, size_t(n));
       return true;
     }
     pollfd p = {terminalOpen ? c.master : -1, POLLIN, 0};
     if (poll(&p, 1, 10) > 0) {
       char buf[4096];
       ssize_t n = read(c.master, buf, sizeof buf);
-      if (n > 0) c.output.append(buf, size_t(n));
-      else terminalOpen = false;  // the child closed its side; the rest is waiting
+      if (n > 0)
+        c.output.append(buf, size_t(n));
+      else
+        terminalOpen = false;  // the child closed its side; the rest is waiting
     }
   }
   return false;
@@ -205,8 +213,11 @@ TEST(TerminalConsole, KeysAndMouseArriveDecoded) {
   Start(c, 80, 25, EchoEvents);
   ASSERT_EQ(NextReport(c), "open");
   EXPECT_TRUE(RawNow(c));
-  Send(c, "a\r\x1b[A\x1bOP\x1b" "d\x1b[<0;5;6M\x1b[<2;5;6M");
-  for (const char* want : {"key 1E61", "key 1C0D", "key 4800", "key 3B00", "key 2000", "mouse 1 5 6", "mouse 3 5 6"})
+  Send(c,
+       "a\r\x1b[A\x1bOP\x1b"
+       "d\x1b[<0;5;6M\x1b[<2;5;6M");
+  for (const char* want :
+       {"key 1E61", "key 1C0D", "key 4800", "key 3B00", "key 2000", "mouse 1 5 6", "mouse 3 5 6"})
     EXPECT_EQ(NextReport(c), want);
   Send(c, "\x1b");  // alone: Esc once its time is up
   EXPECT_EQ(NextReport(c), "key 011B");
@@ -312,7 +323,11 @@ TEST(TerminalConsole, SuspendHandsBackTheModesAndAPromptReadsRawKeys) {
 // not wait for the answer: the answer, early or late, repaints the screen and
 // never reads as a key, and a key typed before it is not lost.
 TEST(TerminalConsole, AmbiguousGlyphsTwoCellsWideGetSingleWidthLookAlikes) {
-  const struct { const char* typed; const char* late; bool wide; } cases[] = {
+  const struct {
+    const char* typed;
+    const char* late;
+    bool wide;
+  } cases[] = {
       {"x\x1b[2;3R", "", true},
       {"x\x1b[2;2R", "", false},
       {"x", "\x1b[2;3R", true},  // the answer after the key was read
@@ -322,7 +337,7 @@ TEST(TerminalConsole, AmbiguousGlyphsTwoCellsWideGetSingleWidthLookAlikes) {
     ConsoleChild c;
     c.positionReply = k.typed;
     Start(c, 80, 25, [](Console& console, const ChildPipes& p) {
-      for (uint16_t& cell : Video.cells) cell = 0x07B0;             // light shade: one cell everywhere
+      for (uint16_t& cell : Video.cells) cell = 0x07B0;              // light shade: one cell everywhere
       for (int col = 0; col < 80; ++col) Video.cells[col] = 0x07C4;  // a line across row 1
       Video.cells[80] = 0x0782;                                      // e acute: ambiguous too
       console.Present();
@@ -364,7 +379,10 @@ bool RepeatsNonAscii(const std::string& out) {
 // (tmux, which ignores such a repeat, answers column 2); never before the
 // answer, nor when none comes.
 TEST(TerminalConsole, GlyphsOtherThanAsciiRepeatedOnlyOnceTheTerminalShowedItRepeatsThem) {
-  const struct { const char* reply; bool repeats; } cases[] = {
+  const struct {
+    const char* reply;
+    bool repeats;
+  } cases[] = {
       {"\x1b[2;2R", false},
       {"\x1b[2;4R", true},
       {"", false},

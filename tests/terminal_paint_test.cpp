@@ -28,11 +28,11 @@ PaintCodes CodesFor(const char* term, bool utf8) {
 // what each type offers.
 struct TermType {
   const char* name;
-  int colours;        // 0, 8 or 256
-  bool ech, rep, hpa; // erase cells (in the pen's background), repeat, column address
-  char hpaFinal;      // 'G', or '`' on cons25
+  int colours;         // 0, 8 or 256
+  bool ech, rep, hpa;  // erase cells (in the pen's background), repeat, column address
+  char hpaFinal;       // 'G', or '`' on cons25
   bool insertMode, ich;
-  bool xenl;          // writing the last column waits for the next character to wrap
+  bool xenl;                    // writing the last column waits for the next character to wrap
   bool repeatsNonAscii = true;  // false: a repeat after a glyph other than ASCII is ignored
   const char* where = "";
 };
@@ -79,17 +79,26 @@ struct MiniTerm {
     for (size_t i = 0; i < p.size(); ++i) {
       int v = p[i];
       bool colour = type.colours > 0;
-      if (v == 0) pen = Cell();
-      else if (v == 1) pen.bold = true;
-      else if (v == 5) pen.blink = true;
-      else if (v == 7) pen.rev = true;
-      else if (v == 10 && std::string(type.name) == "ansi") {}  // primary font
-      else if (colour && v >= 30 && v <= 37) pen.fg = v - 30;
-      else if (colour && v >= 40 && v <= 47) pen.bg = v - 40;
-      else if (type.colours >= 16 && v >= 90 && v <= 97) pen.fg = v - 90 + 8;
+      if (v == 0)
+        pen = Cell();
+      else if (v == 1)
+        pen.bold = true;
+      else if (v == 5)
+        pen.blink = true;
+      else if (v == 7)
+        pen.rev = true;
+      else if (v == 10 && std::string(type.name) == "ansi") {
+      }  // primary font
+      else if (colour && v >= 30 && v <= 37)
+        pen.fg = v - 30;
+      else if (colour && v >= 40 && v <= 47)
+        pen.bg = v - 40;
+      else if (type.colours >= 16 && v >= 90 && v <= 97)
+        pen.fg = v - 90 + 8;
       else if (type.colours >= 256 && (v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5)
         (v == 38 ? pen.fg : pen.bg) = p[i + 2], i += 2;
-      else fault = "SGR " + std::to_string(v);
+      else
+        fault = "SGR " + std::to_string(v);
     }
   }
 
@@ -190,8 +199,10 @@ struct MiniTerm {
         std::vector<int> p;
         int v = -1;
         for (; j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';'); ++j) {
-          if (s[j] == ';') p.push_back(v < 0 ? 0 : v), v = -1;
-          else v = (v < 0 ? 0 : v * 10) + (s[j] - '0');
+          if (s[j] == ';')
+            p.push_back(v < 0 ? 0 : v), v = -1;
+          else
+            v = (v < 0 ? 0 : v * 10) + (s[j] - '0');
         }
         p.push_back(v < 0 ? 0 : v);
         if (j < s.size() && s[j] == ' ') priv = ' ', ++j;
@@ -237,9 +248,12 @@ Look Expected(const TermType& t, uint8_t attr, bool blank) {
   int fg = attr & 15, bg = attr >> 4 & 7;
   bool hasBold = std::string(t.name) != "sun", hasBlink = hasBold;
   Look l{-1, -1, false, (attr & 0x80) && hasBlink, false};
-  if (t.colours >= 16) l.fg = kDosToTerm[fg & 7] + (fg & 8), l.bg = kDosToTerm[bg];
-  else if (t.colours == 8) l.fg = kDosToTerm[fg & 7], l.bg = kDosToTerm[bg], l.bold = fg >= 8;
-  else l.rev = bg != 0, l.bold = fg >= 8 && hasBold;
+  if (t.colours >= 16)
+    l.fg = kDosToTerm[fg & 7] + (fg & 8), l.bg = kDosToTerm[bg];
+  else if (t.colours == 8)
+    l.fg = kDosToTerm[fg & 7], l.bg = kDosToTerm[bg], l.bold = fg >= 8;
+  else
+    l.rev = bg != 0, l.bold = fg >= 8 && hasBold;
   if (blank && !l.rev) l.fg = -1, l.bold = l.blink = false;
   return l;
 }
@@ -253,7 +267,8 @@ Look Shown(const MiniTerm::Cell& c, bool blank) {
 bool IsBlankCode(uint8_t ch) { return ch == 0 || ch == 0x20 || ch == 0xFF; }
 
 // Compares what the mini terminal shows with video memory (from row top on).
-::testing::AssertionResult Shows(const MiniTerm& t, const VideoState& v, int top = 0, bool skipCorner = false) {
+::testing::AssertionResult Shows(const MiniTerm& t, const VideoState& v, int top = 0,
+                                 bool skipCorner = false) {
   if (!t.fault.empty()) return ::testing::AssertionFailure() << t.fault;
   for (int r = top; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenCols; ++c) {
@@ -263,9 +278,9 @@ bool IsBlankCode(uint8_t ch) { return ch == 0 || ch == 0x20 || ch == 0xFF; }
       const MiniTerm::Cell& x = t.cells[r - top][c];
       char32_t want = blank ? U' ' : Cp437ToUnicode(uint8_t(cell));
       if (x.ch != want || !(Shown(x, blank) == Expected(t.type, uint8_t(cell >> 8), blank)))
-        return ::testing::AssertionFailure() << t.type.name << ": cell " << c + 1 << "," << r + 1 << " shows U+"
-                                             << std::hex << uint32_t(x.ch) << " fg " << x.fg << " bg " << x.bg
-                                             << ", want " << cell;
+        return ::testing::AssertionFailure()
+               << t.type.name << ": cell " << c + 1 << "," << r + 1 << " shows U+" << std::hex
+               << uint32_t(x.ch) << " fg " << x.fg << " bg " << x.bg << ", want " << cell;
     }
   int curY = v.curY < top ? 0 : v.curY - top;  // a cursor on a row not shown stands on the first
   if (v.shape != CursorShape::Hidden && (t.col != v.curX || t.row != curY))
@@ -296,7 +311,8 @@ void RandomChange(std::mt19937& rng, VideoState& v) {
     case 1: {  // a run of text in one attribute
       int r = int(rng() % kScreenRows), c = int(rng() % kScreenCols), n = int(rng() % 30);
       uint16_t attr = uint16_t((rng() % 256) << 8);
-      for (int i = 0; i < n && c + i < kScreenCols; ++i) v.cells[r * kScreenCols + c + i] = uint16_t(attr | (0x20 + rng() % 0xE0));
+      for (int i = 0; i < n && c + i < kScreenCols; ++i)
+        v.cells[r * kScreenCols + c + i] = uint16_t(attr | (0x20 + rng() % 0xE0));
       break;
     }
     case 2: {  // runs of one glyph or of blanks, ending anywhere (the last column too)
@@ -307,12 +323,11 @@ void RandomChange(std::mt19937& rng, VideoState& v) {
     }
     case 3: {  // blanks whose foreground changes, and nothing else
       int r = int(rng() % kScreenRows);
-      for (int c = 0; c < kScreenCols; ++c) v.cells[r * kScreenCols + c] = uint16_t(0x1000 | (rng() % 16) << 8 | ' ');
+      for (int c = 0; c < kScreenCols; ++c)
+        v.cells[r * kScreenCols + c] = uint16_t(0x1000 | (rng() % 16) << 8 | ' ');
       break;
     }
-    case 4:
-      LauncherLike(rng, v);
-      break;
+    case 4: LauncherLike(rng, v); break;
     default:
       v.curX = uint8_t(rng() % kScreenCols);
       v.curY = uint8_t(rng() % kScreenRows);
@@ -369,23 +384,38 @@ std::string Tiparm(const std::string& cap, int a, int b) {
 // still goes to it.
 TEST(TerminalPaint, ParametersFormattedAsTiparmDoes) {
   CodesFor("xterm-256color", true);
-  const struct { const char* cap; int a, b; } cases[] = {
-      {"\x1b[%i%p1%d;%p2%dH", 0, 0},       {"\x1b[%i%p1%d;%p2%dH", 24, 79},
-      {"\x1b[%i%p1%d;%p2%dH", -5, 1000},   {"%p1%c\x1b[%p2%{1}%-%db", 'x', 80},
-      {"%p1%c\x1b[%p2%{1}%-%db", 0xB0, 2}, {"%p1%c", 0, 0},  // tiparm's own way with a zero
-      {"%p1%c", 300, 0},                   {"%p2%p1%+%d;%p1%{100}%-%d", 7, 9},
-      {"%{12}%{300}%+%d", 0, 0},           {"100%% at %p2%d", 0, 42},
-      {"%p2%d%p1%d%i%p1%d%p2%d", 3, 4},    {"plain $<5>", 1, 2},
+  const struct {
+    const char* cap;
+    int a, b;
+  } cases[] = {
+      {"\x1b[%i%p1%d;%p2%dH", 0, 0},
+      {"\x1b[%i%p1%d;%p2%dH", 24, 79},
+      {"\x1b[%i%p1%d;%p2%dH", -5, 1000},
+      {"%p1%c\x1b[%p2%{1}%-%db", 'x', 80},
+      {"%p1%c\x1b[%p2%{1}%-%db", 0xB0, 2},
+      {"%p1%c", 0, 0},  // tiparm's own way with a zero
+      {"%p1%c", 300, 0},
+      {"%p2%p1%+%d;%p1%{100}%-%d", 7, 9},
+      {"%{12}%{300}%+%d", 0, 0},
+      {"100%% at %p2%d", 0, 42},
+      {"%p2%d%p1%d%i%p1%d%p2%d", 3, 4},
+      {"plain $<5>", 1, 2},
       {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 3, 0},
       {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 12, 0},
       {"\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m", 200, 0},
-      {"%?%p1%t%?%p2%tboth%eone%;%eno%?%p2%tt%;%;!", 1, 0},  {"%?%p1%t%?%p2%tboth%eone%;%eno%?%p2%tt%;%;!", 0, 1},
-      {"%?%p1%t%?%p2%tboth%eone%;%eno%?%p2%tt%;%;!", 1, 1},  {"%?%p1%{3}%>%p2%{3}%=%*%t%p1%p2%*%d%;.", 4, 3},
+      {"%?%p1%t%?%p2%tboth%eone%;%eno%?%p2%tt%;%;!", 1, 0},
+      {"%?%p1%t%?%p2%tboth%eone%;%eno%?%p2%tt%;%;!", 0, 1},
+      {"%?%p1%t%?%p2%tboth%eone%;%eno%?%p2%tt%;%;!", 1, 1},
+      {"%?%p1%{3}%>%p2%{3}%=%*%t%p1%p2%*%d%;.", 4, 3},
       // Left to tiparm: widths, a deep stack, too few values, other operators, overflow.
-      {"\x1b[%p1%02d;%p2%03dH", 3, 4},     {"%?%p1%t%p1%d", 1, 0},
-      {"%p1%p2%p1%p2%p1%+%+%+%+%d", 1, 2}, {"%d", 1, 2},
-      {"%p1%x", 255, 0},                   {"%p1%'a'%+%c", 1, 0},
-      {"%p1%p2%/%d", 7, 2},                {"%p1%p1%*%p1%*%d", 100000, 0},
+      {"\x1b[%p1%02d;%p2%03dH", 3, 4},
+      {"%?%p1%t%p1%d", 1, 0},
+      {"%p1%p2%p1%p2%p1%+%+%+%+%d", 1, 2},
+      {"%d", 1, 2},
+      {"%p1%x", 255, 0},
+      {"%p1%'a'%+%c", 1, 0},
+      {"%p1%p2%/%d", 7, 2},
+      {"%p1%p1%*%p1%*%d", 100000, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatCap(c.cap, c.a, c.b), Tiparm(c.cap, c.a, c.b)) << c.cap;
 }
@@ -397,20 +427,27 @@ TEST(TerminalPaint, TerminalCodesFormattedAsTiparmDoes) {
     PaintCodes codes = CodesFor(type.name, true);
     for (int row = 0; row < kScreenRows; ++row)
       for (int col = 0; col < kScreenCols; ++col)
-        ASSERT_EQ(CursorTo(codes, col, row), Tiparm(codes.cup, row, col)) << type.name << " " << col << "," << row;
+        ASSERT_EQ(CursorTo(codes, col, row), Tiparm(codes.cup, row, col))
+            << type.name << " " << col << "," << row;
     const std::string rep = TerminfoString("rep");
     for (int ch = 1; ch < 256 && !rep.empty(); ++ch)
-      for (int n = 1; n <= kScreenCols; ++n) ASSERT_EQ(FormatCap(rep, ch, n), Tiparm(rep, ch, n)) << type.name;
+      for (int n = 1; n <= kScreenCols; ++n)
+        ASSERT_EQ(FormatCap(rep, ch, n), Tiparm(rep, ch, n)) << type.name;
     for (const char* name : {"hpa", "cuf", "ech", "ich", "Ss", "setaf", "setab", "csr"}) {
       const std::string cap = TerminfoString(name);
       for (int n = 0; n < 256 && !cap.empty(); ++n)
-        ASSERT_EQ(FormatCap(cap, n, kScreenRows - 1), Tiparm(cap, n, kScreenRows - 1)) << type.name << " " << name;
+        ASSERT_EQ(FormatCap(cap, n, kScreenRows - 1), Tiparm(cap, n, kScreenRows - 1))
+            << type.name << " " << name;
     }
   }
 }
 
 TEST(TerminalPaint, PenChangesSayOnlyWhatDiffers) {
-  const struct { const char* term; int from, to; const char* codes; } cases[] = {
+  const struct {
+    const char* term;
+    int from, to;
+    const char* codes;
+  } cases[] = {
       {"xterm-256color", -1, 0x07, "\x1b(B\x1b[m\x1b[37;40m"},  // after someone else: the whole reset
       {"xterm-256color", -2, 0x1E, "\x1b[93;44m"},              // from all off: yellow on blue
       {"xterm-256color", 0x07, 0x4F, "\x1b[97;41m"},            // white on red
@@ -419,9 +456,9 @@ TEST(TerminalPaint, PenChangesSayOnlyWhatDiffers) {
       {"xterm-256color", 0x86, 0x06, "\x1b[0;33;40m"},          // blink off: everything off first
       {"xterm", 0x0F, 0x07, "\x1b[0;37;40m"},                   // bold was the bright colour
       {"xterm", 0x07, 0x0F, "\x1b[1m"},
-      {"vt100", 0x07, 0x70, "\x1b[7m"},                         // no colours: reverse for light
+      {"vt100", 0x07, 0x70, "\x1b[7m"},  // no colours: reverse for light
       {"vt100", 0x70, 0x0F, "\x1b[0;1m"},
-      {"vt100", 0x07, 0x03, ""},                                // looks the same
+      {"vt100", 0x07, 0x03, ""},  // looks the same
   };
   for (const auto& c : cases) {
     PaintCodes codes = CodesFor(c.term, true);

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <tuple>
 
-#include "state/globals.h"
 #include "platform/dos/dos.h"
 #include "platform/video/video.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 namespace {
 void FailOnEmptyQueue(const std::string& dump) {
@@ -34,7 +34,8 @@ void LauncherTest::SetUp() {
   hadPath_ = p != nullptr;
   oldPath_ = p ? p : "";
   unsetenv("NO_COLOR");
-  for (auto [name, had, old] : {std::tuple{"HOME", &hadHome_, &oldHome_}, {"XDG_CONFIG_HOME", &hadConfig_, &oldConfig_}}) {
+  for (auto [name, had, old] :
+       {std::tuple{"HOME", &hadHome_, &oldHome_}, {"XDG_CONFIG_HOME", &hadConfig_, &oldConfig_}}) {
     const char* v = std::getenv(name);
     *had = v != nullptr;
     *old = v ? v : "";
@@ -50,11 +51,16 @@ void LauncherTest::SetUp() {
 void LauncherTest::TearDown() {
   ResetGlobals();  // nothing a test left open or set reaches the next
   SetConsole(nullptr);
-  if (hadPath_) setenv("PATH", oldPath_.c_str(), 1);
-  else unsetenv("PATH");
-  for (auto [name, had, old] : {std::tuple{"HOME", hadHome_, &oldHome_}, {"XDG_CONFIG_HOME", hadConfig_, &oldConfig_}}) {
-    if (had) setenv(name, old->c_str(), 1);
-    else unsetenv(name);
+  if (hadPath_)
+    setenv("PATH", oldPath_.c_str(), 1);
+  else
+    unsetenv("PATH");
+  for (auto [name, had, old] :
+       {std::tuple{"HOME", hadHome_, &oldHome_}, {"XDG_CONFIG_HOME", hadConfig_, &oldConfig_}}) {
+    if (had)
+      setenv(name, old->c_str(), 1);
+    else
+      unsetenv(name);
   }
   if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd_;
   MountDriveC("/");
@@ -81,14 +87,10 @@ bool LauncherTest::Exists(const std::string& rel) const {
   return stat(Host(rel).c_str(), &st) == 0;
 }
 
-void LauncherTest::MakeDir(const std::string& rel) {
-  ASSERT_EQ(mkdir(Host(rel).c_str(), 0755), 0) << rel;
-}
+void LauncherTest::MakeDir(const std::string& rel) { ASSERT_EQ(mkdir(Host(rel).c_str(), 0755), 0) << rel; }
 
 void LauncherTest::MakeScript(const std::string& rel, const std::string& body) {
   WriteFile(rel, "#!/bin/sh\n" + body, 0755);
 }
 
-void LauncherTest::Cd(const std::string& rel) {
-  ASSERT_EQ(chdir(Host(rel).c_str()), 0) << rel;
-}
+void LauncherTest::Cd(const std::string& rel) { ASSERT_EQ(chdir(Host(rel).c_str()), 0) << rel; }

@@ -14,16 +14,20 @@ TEST(Text, AssignmentCutsAndKeepsBytesPastTheLength) {
 TEST(Text, LengthByteBeyondCapacityCountsAsCapacity) {
   Text<3> t;
   t.len = 200;
-  t.ch[0] = 'A'; t.ch[1] = 'B'; t.ch[2] = 'C';
+  t.ch[0] = 'A';
+  t.ch[1] = 'B';
+  t.ch[2] = 'C';
   EXPECT_EQ(t.size(), 3);
   EXPECT_EQ(t.str(), "ABC");
 }
 
 TEST(Text, UpperCasing) {
-  struct Case { uint8_t in, out; } cases[] = {
-      {'a', 'A'}, {'z', 'Z'}, {'A', 'A'}, {'1', '1'}, {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'},
-      {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5},
-      {0x98, 'Y'}, {0xA6, 'A'}, {0xA7, 'O'}, {0xA8, 0xA8}, {0xE1, 0xE1}, {0x8D, 'I'}, {0x97, 'U'},
+  struct Case {
+    uint8_t in, out;
+  } cases[] = {
+      {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'1', '1'},   {0x81, 0x9A}, {0x82, 0x90}, {0x83, 'A'},
+      {0x84, 0x8E}, {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0x94, 0x99}, {0xA4, 0xA5}, {0x98, 'Y'},
+      {0xA6, 'A'},  {0xA7, 'O'},  {0xA8, 0xA8}, {0xE1, 0xE1}, {0x8D, 'I'},  {0x97, 'U'},
   };
   for (const Case& c : cases) EXPECT_EQ(UpCase(c.in), c.out) << int(c.in);
 }
@@ -40,11 +44,16 @@ TEST(Text, Cp437RoundTripsThroughUtf8) {
   EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(all)), all);
   EXPECT_EQ(Cp437ToUtf8("\xC9\xCD"), "\u2554\u2550");
   EXPECT_EQ(Utf8ToCp437("\xFF\xC3"), "??");  // broken UTF-8 never crashes
-  EXPECT_EQ(Utf8ToCp437("\u4E00"), "?");      // not in the code page
+  EXPECT_EQ(Utf8ToCp437("\u4E00"), "?");     // not in the code page
 }
 
 TEST(Text, Utf8DecodingTakesOnlyWellFormedCharacters) {
-  struct Case { const char* bytes; bool ok; char32_t u; size_t next; } cases[] = {
+  struct Case {
+    const char* bytes;
+    bool ok;
+    char32_t u;
+    size_t next;
+  } cases[] = {
       {"A", true, 'A', 1},
       {"\xC3\xBC", true, 0xFC, 2},
       {"\xE2\x95\x94", true, 0x2554, 3},

@@ -17,12 +17,12 @@
 #include <sstream>
 
 #include "data/config.h"
-#include "state/globals.h"
+#include "delete_support.h"
 #include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "launch/run_menu_item.h"
 #include "screen/picklist.h"
-#include "delete_support.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -76,7 +76,9 @@ TEST_F(TwoLaunchers, AddsInTwoProcessesLoseNoRecord) {
     if (pids[p] == 0) {
       for (int i = 0; i < kEach; ++i) {
         uint16_t n = 0;
-        if (AddMenuItem("KESTRAVO.DBF", Item("P" + std::to_string(p) + "-" + std::to_string(i)), n) != WriteResult::Ok) _exit(1);
+        if (AddMenuItem("KESTRAVO.DBF", Item("P" + std::to_string(p) + "-" + std::to_string(i)), n) !=
+            WriteResult::Ok)
+          _exit(1);
       }
       _exit(0);
     }
@@ -163,7 +165,8 @@ TEST_F(TwoLaunchers, ALayoutSaveWaitsForTheOtherWriter) {
   LayoutConfig mine = kDefaultLayout, theirs = kDefaultLayout;
   mine.MenuColumns = 4;
   theirs.MenuColumns = 2;
-  WriteFile("KESTRAVO.CFG", std::string(reinterpret_cast<const char*>(&kDefaultLayout), sizeof kDefaultLayout));
+  WriteFile("KESTRAVO.CFG",
+            std::string(reinterpret_cast<const char*>(&kDefaultLayout), sizeof kDefaultLayout));
   WriteFile("NEW.CFG", std::string(reinterpret_cast<const char*>(&theirs), sizeof theirs));
   int held = open(Host("KESTRAVO.CFG").c_str(), O_RDONLY);
   ASSERT_GE(held, 0);
@@ -261,12 +264,14 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
         params >> t >> count;
         MenuItemRec edited = read;
         edited.Parameters = t + " " + std::to_string(count + 1);
-        if (RewriteMenuItemIf("KESTRAVO.DBF", n, read, edited) == WriteResult::Ok) journal << "E " << t << "\n";
+        if (RewriteMenuItemIf("KESTRAVO.DBF", n, read, edited) == WriteResult::Ok)
+          journal << "E " << t << "\n";
       } else {  // run the first entry of the list
         console.Keys({Key::Enter, Key::Enter});
         ListDone = false;
         RunMenuItem();
-        bool boxed = shown_.find(" ERROR ") != std::string::npos || shown_.find(" ATTENTION ") != std::string::npos;
+        bool boxed =
+            shown_.find(" ERROR ") != std::string::npos || shown_.find(" ATTENTION ") != std::string::npos;
         if (!boxed) journal << "R " << listedTitle(ChosenRecord) << "\n";
       }
     }
@@ -372,11 +377,11 @@ TEST_F(TwoLaunchers, TwoRemovalsInOneDirectoryTakeTurnsWithTheTemporaryFile) {
     if (link) {
       LinkRec first;
       begun = ReadLink("PALUDINE.DBF", 1, first) ? BeginLinkRemoval("PALUDINE.DBF", 1, first, r)
-                                                  : RemoveOutcome::ReadFailed;
+                                                 : RemoveOutcome::ReadFailed;
     } else {
       MenuItemRec first;
       begun = ReadMenuItem("KESTRAVO.DBF", 1, first) ? BeginMenuItemRemoval("KESTRAVO.DBF", 1, first, r)
-                                                      : RemoveOutcome::ReadFailed;
+                                                     : RemoveOutcome::ReadFailed;
     }
     _exit(begun == RemoveOutcome::Ready && FinishRemoval(r) == RemoveOutcome::Removed ? 0 : 1);
   };
@@ -391,7 +396,8 @@ TEST_F(TwoLaunchers, TwoRemovalsInOneDirectoryTakeTurnsWithTheTemporaryFile) {
   ASSERT_GT(second, 0);
   ChildGuard secondGuard{second};
   // The second waits for its turn on the directory, its file locked.
-  for (int i = 0; i < 2000 && !(HasOpen(second, root_) && HasOpen(second, Host("PALUDINE.DBF"))); ++i) SleepMs(1);
+  for (int i = 0; i < 2000 && !(HasOpen(second, root_) && HasOpen(second, Host("PALUDINE.DBF"))); ++i)
+    SleepMs(1);
   ASSERT_TRUE(HasOpen(second, root_));
   EXPECT_FALSE(HasOpen(second, Host("MENUFILE.$$$")));
   kill(first, SIGCONT);

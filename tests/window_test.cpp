@@ -1,7 +1,7 @@
 #include "screen/window.h"
 
-#include "state/globals.h"
 #include "platform/video/video.h"
+#include "state/globals.h"
 #include "test_support.h"
 
 using Window = LauncherTest;
@@ -26,7 +26,12 @@ TEST_F(Window, OpenAndCloseRestoresScreenWindowAndCursor) {
 }
 
 TEST_F(Window, TitlePlacement) {
-  struct Case { int width; std::string title; int col; int shown; } cases[] = {
+  struct Case {
+    int width;
+    std::string title;
+    int col;
+    int shown;
+  } cases[] = {
       {40, std::string(10, 'T'), 16, 10},
       {40, std::string(70, 'T'), 2, 38},
   };
@@ -118,9 +123,12 @@ TEST_F(Window, ColourSchemeFollowsTheDisplay) {
 }
 
 TEST(DisplayType, DriverNames) {
-  struct Case { int driver; const char* name; } cases[] = {
-      {1, "CGA"}, {5, "EGA/VGA MONO"}, {7, "MONO HERCULES"}, {9, "VGA"}, {10, "PC 3270"},
-      {0, ""}, {-2, ""}, {11, ""},
+  struct Case {
+    int driver;
+    const char* name;
+  } cases[] = {
+      {1, "CGA"}, {5, "EGA/VGA MONO"}, {7, "MONO HERCULES"}, {9, "VGA"}, {10, "PC 3270"}, {0, ""}, {-2, ""},
+      {11, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(DriverName(c.driver), c.name) << c.driver;
 }

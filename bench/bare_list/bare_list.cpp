@@ -51,8 +51,10 @@ int main() {
   while (true) {
     int key = getch();
     int was = chosen, wasFirst = first;
-    if (key == KEY_DOWN) chosen = Clamp(chosen + 1, 0, kItems - 1);
-    else if (key == KEY_UP) chosen = Clamp(chosen - 1, 0, kItems - 1);
+    if (key == KEY_DOWN)
+      chosen = Clamp(chosen + 1, 0, kItems - 1);
+    else if (key == KEY_UP)
+      chosen = Clamp(chosen - 1, 0, kItems - 1);
     else if (key == KEY_NPAGE) {
       chosen = Clamp(chosen + kShown, 0, kItems - 1);
       first = Clamp(first + kShown, 0, kItems - kShown);

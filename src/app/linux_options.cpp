@@ -62,7 +62,9 @@ int AnswerLinuxOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
       std::fputs("kestravo " KESTRAVO_VERSION "\n", out);
       return std::fflush(out) == 0 ? 0 : 1;
     }
-    std::fprintf(err, "kestravo: unknown option '%s' (the switches are /F= /L= /2 /E /N /D /D=; see kestravo --help)\n", a);
+    std::fprintf(
+        err,
+        "kestravo: unknown option '%s' (the switches are /F= /L= /2 /E /N /D /D=; see kestravo --help)\n", a);
     return 2;
   }
   return -1;

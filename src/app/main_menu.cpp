@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "state/globals.h"
 #include "data/config.h"
 #include "editors/config_editor.h"
 #include "editors/delete_link_item.h"
@@ -22,6 +21,7 @@
 #include "services/dos_shell.h"
 #include "services/filer.h"
 #include "services/help_viewer.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -32,37 +32,27 @@ void WriteStatusLine() {
   FastWriteAbs(61, kStatusRow, DateText, TitleAttr);
   // The key help goes last: it cuts off a long current directory at column 30.
   FastWriteAbs(30, kStatusRow,
-                " \x18\x19\xC4\x10\x11\xC4"
-                " = Move; "
-                "\x11\xC4\xD9"
-                " = Select ",
-                0x70);
+               " \x18\x19\xC4\x10\x11\xC4"
+               " = Move; "
+               "\x11\xC4\xD9"
+               " = Select ",
+               0x70);
 }
 
 }  // namespace
 
 void BuildMainMenu() {
   static const char* const kEntries[] = {
-      "\\ Kestravo Main Menu    ",
-      " Run    [Menu Item]     ",
-      " Setup  [New Menu]      ",
-      " Edit   [Menu Item]     ",
-      " Delete [Menu Item]     ",
-      " Blank  [The Screen]    ",
-      " OS     [Shell to DOS]  ",
-      " Help   [Load MORVETH]  ",
-      " Quit   [Return to DOS] ",
-      "\\Special Functions ",
-      " Run    [LINKED File]   ",
-      " Setup  [New LINK]      ",
-      " Edit   [Linked Item]   ",
-      " Delete [Linked Item]   ",
-      " Window [DOS Command]   ",
-      " Change [Configuration] ",
-      " Filer  [File Manager]  ",
-      " Help   [Load MORVETH]  ",
-      " Quit   [Return to DOS] ",
-      "\\\\",
+      "\\ Kestravo Main Menu    ", " Run    [Menu Item]     ",
+      " Setup  [New Menu]      ",  " Edit   [Menu Item]     ",
+      " Delete [Menu Item]     ",  " Blank  [The Screen]    ",
+      " OS     [Shell to DOS]  ",  " Help   [Load MORVETH]  ",
+      " Quit   [Return to DOS] ",  "\\Special Functions ",
+      " Run    [LINKED File]   ",  " Setup  [New LINK]      ",
+      " Edit   [Linked Item]   ",  " Delete [Linked Item]   ",
+      " Window [DOS Command]   ",  " Change [Configuration] ",
+      " Filer  [File Manager]  ",  " Help   [Load MORVETH]  ",
+      " Quit   [Return to DOS] ",  "\\\\",
   };
   constexpr int kCount = int(sizeof kEntries / sizeof kEntries[0]);
   for (int i = 0; i < 60; ++i) MainMenuDef[i] = i < kCount ? kEntries[i] : "";
@@ -80,9 +70,12 @@ uint16_t PullMainMenu() {
                                      : PullDownColours{0x07, 0x4F, 0x4F, 0x4F, 0x0F};
   int error = PullDown(MainMenuDef, 60, settings, heading, pick);
   uint16_t action = 0;
-  if (error != PullDownOk) MainMenuFault = PullDownErrorText(error);
-  else if (heading == 1) action = uint16_t(pick + 1);
-  else if (heading == 2) action = uint16_t(pick + 10);
+  if (error != PullDownOk)
+    MainMenuFault = PullDownErrorText(error);
+  else if (heading == 1)
+    action = uint16_t(pick + 1);
+  else if (heading == 2)
+    action = uint16_t(pick + 10);
   SetCursorShape(CursorShape::Normal);
   return action;
 }
@@ -104,14 +97,35 @@ void MainMenuScreen() {
   FastWriteAbs(1, kStatusRow, std::string(kScreenCols, ' '), 0x00);
 
   switch (action) {
-    case 2: ListDone = false; do RunMenuItem(); while (!ListDone); break;
-    case 3: ListDone = false; do CreateMenuItem(MenuFileName.view(), false); while (!ListDone); break;
-    case 4: ListDone = false; do EditMenuItem(MenuFileName.view(), 0); while (!ListDone); break;
-    case 5: DeleteDone = false; do DeleteMenuItem(MenuFileName.view(), 0); while (!DeleteDone); break;
+    case 2:
+      ListDone = false;
+      do RunMenuItem();
+      while (!ListDone);
+      break;
+    case 3:
+      ListDone = false;
+      do CreateMenuItem(MenuFileName.view(), false);
+      while (!ListDone);
+      break;
+    case 4:
+      ListDone = false;
+      do EditMenuItem(MenuFileName.view(), 0);
+      while (!ListDone);
+      break;
+    case 5:
+      DeleteDone = false;
+      do DeleteMenuItem(MenuFileName.view(), 0);
+      while (!DeleteDone);
+      break;
     case 6: BlankScreen(); break;
     case 7: ShellToDos(); break;
-    case 8: case 18: RunHelpViewer(); break;
-    case 11: ListDone = false; do RunLinkedFile(); while (!ListDone); break;
+    case 8:
+    case 18: RunHelpViewer(); break;
+    case 11:
+      ListDone = false;
+      do RunLinkedFile();
+      while (!ListDone);
+      break;
     case 12: {
       ListDone = false;
       uint16_t frames = FrameDepth;
@@ -121,16 +135,29 @@ void MainMenuScreen() {
       if (FrameDepth > frames) CloseFrame();
       break;
     }
-    case 13: ListDone = false; do EditLinkItem(LinkFileName.view(), 0); while (!ListDone); break;
-    case 14: DeleteDone = false; do DeleteLinkItem(LinkFileName.view(), 0); while (!DeleteDone); break;
+    case 13:
+      ListDone = false;
+      do EditLinkItem(LinkFileName.view(), 0);
+      while (!ListDone);
+      break;
+    case 14:
+      DeleteDone = false;
+      do DeleteLinkItem(LinkFileName.view(), 0);
+      while (!DeleteDone);
+      break;
     case 15: DosCommandWindow(); break;
     case 16:
       ClearWindow();
       EditConfiguration();
       ReadConfiguration();  // a changed layout holds for the next list at once
       break;
-    case 17: RunFiler(); PickKit.mouse = false; break;
-    case 0: case 9: case 19: QuitRequested = true; break;
+    case 17:
+      RunFiler();
+      PickKit.mouse = false;
+      break;
+    case 0:
+    case 9:
+    case 19: QuitRequested = true; break;
     default: break;  // a code outside the table does nothing
   }
   // Frames a flow left open go with this pass; the next pass draws anew.

@@ -10,4 +10,3 @@ void MainMenuScreen();
 void BuildMainMenu();
 // Runs the pull-down menu; the result is the ActionCode (0 when left with Esc).
 uint16_t PullMainMenu();
-

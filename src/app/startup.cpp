@@ -1,6 +1,5 @@
 #include "app/startup.h"
 
-#include "state/globals.h"
 #include "app/hot_keys.h"
 #include "app/main_menu.h"
 #include "data/config.h"
@@ -18,6 +17,7 @@
 #include "screen/status.h"
 #include "screen/window.h"
 #include "services/help_viewer.h"
+#include "state/globals.h"
 
 CommandSwitch SplitSwitch(std::string_view argument) {
   std::string_view a = argument.substr(0, 89);
@@ -70,9 +70,12 @@ void StartUp(const std::vector<std::string>& arguments) {
     if (sw.Key == "/F=" && !sw.Value.empty()) MenuFileName = sw.Value;
     if (sw.Key == "/2") StartWithLinks = true;
     if (sw.Key == "/L=" && !sw.Value.empty()) LinkFileName = sw.Value;
-    if (sw.Key == "/E") EmsFirst = true;
-    else if (sw.Key == "/N") NoSwap = true;
-    else if (sw.Key == "/D" || sw.Key == "/D=") DiskSwapOnly = true;
+    if (sw.Key == "/E")
+      EmsFirst = true;
+    else if (sw.Key == "/N")
+      NoSwap = true;
+    else if (sw.Key == "/D" || sw.Key == "/D=")
+      DiskSwapOnly = true;
     if (sw.Key == "/D=" && !sw.Value.empty()) {
       std::string dir = sw.Value.str();
       if (dir.back() != '\\' && dir.back() != ':') dir += '\\';

@@ -6,7 +6,6 @@
 #include "platform/dos/dos.h"
 #include "platform/dos/files.h"
 
-
 void ReadConfiguration() {
   std::string name;
   if (!SearchDosPath(kConfigFileName, name)) return;  // only a plain file is found
@@ -33,7 +32,8 @@ ConfigFile OpenConfigurationForEdit(std::string_view fileName, LayoutConfig& lay
   LayoutConfig record;
   int64_t size = DosFileSize(f);
   ConfigFile state = ConfigFile::Short;
-  if (size < 0) state = ConfigFile::CannotRead;
+  if (size < 0)
+    state = ConfigFile::CannotRead;
   else if (size >= int64_t(sizeof record))
     state = ReadDosFile(f, 0, &record, sizeof record) ? ConfigFile::Record : ConfigFile::CannotRead;
   // Only read: a failed close cannot spoil the file.

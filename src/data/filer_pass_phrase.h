@@ -17,7 +17,8 @@ static_assert(kDefaultFilerPassPhrase.size() == kFilerPassPhraseLength);
 inline bool IsFilerPassPhrase(std::string_view s) {
   if (s.size() != kFilerPassPhraseLength || s[0] != '/') return false;
   for (char c : s.substr(1))
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
+      return false;
   return true;
 }
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "state/globals.h"
 #include "data/record_file.h"
 #include "platform/dos/dos.h"
+#include "state/globals.h"
 
 static_assert(std::is_trivially_copyable_v<LinkRec>, "records are read and written as bytes");
 

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <type_traits>
 
-#include "state/globals.h"
 #include "data/record_file.h"
 #include "platform/dos/dos.h"
+#include "state/globals.h"
 
 static_assert(std::is_trivially_copyable_v<MenuItemRec>, "records are read and written as bytes");
 
@@ -57,7 +57,9 @@ void PrepareMenuItem(MenuItemRec& rec) {
   BuildMenuProgramFile(rec);
 }
 
-void BuildMenuProgramFile(MenuItemRec& rec) { rec.ProgramFile = rec.ProgramName.str() + "." + rec.ProgramExt.str(); }
+void BuildMenuProgramFile(MenuItemRec& rec) {
+  rec.ProgramFile = rec.ProgramName.str() + "." + rec.ProgramExt.str();
+}
 
 WriteResult AddMenuItem(std::string_view fileName, const MenuItemRec& rec, uint16_t& recordNo) {
   return AddRecord(fileName, sizeof rec, &rec, IsFreeMenuSlot, recordNo);
@@ -68,7 +70,7 @@ WriteResult RewriteMenuItem(std::string_view fileName, uint16_t n, const MenuIte
 }
 
 WriteResult RewriteMenuItemIf(std::string_view fileName, uint16_t n, const MenuItemRec& read,
-                               const MenuItemRec& rec) {
+                              const MenuItemRec& rec) {
   return RewriteRecordIf(fileName, sizeof rec, n, &read, &rec);
 }
 

@@ -67,17 +67,20 @@ bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void
   return ok;
 }
 
-WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n,
-                            const void* expected, const void* record) {
+WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
+                            const void* record) {
   DosFile f;
-  if (OpenLockedDosFile(fileName, FileAccess::ReadWrite, true, f) != DosError::None) return WriteResult::CannotOpen;
+  if (OpenLockedDosFile(fileName, FileAccess::ReadWrite, true, f) != DosError::None)
+    return WriteResult::CannotOpen;
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
   WriteResult result = WriteResult::WriteFailed;
   // Only a record that is there: writing past the end would leave a hole of
   // zero records, or make a partial trailing record look whole.
-  if (ok && expected) result = Holds(f, recordSize, records, n, expected);
-  else if (ok && n >= 1 && n <= records) result = WriteResult::Ok;
+  if (ok && expected)
+    result = Holds(f, recordSize, records, n, expected);
+  else if (ok && n >= 1 && n <= records)
+    result = WriteResult::Ok;
   if (result == WriteResult::Ok &&
       !(WriteDosFile(f, uint64_t(n - 1) * recordSize, record, recordSize) && FlushDosFile(f)))
     result = WriteResult::WriteFailed;
@@ -94,7 +97,8 @@ WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* 
   DosFile f;
   // Created only when missing: an existing file that refuses writing must
   // never be emptied, nor one that another launcher has just filled.
-  if (OpenLockedDosFile(fileName, FileAccess::ReadWriteCreate, true, f) != DosError::None) return WriteResult::CannotOpen;
+  if (OpenLockedDosFile(fileName, FileAccess::ReadWriteCreate, true, f) != DosError::None)
+    return WriteResult::CannotOpen;
 
   bool ok;
   uint64_t records = WholeRecords(f, recordSize, ok);
@@ -112,8 +116,7 @@ WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* 
     return WriteResult::ReadFailed;
   }
   // Record numbers are 16-bit; a record no one could address is not written.
-  ok = slot <= 0xFFFF && WriteDosFile(f, (slot - 1) * recordSize, record, recordSize) &&
-       FlushDosFile(f);
+  ok = slot <= 0xFFFF && WriteDosFile(f, (slot - 1) * recordSize, record, recordSize) && FlushDosFile(f);
   if (!CloseDosFile(f) || !ok) return WriteResult::WriteFailed;
   recordNo = uint16_t(slot);
   return WriteResult::Ok;
@@ -136,8 +139,8 @@ std::string TempFileBeside(std::string_view fileName) {
   return dir + "MENUFILE.$$$";
 }
 
-RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_t n,
-                           const void* expected, RecordRemoval& r) {
+RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
+                           RecordRemoval& r) {
   r.fileName = DosNameThroughLinks(fileName);
   r.tempName = TempFileBeside(r.fileName);
   r.recordSize = recordSize;
@@ -186,7 +189,8 @@ RemoveOutcome FinishRemoval(RecordRemoval& r) {
   uint64_t written = 0;
   for (uint64_t first = 0; first < r.records; first += kBlock) {
     uint64_t count = r.records - first < kBlock ? r.records - first : kBlock;
-    if (!ReadDosFile(r.file, first * size, in.data(), count * size)) return Abandon(r, RemoveOutcome::ReadFailed);
+    if (!ReadDosFile(r.file, first * size, in.data(), count * size))
+      return Abandon(r, RemoveOutcome::ReadFailed);
     size_t kept = 0;
     for (uint64_t i = 0; i < count; ++i) {
       const uint8_t* rec = in.data() + i * size;

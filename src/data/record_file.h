@@ -54,8 +54,8 @@ WriteResult RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t
 // The same, but only while record n still holds the bytes of expected (the
 // record as it was read before the user changed it): another launcher may
 // have changed or removed records meanwhile.
-WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n,
-                            const void* expected, const void* record);
+WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
+                            const void* record);
 // Writes the record into the first free slot, or behind the last whole record
 // (over a partial trailing record). A missing file is created first.
 // recordNo gets the record's number when the result is Ok.
@@ -87,16 +87,16 @@ struct RecordRemoval {
   uint16_t n = 0;
   uint64_t records = 0;
   std::vector<uint8_t> record;
-  void (*blank)(uint8_t* record) = nullptr;          // empties every field
+  void (*blank)(uint8_t* record) = nullptr;           // empties every field
   bool (*keyEmpty)(const uint8_t* record) = nullptr;  // a blank record, dropped by the copy
-  DosFile file, temp, dir;  // dir: locked while the temporary file has its name
+  DosFile file, temp, dir;                            // dir: locked while the temporary file has its name
   uint64_t copied = 0;
 };
 // MENUFILE.$$$ in the directory of fileName (up to its last "\", "/" or ":").
 std::string TempFileBeside(std::string_view fileName);
 // Locks the file, checks that record n is still expected, and makes the
 // temporary file. Ready, or an outcome with everything released.
-RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_t n,
-                           const void* expected, RecordRemoval& r);
+RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
+                           RecordRemoval& r);
 // The rest of a removal that is Ready; releases everything.
 RemoveOutcome FinishRemoval(RecordRemoval& r);

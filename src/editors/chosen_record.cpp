@@ -49,8 +49,10 @@ std::string BeginMenuPass(std::string_view fileName) {
 int ChooseRecord(const RecordList& l, std::string_view file, uint16_t recordNo) {
   int chosen = recordNo;
   if (recordNo == 0) {
-    if (l.links) LoadLinks(file);
-    else LoadMenuItems(file);
+    if (l.links)
+      LoadLinks(file);
+    else
+      LoadMenuItems(file);
     if (NoItems) {
       *l.done = true;
       PaintBackdrop();

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "state/globals.h"
 #include "data/config.h"
 #include "editors/editor_form.h"
 #include "platform/dos/files.h"
@@ -10,6 +9,7 @@
 #include "screen/boxes.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 namespace {
 

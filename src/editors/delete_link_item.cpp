@@ -15,11 +15,16 @@
 
 namespace {
 
-const RecordList kDeleteLinkList = {PickList::DeleteLink, true, " DELETE LINK ", " ERROR! ",
-                                    " No LINKED File! Use the \"SETUP\" Option ", false, &DeleteDone};
+const RecordList kDeleteLinkList = {PickList::DeleteLink,
+                                    true,
+                                    " DELETE LINK ",
+                                    " ERROR! ",
+                                    " No LINKED File! Use the \"SETUP\" Option ",
+                                    false,
+                                    &DeleteDone};
 
-const RemovalTexts kRemoval = {" This Link Item is to be DELETED ", " Should I Delete it? (Y/N/Esc) : ",
-                               " Delete LINK ", false};
+const RemovalTexts kRemoval = {" This Link Item is to be DELETED ",
+                               " Should I Delete it? (Y/N/Esc) : ", " Delete LINK ", false};
 
 void DeleteLinkPass(std::string_view fileName, uint16_t recordNo) {
   PickCommand = "";

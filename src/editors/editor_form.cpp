@@ -22,8 +22,10 @@ bool RunEditorForm(EntryForm& form) {
   for (;;) {
     switch (RunForm(form)) {
       case FormResult::Quit: return false;
-      case FormResult::Done: case FormResult::User: return true;
-      case FormResult::PageUp: case FormResult::PageDown: break;
+      case FormResult::Done:
+      case FormResult::User: return true;
+      case FormResult::PageUp:
+      case FormResult::PageDown: break;
     }
   }
 }

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "state/globals.h"
 #include "data/link_file.h"
 #include "data/record_file.h"
 #include "editors/chosen_record.h"
@@ -13,6 +12,7 @@
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -21,10 +21,14 @@ constexpr int kFieldCol = kLabelCol + 24;
 
 void BuildForm(EntryForm& form, LinkRec& rec) {
   StartEditorForm(form);
-  AddTextField(form, kLabelCol, 11, "Document Name         ", kFieldCol, std::string(12, '!'), rec.DocumentName);
-  AddTextField(form, kLabelCol, 12, "Document Directory    ", kFieldCol, std::string(40, '!'), rec.DocumentDir);
-  AddTextField(form, kLabelCol, 13, "Program Name          ", kFieldCol, std::string(12, '!'), rec.ProgramName);
-  AddTextField(form, kLabelCol, 14, "Program Path          ", kFieldCol, std::string(40, '!'), rec.ProgramPath);
+  AddTextField(form, kLabelCol, 11, "Document Name         ", kFieldCol, std::string(12, '!'),
+               rec.DocumentName);
+  AddTextField(form, kLabelCol, 12, "Document Directory    ", kFieldCol, std::string(40, '!'),
+               rec.DocumentDir);
+  AddTextField(form, kLabelCol, 13, "Program Name          ", kFieldCol, std::string(12, '!'),
+               rec.ProgramName);
+  AddTextField(form, kLabelCol, 14, "Program Path          ", kFieldCol, std::string(40, '!'),
+               rec.ProgramPath);
   AddTextField(form, kLabelCol, 15, "Program Parameters    ", kFieldCol, std::string(25, 'X'),
                rec.ProgramParameters);
   AddTextField(form, kLabelCol, 16, "Space After Parameter?", kFieldCol, "!", rec.SpaceAfterParameter);
@@ -102,7 +106,8 @@ void CreateLinkItem(std::string_view fileName, bool fromList) {
     return;
   }
   ClearWindow();
-  uint8_t answer = QuestionBox(" Success! ", " Will you now Create Another Link Item? ", " Y/N/Esc : ", YesNoKeys());
+  uint8_t answer =
+      QuestionBox(" Success! ", " Will you now Create Another Link Item? ", " Y/N/Esc : ", YesNoKeys());
   ListDone = answer != 'Y';
 }
 
@@ -116,8 +121,9 @@ void CreateLinkFromList(std::string_view fileName) {
 
 namespace {
 
-const RecordList kEditLinkList = {PickList::EditLink, true, " EDIT LINK ", " ERROR! ",
-                                  " No LINK Item! Use the \"SETUP\" Option ", false, &ListDone};
+const RecordList kEditLinkList = {
+    PickList::EditLink, true, " EDIT LINK ", " ERROR! ", " No LINK Item! Use the \"SETUP\" Option ", false,
+    &ListDone};
 
 // The LINK UTILITY form on the link as read (its password trimmed), written
 // back in place while the file still holds what was read.

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "state/globals.h"
 #include "data/menu_file.h"
 #include "editors/chosen_record.h"
 #include "editors/editor_form.h"
@@ -12,6 +11,7 @@
 #include "screen/picklist.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -60,8 +60,10 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
   WriteResult written = AddMenuItem(file, rec, recordNo);
   if (written != WriteResult::Ok) {
     PaintBackdrop();
-    if (written == WriteResult::CannotOpen) MessageBox(" Error ", " Error Encountered Writing to Disk!");
-    else MessageBox(" ERROR ", " Error Encountered Writing to Disk! The item was not saved. ");
+    if (written == WriteResult::CannotOpen)
+      MessageBox(" Error ", " Error Encountered Writing to Disk!");
+    else
+      MessageBox(" ERROR ", " Error Encountered Writing to Disk! The item was not saved. ");
     CloseFrame();
     ListDone = true;
     return;
@@ -81,8 +83,9 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
 
 namespace {
 
-const RecordList kEditMenuList = {PickList::EditMenu, false, " EDIT MENU ", " ERROR! ",
-                                  " No MENU Item! Use the \"SETUP\" Option ", false, &ListDone};
+const RecordList kEditMenuList = {
+    PickList::EditMenu, false, " EDIT MENU ", " ERROR! ", " No MENU Item! Use the \"SETUP\" Option ", false,
+    &ListDone};
 
 // The " Menu Editor " form on the record as read (its password trimmed),
 // written back in place while the file still holds what was read.
@@ -130,6 +133,7 @@ void EditMenuItem(std::string_view fileName, uint16_t recordNo) {
       MessageBox(" Error ", " You have supplied an Invalid Password!!");
       PaintBackdrop();
       return;
-    case Chosen::Changed: case Chosen::Abandoned: return;
+    case Chosen::Changed:
+    case Chosen::Abandoned: return;
   }
 }

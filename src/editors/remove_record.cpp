@@ -5,11 +5,11 @@
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "platform/console/console.h"
-#include "state/globals.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/picklist.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 bool ChosenForRemoval(Chosen outcome, bool hadPassword) {
   switch (outcome) {
@@ -25,7 +25,8 @@ bool ChosenForRemoval(Chosen outcome, bool hadPassword) {
       PaintBackdrop();
       MessageBox(" ERROR ", " You have supplied an Invalid Password!! ");
       return false;
-    case Chosen::Changed: case Chosen::Abandoned: return false;
+    case Chosen::Changed:
+    case Chosen::Abandoned: return false;
   }
   return false;
 }

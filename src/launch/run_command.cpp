@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "state/globals.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
@@ -13,6 +12,7 @@
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 void RunCommand(const RunRequest& request) {
   PickKit.mouse = false;
@@ -81,7 +81,8 @@ std::string FailedRunText(std::string_view program, const ChildEnd& end) {
   std::string name = UpperCase(program);
   if (end.signal != 0) {
     const char* abbrev = sigabbrev_np(end.signal);
-    std::string which = std::to_string(end.signal) + (abbrev ? std::string(" (SIG") + abbrev + ")" : std::string());
+    std::string which =
+        std::to_string(end.signal) + (abbrev ? std::string(" (SIG") + abbrev + ")" : std::string());
     return " " + name + " was ended by signal " + which + " ";
   }
   if (end.status != 0) return " " + name + " ended with exit status " + std::to_string(end.status) + " ";

@@ -13,8 +13,9 @@
 
 namespace {
 
-const RecordList kRunLinkList = {PickList::RunLink, true, " RUN LINK ", " ATTENTION ",
-                                 " No LINKED File! Use the \"SETUP\" Option ", true, &ListDone};
+const RecordList kRunLinkList = {
+    PickList::RunLink, true, " RUN LINK ", " ATTENTION ", " No LINKED File! Use the \"SETUP\" Option ", true,
+    &ListDone};
 
 // The password is held in 35 characters when a link is run.
 constexpr int kRunPasswordKeep = 35;
@@ -123,7 +124,8 @@ CommandLine ChooseLinkedFile() {
       MessageBox(" ERROR ", " Error Encountered Reading from Disk! ");
       return {};
     case Chosen::Refused: MessageBox(" ERROR ", " You have supplied an Invalid Password! "); return {};
-    case Chosen::Changed: case Chosen::Abandoned: return {};
+    case Chosen::Changed:
+    case Chosen::Abandoned: return {};
   }
   return {};
 }

@@ -14,8 +14,9 @@
 
 namespace {
 
-const RecordList kRunMenuList = {PickList::RunMenu, false, " RUN MENU ", " ATTENTION ",
-                                 " No Menu Item! Use the \"SETUP\" Option ", true, &ListDone};
+const RecordList kRunMenuList = {
+    PickList::RunMenu, false, " RUN MENU ", " ATTENTION ", " No Menu Item! Use the \"SETUP\" Option ", true,
+    &ListDone};
 
 // The prompt stands on the backdrop of the whole frame, not of the list.
 void BackdropForPrompt() {
@@ -90,7 +91,8 @@ CommandLine ChooseMenuItem(MenuItemRec& item) {
   int chosen = ChooseRecord(kRunMenuList, fileName.view(), 0);
   if (chosen == 0) return {};
 
-  switch (TakeChosenRecord(fileName.view(), chosen, item, {EnteredPassword.capacity, true, BackdropForPrompt})) {
+  switch (
+      TakeChosenRecord(fileName.view(), chosen, item, {EnteredPassword.capacity, true, BackdropForPrompt})) {
     case Chosen::Ready: return MenuItemCommand(item);
     case Chosen::Unread:
       PaintBackdrop();

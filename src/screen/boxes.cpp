@@ -1,10 +1,10 @@
 #include "screen/boxes.h"
 
-#include "state/globals.h"
 #include "platform/kits/kit_settings.h"
 #include "platform/kits/line_editor.h"
 #include "platform/video/video.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 #include "screen/list_status.h"
 
-#include "state/globals.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 const std::string_view kListKeyLine =
     "\x11\xC4\xD9\x18\x19\xC4\x10\x11\xC4 = Select/Move; ESC; Alt E=Edit; Alt D=Delete; Alt S=Setup ";

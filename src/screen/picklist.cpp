@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
@@ -15,7 +14,7 @@
 #include "platform/kits/pick_kit.h"
 #include "screen/boxes.h"
 #include "screen/window.h"
-
+#include "state/globals.h"
 
 namespace {
 

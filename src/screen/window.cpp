@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "state/globals.h"
 #include "platform/console/display.h"
 #include "platform/video/video.h"
+#include "state/globals.h"
 
 const FrameChars SingleFrame = {0xDA, 0xC4, 0xBF, 0xB3, 0xB3, 0xC0, 0xC4, 0xD9};
 const FrameChars DoubleFrame = {0xC9, 0xCD, 0xBB, 0xBA, 0xBA, 0xC8, 0xCD, 0xBC};
@@ -72,9 +72,7 @@ void DrawFrame(std::string_view title, const FrameChars& chars, uint8_t titleAtt
   SetWindowCorners(uint16_t(Video.windMin + 0x0101), uint16_t(Video.windMax - 0x0101));
 }
 
-void GrowWindow() {
-  SetWindowCorners(uint16_t(Video.windMin - 0x0101), uint16_t(Video.windMax + 0x0101));
-}
+void GrowWindow() { SetWindowCorners(uint16_t(Video.windMin - 0x0101), uint16_t(Video.windMax + 0x0101)); }
 
 uint16_t WindowBufferSize() {
   int w = WindowRight() - WindowLeft() + 1;
@@ -93,8 +91,8 @@ void RestoreWindowContents(const uint16_t* buffer) {
     for (int x = WindowLeft(); x <= WindowRight(); ++x) CellAt(x, y) = *buffer++;
 }
 
-void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleAttr,
-               uint8_t frameAttr, int style) {
+void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleAttr, uint8_t frameAttr,
+               int style) {
   std::string_view t = title.substr(0, 63);
   FrameRec* f = new FrameRec{};
   f->next = FrameStack;
@@ -130,7 +128,7 @@ void PaintBackdrop() {
 }
 
 std::string DriverName(int driver) {
-  static const char* const names[] = {"",    "CGA",           "MCGA",    "EGA", "EGA 64", "EGA/VGA MONO",
+  static const char* const names[] = {"",         "CGA",           "MCGA",    "EGA", "EGA 64", "EGA/VGA MONO",
                                       "IBM 8514", "MONO HERCULES", "ATT 400", "VGA", "PC 3270"};
   return driver >= 1 && driver <= 10 ? names[driver] : "";
 }

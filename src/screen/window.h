@@ -12,7 +12,8 @@
 using FrameChars = uint8_t[8];  // top-left, top, top-right, left, right, bottom-left, bottom, bottom-right
 extern const FrameChars SingleFrame;
 extern const FrameChars DoubleFrame;
-// The pick-list and form kit's own set: upper-left, lower-left, upper-right, lower-right, horizontal, vertical.
+// The pick-list and form kit's own set: upper-left, lower-left, upper-right, lower-right, horizontal,
+// vertical.
 extern const uint8_t KitFrameChars[6];
 
 void SaveWindowState(WindowState& state);
@@ -42,8 +43,8 @@ constexpr uint8_t kFrameAttr = 0x07;
 constexpr uint8_t kBannerFrameAttr = 0x0F;
 
 // Frame stack. Corners absolute, 1-based; style 2 double line, others single.
-void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleAttr,
-               uint8_t frameAttr, int style);
+void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleAttr, uint8_t frameAttr,
+               int style);
 void CloseFrame();
 
 // Light grey, then one clear of the current window with the light shade.

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "state/globals.h"
 #include "launch/run_command.h"
 #include "platform/console/console.h"
 #include "platform/exec/exec.h"
@@ -10,6 +9,7 @@
 #include "platform/video/video.h"
 #include "screen/status.h"
 #include "screen/window.h"
+#include "state/globals.h"
 
 void DosCommandWindow() {
   SetWindow(1, 1, kScreenCols, kScreenRows);

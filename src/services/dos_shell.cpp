@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "state/globals.h"
 #include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
 #include "screen/status.h"
+#include "state/globals.h"
 
 extern char** environ;
 
@@ -47,7 +47,10 @@ std::vector<PromptLine> PromptLines(std::string_view dos) {
       continue;
     }
     switch (UpCase(uint8_t(dos[++i]))) {
-      case 'P': literal(); lines.back().push_back({true, ""}); break;
+      case 'P':
+        literal();
+        lines.back().push_back({true, ""});
+        break;
       case 'G': text += '>'; break;
       case 'L': text += '<'; break;
       case 'B': text += '|'; break;
@@ -116,7 +119,9 @@ std::string ExitAliases() {
 std::string BashRc(const std::vector<PromptLine>& lines) {
   return "[ -f ~/.bashrc ] && . ~/.bashrc\n"
          "shopt -s promptvars\n"
-         "__kestravo_prompt() { PS1=" + Quoted(Render(lines, BashEscaped, "$PWD", "\\n")) + "; }\n"
+         "__kestravo_prompt() { PS1=" +
+         Quoted(Render(lines, BashEscaped, "$PWD", "\\n")) +
+         "; }\n"
          "if [[ $(declare -p PROMPT_COMMAND 2>/dev/null) == 'declare -a'* ]]; then\n"
          "  PROMPT_COMMAND+=(__kestravo_prompt)\n"
          "else\n"
@@ -138,7 +143,8 @@ std::string ZshEnv(const std::string& scratch) {
   return RestoreVariable("ZDOTDIR") +
          "[[ -f \"${ZDOTDIR:-$HOME}/.zshenv\" ]] && . \"${ZDOTDIR:-$HOME}/.zshenv\"\n"
          "__kestravo_zdotdir=${ZDOTDIR-} __kestravo_zdotdir_set=${ZDOTDIR+1}\n"
-         "ZDOTDIR=" + Quoted(scratch) + "\n";
+         "ZDOTDIR=" +
+         Quoted(scratch) + "\n";
 }
 
 std::string ZshRc(const std::vector<PromptLine>& lines) {
@@ -147,7 +153,9 @@ std::string ZshRc(const std::vector<PromptLine>& lines) {
          "unset __kestravo_zdotdir __kestravo_zdotdir_set\n"
          "[[ -f \"${ZDOTDIR:-$HOME}/.zshrc\" ]] && . \"${ZDOTDIR:-$HOME}/.zshrc\"\n"
          "setopt prompt_percent\n"
-         "__kestravo_prompt() { PROMPT=" + Quoted(prompt) + "; }\n"
+         "__kestravo_prompt() { PROMPT=" +
+         Quoted(prompt) +
+         "; }\n"
          "precmd_functions+=(__kestravo_prompt)\n"
          "__kestravo_prompt\n" +
          ExitAliases();
@@ -162,8 +170,8 @@ std::string PosixRc(const std::vector<PromptLine>& lines) {
          "  [ -r \"$__kestravo_env\" ] && . \"$__kestravo_env\"\n"
          "  unset __kestravo_env\n"
          "fi\n"
-         "PS1=" + Quoted(Render(lines, BashEscaped, "$PWD", "\n")) + "\n" +
-         ExitAliases();
+         "PS1=" +
+         Quoted(Render(lines, BashEscaped, "$PWD", "\n")) + "\n" + ExitAliases();
 }
 
 // fish runs this after its configuration files.
@@ -219,10 +227,12 @@ int16_t RunPromptedShell(std::string_view prompt) {
   const std::string& dir = scratch.path;
   switch (kind) {
     case ShellKind::Bash:
-      if (made && WriteScratchFile(scratch, "bashrc", BashRc(lines))) argv = {shell, "--rcfile", dir + "/bashrc", "-i"};
+      if (made && WriteScratchFile(scratch, "bashrc", BashRc(lines)))
+        argv = {shell, "--rcfile", dir + "/bashrc", "-i"};
       break;
     case ShellKind::Zsh:
-      if (made && WriteScratchFile(scratch, ".zshenv", ZshEnv(dir)) && WriteScratchFile(scratch, ".zshrc", ZshRc(lines))) {
+      if (made && WriteScratchFile(scratch, ".zshenv", ZshEnv(dir)) &&
+          WriteScratchFile(scratch, ".zshrc", ZshRc(lines))) {
         argv = {shell, "-i"};
         extra = {"ZDOTDIR=" + dir};
       }
@@ -233,11 +243,8 @@ int16_t RunPromptedShell(std::string_view prompt) {
         extra = {"ENV=" + dir + "/shrc"};
       }
       break;
-    case ShellKind::Fish:
-      argv = {shell, "-i", "-C", FishInit(lines)};
-      break;
-    case ShellKind::Other:
-      break;
+    case ShellKind::Fish: argv = {shell, "-i", "-C", FishInit(lines)}; break;
+    case ShellKind::Other: break;
   }
   int16_t result = RunHostProgram(argv, ShellEnvironment(prompt, extra));
   if (made) RemoveScratchDir(scratch, {"bashrc", ".zshenv", ".zshrc", "shrc"});

@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "state/globals.h"
+#include "data/filer_pass_phrase.h"
 #include "platform/console/console.h"
 #include "platform/exec/exec.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/status.h"
 #include "screen/window.h"
-#include "data/filer_pass_phrase.h"
+#include "state/globals.h"
 
 namespace {
 constexpr char kPleaseWait[] = " Please Wait ... ";

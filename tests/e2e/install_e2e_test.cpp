@@ -73,15 +73,21 @@ class InstallE2E : public ::testing::Test {
 
 // What every install holds: the programs for PATH, the two only the launcher
 // starts in its private directory, and the documents.
-const std::set<std::string> kInstalled = {
-    "bin/kestravo", "bin/kestravo-records", "lib/kestravo/morveth", "lib/kestravo/quiblor",
-    "share/kestravo/kestravo-help.txt", "share/man/man1/kestravo.1.gz", "share/man/man1/kestravo-records.1.gz",
-    "share/doc/kestravo/copyright", "share/doc/kestravo/changelog.gz"};
+const std::set<std::string> kInstalled = {"bin/kestravo",
+                                          "bin/kestravo-records",
+                                          "lib/kestravo/morveth",
+                                          "lib/kestravo/quiblor",
+                                          "share/kestravo/kestravo-help.txt",
+                                          "share/man/man1/kestravo.1.gz",
+                                          "share/man/man1/kestravo-records.1.gz",
+                                          "share/doc/kestravo/copyright",
+                                          "share/doc/kestravo/changelog.gz"};
 
 // Makes the Debian package into dir and unpacks it as dpkg would install it
 // into root; the package's file name, empty when that failed (with why).
 std::string MakeAndUnpackPackage(const std::string& dir, const std::string& root, std::string& why) {
-  Output o = Shell("'" KESTRAVO_CPACK "' -G DEB --config '" KESTRAVO_BUILD_DIR "/CPackConfig.cmake' -B '" + dir + "'");
+  Output o = Shell("'" KESTRAVO_CPACK "' -G DEB --config '" KESTRAVO_BUILD_DIR "/CPackConfig.cmake' -B '" +
+                   dir + "'");
   std::string deb = dir + "/kestravo_" KESTRAVO_VERSION "_" + Shell("dpkg --print-architecture").text;
   deb = deb.substr(0, deb.find('\n')) + ".deb";
   if (o.code != 0 || !IsFile(deb)) {
@@ -100,8 +106,7 @@ std::string MakeAndUnpackPackage(const std::string& dir, const std::string& root
 std::string FirstHelpLine(const std::string& path) {
   std::ifstream doc(path);
   std::string first;
-  while (first.find_first_not_of(' ') == std::string::npos && std::getline(doc, first)) {
-  }
+  while (first.find_first_not_of(' ') == std::string::npos && std::getline(doc, first)) {}
   first = first.substr(first.find_first_not_of(' '), 40);
   return first.substr(0, first.find_last_not_of(' ') + 1);
 }
@@ -115,7 +120,8 @@ void RunInstalledLauncher(const std::string& prefix, const std::string& dir) {
   std::string title = "FOUND BESIDE";
   item[0] = char(title.size());
   item.replace(1, title.size(), title);
-  std::ofstream(prefix + "/bin/KESTRAVO.DBF", std::ios::binary).write(item.data(), std::streamsize(item.size()));
+  std::ofstream(prefix + "/bin/KESTRAVO.DBF", std::ios::binary)
+      .write(item.data(), std::streamsize(item.size()));
   std::string elsewhere = dir + "/elsewhere";
   ASSERT_TRUE(mkdir(elsewhere.c_str(), 0755) == 0 || errno == EEXIST);
   std::string marker = elsewhere + "/filer-ran";
@@ -138,7 +144,8 @@ void RunInstalledLauncher(const std::string& prefix, const std::string& dir) {
   WaitForQuiet(s);
   SendBytes(s, TermKey::F(1));
   EXPECT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find(first) != std::string::npos; }))
-      << "looked for: " << first << "\n" << ScreenDump(s);
+      << "looked for: " << first << "\n"
+      << ScreenDump(s);
   SendBytes(s, "q");
   EXPECT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("FOUND BESIDE") != std::string::npos; }))
       << ScreenDump(s);
@@ -167,7 +174,8 @@ void RunInstalledLauncher(const std::string& prefix, const std::string& dir) {
 
 TEST_F(InstallE2E, EverythingLandsInPlaceAndNothingElse) {
   EXPECT_EQ(Files(prefix_), kInstalled);
-  for (const char* program : {"bin/kestravo", "bin/kestravo-records", "lib/kestravo/morveth", "lib/kestravo/quiblor"}) {
+  for (const char* program :
+       {"bin/kestravo", "bin/kestravo-records", "lib/kestravo/morveth", "lib/kestravo/quiblor"}) {
     std::string name = std::string(program).substr(std::string(program).find_last_of('/') + 1);
     Output o = Shell("'" + prefix_ + "/" + program + "' --version");
     EXPECT_EQ(o.code, 0) << program;

@@ -48,7 +48,6 @@ std::string LinkRecord(const std::string& doc, const std::string& dir, const std
   return r;
 }
 
-
 std::string Upper(std::string s) {
   for (char& c : s) c = char(toupper(static_cast<unsigned char>(c)));
   return s;
@@ -60,7 +59,8 @@ class LauncherE2E : public ::testing::Test {
     ASSERT_TRUE(scratch_.made());
     dir_ = scratch_.path();
     dos_ = "C:" + Upper(dir_);
-    for (char& c : dos_) if (c == '/') c = '\\';
+    for (char& c : dos_)
+      if (c == '/') c = '\\';
     ASSERT_EQ(mkdir((dir_ + "/apps").c_str(), 0755), 0);
   }
 
@@ -86,13 +86,15 @@ class LauncherE2E : public ::testing::Test {
     Write("apps/hello", "#!/bin/sh\necho HELLO FROM THE CHILD\n", 0755);
     Write("KESTRAVO.DBF", MenuRecord("HELLO", "HELLO", "EXE", dos_ + "\\APPS", "Y"));
     Start(s);
-    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; }))
+        << ScreenDump(s);
     SendBytes(s, TermKey::Enter);
     ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
   }
   // The text on the row, and the screen drawn to the end.
   bool RowHas(PtySession& s, int row, const std::string& text, int timeoutMs = 10000) {
-    return WaitUntil(s, [&] { return RowText(s, row).find(text) != std::string::npos; }, timeoutMs) &&
+    return WaitUntil(
+               s, [&] { return RowText(s, row).find(text) != std::string::npos; }, timeoutMs) &&
            WaitForQuiet(s);
   }
   // Two presses of Esc leave the main menu, and the program ends.
@@ -209,13 +211,15 @@ TEST_F(LauncherE2E, AMenuItemMadeInTheFormRunsFromTheList) {
   EXPECT_EQ(Read("KESTRAVO.DBF").substr(90, 9), "\x08-l Notes");
 
   SendBytes(s, "r");
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; }))
+      << ScreenDump(s);
   ASSERT_TRUE(RowHas(s, 4, "SHOW")) << ScreenDump(s);
   SendBytes(s, TermKey::Enter);
   ASSERT_TRUE(RowHas(s, 10, "Enter Password")) << ScreenDump(s);
   SendBytes(s, "Secret\r");
   ASSERT_TRUE(WaitUntil(s, [&] { return Read("args.txt") == "[-l]\n[Notes]\n"; })) << Read("args.txt");
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; }))
+      << ScreenDump(s);
   // Not a trace of it in anything the launcher wrote to the terminal.
   EXPECT_EQ(s.output.find("ecret"), std::string::npos);
   SendBytes(s, TermKey::Esc);
@@ -223,14 +227,17 @@ TEST_F(LauncherE2E, AMenuItemMadeInTheFormRunsFromTheList) {
 }
 
 TEST_F(LauncherE2E, AnItemDeletedFromTheDeleteListIsGoneFromTheList) {
-  Write("KESTRAVO.DBF", MenuRecord("ALPHA", "ALPHA", "EXE", "", "N") + MenuRecord("BETA", "BETA", "EXE", "", "N"));
+  Write("KESTRAVO.DBF",
+        MenuRecord("ALPHA", "ALPHA", "EXE", "", "N") + MenuRecord("BETA", "BETA", "EXE", "", "N"));
   PtySession s;
   Start(s);
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; }))
+      << ScreenDump(s);
   SendBytes(s, TermKey::Esc);
   ASSERT_TRUE(RowHas(s, 10, "Run    [Menu Item]")) << ScreenDump(s);
   SendBytes(s, "d");
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("DELETE MENU") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("DELETE MENU") != std::string::npos; }))
+      << ScreenDump(s);
   ASSERT_TRUE(RowHas(s, 4, "ALPHA")) << ScreenDump(s);
   SendBytes(s, TermKey::Enter);
   ASSERT_TRUE(RowHas(s, 12, "This Menu Item is to be DELETED")) << ScreenDump(s);
@@ -261,11 +268,14 @@ TEST_F(LauncherE2E, MainMenuRunsALinkedFileAndQuits) {
   SendBytes(s, TermKey::Right);
   ASSERT_TRUE(RowHas(s, 10, "Run    [LINKED File]")) << ScreenDump(s);
   SendBytes(s, "r");
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("JAN.TXT") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("JAN.TXT") != std::string::npos; }))
+      << ScreenDump(s);
   SendBytes(s, TermKey::Enter);
-  ASSERT_TRUE(WaitUntil(s, [&] { return Read("ran.txt").find("JAN.TXT") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return Read("ran.txt").find("JAN.TXT") != std::string::npos; }))
+      << ScreenDump(s);
   EXPECT_EQ(Read("ran.txt"), dir_ + "/letters\n" + dir_ + "/letters/JAN.TXT\n");
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN LINK") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN LINK") != std::string::npos; }))
+      << ScreenDump(s);
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
 }
@@ -275,14 +285,16 @@ TEST_F(LauncherE2E, AChildThatLeavesTheTerminalRawAndRedStillGivesAWorkingLaunch
   Write("KESTRAVO.DBF", MenuRecord("MESSY", "MESSY", "EXE", dos_ + "\\APPS", "N"));
   PtySession s;
   Start(s);
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("MESSY") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("MESSY") != std::string::npos; }))
+      << ScreenDump(s);
   SendBytes(s, TermKey::Enter);
   // Ended by a signal: said over what it left, with the pause prompt under it.
   ASSERT_TRUE(WaitUntil(s, [&] { return RowHas(s, 25, "Press any Key"); })) << ScreenDump(s);
   EXPECT_TRUE(RowHas(s, 24, " MESSY.EXE was ended by signal 11 (SIGSEGV) ")) << ScreenDump(s);
   SendBytes(s, "x");
   // Back in the list, drawn anew in its own colours, and keys still work.
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; }))
+      << ScreenDump(s);
   WaitForQuiet(s);
   EXPECT_EQ(DosAttr(s, 2, 2) & 0x0F, 0x07) << ScreenDump(s);
   EXPECT_EQ(CellText(s, 2, 2), "\u2591");
@@ -325,7 +337,11 @@ TEST_F(LauncherE2E, BusyScreensAreRightOnEveryTerminalType) {
   for (int i = 1; i <= 30; ++i) menu += MenuRecord("ITEM" + std::to_string(10 + i), "SHOW", "EXE", "", "N");
   menu += MenuRecord("MISSING", "NOSUCH", "EXE", "", "N");
   Write("KESTRAVO.DBF", menu);
-  const struct { const char* term; const char* lang; bool sameGlyphs, sameColours; } types[] = {
+  const struct {
+    const char* term;
+    const char* lang;
+    bool sameGlyphs, sameColours;
+  } types[] = {
       {"xterm-256color", "C.UTF-8", true, true}, {"tmux-256color", "C.UTF-8", true, true},
       {"screen", "C.UTF-8", true, true},         {"linux", "C.UTF-8", true, true},
       {"vt100", "C.UTF-8", true, false},         {"linux", "C", false, true},
@@ -343,8 +359,9 @@ TEST_F(LauncherE2E, BusyScreensAreRightOnEveryTerminalType) {
       WaitForQuiet(s, 50);
     }
     SendBytes(s, TermKey::Enter);  // the last item: its program is missing
-    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("Can't find NOSUCH.EXE") != std::string::npos; }))
-        << ScreenDump(s);
+    ASSERT_TRUE(WaitUntil(s, [&] {
+      return ScreenDump(s).find("Can't find NOSUCH.EXE") != std::string::npos;
+    })) << ScreenDump(s);
     WaitForQuiet(s);
     SendBytes(s, TermKey::Enter);
     WaitForQuiet(s);
@@ -385,7 +402,8 @@ TEST_F(LauncherE2E, NoMouseButtonIsHeldOverARun) {
                             MenuRecord("SECOND", "WAITS", "EXE", dos_ + "\\APPS", "N"));
   PtySession s;
   Start(s);
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("SECOND") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("SECOND") != std::string::npos; }))
+      << ScreenDump(s);
   WaitForQuiet(s);
   int row = 1, col = 0;
   auto secondAt = [&](int c, int r) {
@@ -403,9 +421,11 @@ TEST_F(LauncherE2E, NoMouseButtonIsHeldOverARun) {
   ASSERT_TRUE(WaitUntil(s, [&] { return DosAttr(s, col, row) != before; })) << ScreenDump(s) << at;
   WaitForQuiet(s);
   SendBytes(s, "\x1b[<0;" + at + "M");  // chooses it: the run starts
-  ASSERT_TRUE(WaitUntil(s, [&] { return s.mouseMode == VTERM_PROP_MOUSE_NONE && !RawModes(s); })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.mouseMode == VTERM_PROP_MOUSE_NONE && !RawModes(s); }))
+      << ScreenDump(s);
   SendBytes(s, "q\r");  // the program ends
-  ASSERT_TRUE(WaitUntil(s, [&] { return s.mouseMode != VTERM_PROP_MOUSE_NONE && RawModes(s); })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return s.mouseMode != VTERM_PROP_MOUSE_NONE && RawModes(s); }))
+      << ScreenDump(s);
   ASSERT_TRUE(RowHas(s, row, "SECOND")) << ScreenDump(s);
   SendBytes(s, "\x1b[<2;" + at + "M\x1b[<2;" + at + "m");
   QuitFromMainMenu(s);
@@ -453,7 +473,8 @@ TEST_F(LauncherE2E, TwentyFourRowTerminal) {
 // On a larger terminal the screen stays at the top left, and a child's output
 // beyond it is gone when the screen comes back.
 TEST_F(LauncherE2E, LargerTerminalKeepsNothingBesideTheScreen) {
-  Write("apps/fill", "#!/bin/sh\ni=0\nwhile [ $i -lt 40 ]; do printf '%0100d\\n' 7; i=$((i+1)); done\n", 0755);
+  Write("apps/fill", "#!/bin/sh\ni=0\nwhile [ $i -lt 40 ]; do printf '%0100d\\n' 7; i=$((i+1)); done\n",
+        0755);
   Write("KESTRAVO.DBF", MenuRecord("FILL", "FILL", "EXE", dos_ + "\\APPS", "Y"));
   PtySession s;
   PtyOptions o;
@@ -477,7 +498,10 @@ TEST_F(LauncherE2E, LargerTerminalKeepsNothingBesideTheScreen) {
 
 // The notice fits any terminal, down to one cell, and never writes below it.
 TEST_F(LauncherE2E, TooSmallNoticeFitsEverySize) {
-  const struct { int cols, rows; std::vector<std::string> lines; } cases[] = {
+  const struct {
+    int cols, rows;
+    std::vector<std::string> lines;
+  } cases[] = {
       {1, 1, {"P"}},
       {20, 2, {"Please make the", "terminal at least"}},
       {6, 3, {"Please", "make", "the"}},
@@ -508,7 +532,10 @@ TEST_F(LauncherE2E, AnEndingSignalWhileAChildRunsEndsItsGroupAndRestoresTheTermi
   const std::string body = "stty raw -echo\necho $$ > " + dir_ + "/group\nsleep 30\necho CHILD DONE\n";
   Write("apps/plain", "#!/bin/sh\n" + body, 0755);
   Write("apps/stubborn", "#!/bin/sh\n(trap '' TERM HUP; sleep 30) &\n" + body, 0755);
-  const struct { int signal; const char* program; } cases[] = {{SIGTERM, "STUBBORN"}, {SIGHUP, "PLAIN"}};
+  const struct {
+    int signal;
+    const char* program;
+  } cases[] = {{SIGTERM, "STUBBORN"}, {SIGHUP, "PLAIN"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
     unlink((dir_ + "/group").c_str());
@@ -538,8 +565,10 @@ TEST_F(LauncherE2E, AnEndingSignalWhileAChildRunsEndsItsGroupAndRestoresTheTermi
 // not stop the launcher. Each comes back to the pause prompt and the list.
 TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
   // The shell's job holds the terminal as it kills the shell.
-  Write("apps/dies", "#!/bin/sh\nexec bash --norc -ic 'sh -c \"echo SHELL DIES; kill -9 \\$PPID; sleep 0.2\"; echo NEVER'\n",
-        0755);
+  Write(
+      "apps/dies",
+      "#!/bin/sh\nexec bash --norc -ic 'sh -c \"echo SHELL DIES; kill -9 \\$PPID; sleep 0.2\"; echo NEVER'\n",
+      0755);
   // The sleep is the script itself, so a Ctrl-C that comes before a forked
   // sleep would exist cannot miss it; the prompt then comes long before 30 s.
   Write("apps/sleeper", "#!/bin/sh\necho SLEEPING\nexec sleep 30\n", 0755);
@@ -549,7 +578,13 @@ TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
                             MenuRecord("STOPPER", "STOPPER", "EXE", dos_ + "\\APPS", "Y"));
   PtySession s;
   Start(s);
-  const struct { const char* keys; const char* waitFor; const char* send; const char* shown; bool shows; } cases[] = {
+  const struct {
+    const char* keys;
+    const char* waitFor;
+    const char* send;
+    const char* shown;
+    bool shows;
+  } cases[] = {
       {TermKey::Enter, nullptr, nullptr, "SHELL DIES", true},
       {"\x1b[B\r", "SLEEPING", "\x03", "SLEEPING", true},
       {"\x1b[B\x1b[B\r", nullptr, nullptr, "BACK AGAIN", true},
@@ -559,7 +594,8 @@ TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
     ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
     SendBytes(s, c.keys);
     if (c.waitFor) {
-      ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find(c.waitFor) != std::string::npos; })) << ScreenDump(s);
+      ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find(c.waitFor) != std::string::npos; }))
+          << ScreenDump(s);
       SendBytes(s, c.send);
     }
     ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
@@ -575,12 +611,15 @@ TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
 // motion mouse reports and bracketed paste are reset before the launcher
 // draws again, and again at the end.
 TEST_F(LauncherE2E, AChildThatLeavesScreenModesOnIsCleanedUpAfter) {
-  Write("apps/fullscr", "#!/bin/sh\nprintf '\\033[?1049h\\033[?1003h\\033[?2004h\\033[5;10r\\033(0'\necho ON THE ALTERNATE SCREEN\n",
+  Write("apps/fullscr",
+        "#!/bin/sh\nprintf '\\033[?1049h\\033[?1003h\\033[?2004h\\033[5;10r\\033(0'\necho ON THE ALTERNATE "
+        "SCREEN\n",
         0755);
   Write("KESTRAVO.DBF", MenuRecord("FULLSCR", "FULLSCR", "EXE", dos_ + "\\APPS", "N"));
   PtySession s;
   Start(s);
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("FULLSCR") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("FULLSCR") != std::string::npos; }))
+      << ScreenDump(s);
   SendBytes(s, TermKey::Enter);
   ASSERT_TRUE(WaitUntil(s, [&] { return s.output.find("ON THE ALTERNATE SCREEN") != std::string::npos; }));
   ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
@@ -611,7 +650,8 @@ TEST_F(LauncherE2E, PausePromptSurvivesAResize) {
   ASSERT_TRUE(RowHas(s, 25, "*** Press any Key to Return to KESTRAVO ***")) << ScreenDump(s);
   EXPECT_EQ(DosAttr(s, 16, 25), 0x1B);
   SendBytes(s, "x");
-  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find("Press any Key") == std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find("Press any Key") == std::string::npos; }))
+      << ScreenDump(s);
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
 }
@@ -626,12 +666,14 @@ TEST_F(LauncherE2E, AChildKilledInTheAlternateScreenWithItsOwnModesGivesTheLaunc
   Write("KESTRAVO.DBF", MenuRecord("MESSY", "MESSY", "EXE", dos_ + "\\APPS", "N"));
   PtySession s;
   Start(s);
-  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("MESSY") != std::string::npos; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("MESSY") != std::string::npos; }))
+      << ScreenDump(s);
   SendBytes(s, TermKey::Enter);
   ASSERT_TRUE(WaitUntil(s, [&] { return RowHas(s, 25, "Press any Key"); })) << ScreenDump(s);
   SendBytes(s, "x");
-  ASSERT_TRUE(WaitUntil(s, [&] { return s.altScreenUsed && ScreenDump(s).find("RUN MENU") != std::string::npos; }))
-      << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] {
+    return s.altScreenUsed && ScreenDump(s).find("RUN MENU") != std::string::npos;
+  })) << ScreenDump(s);
   WaitForQuiet(s);
   EXPECT_FALSE(s.altScreen);
   EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_CLICK);

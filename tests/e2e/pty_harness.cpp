@@ -160,7 +160,8 @@ PtySession::~PtySession() {
 
 bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
   int sync[2], report[2] = {-1, -1}, control[2] = {-1, -1};
-  if (pipe2(sync, O_CLOEXEC) != 0 || (o.jobControl && (pipe2(report, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0))) {
+  if (pipe2(sync, O_CLOEXEC) != 0 ||
+      (o.jobControl && (pipe2(report, O_CLOEXEC) != 0 || pipe2(control, O_CLOEXEC) != 0))) {
     error = std::string("pipe: ") + std::strerror(errno);
     return false;
   }
@@ -190,8 +191,10 @@ bool StartProgram(PtySession& s, const PtyOptions& o, std::string& error) {
     setenv("XDG_CONFIG_HOME", "/dev/null", 1);
     for (const std::string& e : o.env) {
       size_t eq = e.find('=');
-      if (eq == std::string::npos) unsetenv(e.c_str());
-      else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      if (eq == std::string::npos)
+        unsetenv(e.c_str());
+      else
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
     if (o.jobControl) {
       close(report[0]);
@@ -233,7 +236,9 @@ void OpenScreen(PtySession& s, int cols, int rows) {
   vterm_screen_reset(s.screen, 1);
 }
 
-void FeedScreen(PtySession& s, std::string_view bytes) { vterm_input_write(s.vt, bytes.data(), bytes.size()); }
+void FeedScreen(PtySession& s, std::string_view bytes) {
+  vterm_input_write(s.vt, bytes.data(), bytes.size());
+}
 
 void SendBytes(PtySession& s, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -261,11 +266,14 @@ bool WaitUntil(PtySession& s, const std::function<bool()>& done, int timeoutMs) 
 }
 
 bool WaitForText(PtySession& s, int col, int row, std::string_view utf8, int timeoutMs) {
-  return WaitUntil(s, [&] {
-    std::string text;
-    for (int c = col; text.size() < utf8.size() && c <= 500; ++c) text += CellText(s, c, row);
-    return text == utf8;
-  }, timeoutMs);
+  return WaitUntil(
+      s,
+      [&] {
+        std::string text;
+        for (int c = col; text.size() < utf8.size() && c <= 500; ++c) text += CellText(s, c, row);
+        return text == utf8;
+      },
+      timeoutMs);
 }
 
 bool WaitForQuiet(PtySession& s, int quietMs, int timeoutMs) {
@@ -324,13 +332,18 @@ int DosAttr(const PtySession& s, int col, int row) {
   VTermScreenCell cell;
   if (!vterm_screen_get_cell(s.screen, VTermPos{row - 1, col - 1}, &cell)) return -1;
   int fg, bg;
-  if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) fg = 7;
+  if (VTERM_COLOR_IS_DEFAULT_FG(&cell.fg))
+    fg = 7;
   else if (VTERM_COLOR_IS_INDEXED(&cell.fg) && cell.fg.indexed.idx < 16)
     fg = kTermToDos[cell.fg.indexed.idx & 7] | (cell.fg.indexed.idx & 8);
-  else return -1;
-  if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) bg = 0;
-  else if (VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx < 8) bg = kTermToDos[cell.bg.indexed.idx];
-  else return -1;
+  else
+    return -1;
+  if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg))
+    bg = 0;
+  else if (VTERM_COLOR_IS_INDEXED(&cell.bg) && cell.bg.indexed.idx < 8)
+    bg = kTermToDos[cell.bg.indexed.idx];
+  else
+    return -1;
   if (cell.attrs.bold) fg |= 8;
   return (cell.attrs.blink ? 0x80 : 0) | bg << 4 | fg;
 }
@@ -370,7 +383,8 @@ std::string ScreenDifference(const std::vector<std::string>& a, const std::vecto
   for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
     std::string x = a[i], y = b[i];
     if (glyphsOnly) x = x.substr(0, x.find('/')), y = y.substr(0, y.find('/'));
-    if (x != y) return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ": " + x + " vs " + y;
+    if (x != y)
+      return "cell " + std::to_string(i % 80 + 1) + "," + std::to_string(i / 80 + 1) + ": " + x + " vs " + y;
   }
   return "";
 }
@@ -391,11 +405,14 @@ bool SameModes(const struct termios& a, const struct termios& b) {
 
 bool WaitForStop(PtySession& s, int timeoutMs) {
   if (s.shellReport < 0) return false;
-  return WaitUntil(s, [&] {
-    pollfd p = {s.shellReport, POLLIN, 0};
-    char c;
-    return poll(&p, 1, 0) > 0 && read(s.shellReport, &c, 1) == 1 && c == 'S';
-  }, timeoutMs);
+  return WaitUntil(
+      s,
+      [&] {
+        pollfd p = {s.shellReport, POLLIN, 0};
+        char c;
+        return poll(&p, 1, 0) > 0 && read(s.shellReport, &c, 1) == 1 && c == 'S';
+      },
+      timeoutMs);
 }
 
 void Foreground(PtySession& s) {

@@ -17,8 +17,8 @@ struct PtyOptions {
   // Over the defaults (TERM=xterm-256color, LANG=C.UTF-8): "NAME=value" sets,
   // a bare "NAME" removes.
   std::vector<std::string> env;
-  std::string cwd;  // empty: the test's own
-  std::string program;  // empty: the kestravo that was built
+  std::string cwd;                  // empty: the test's own
+  std::string program;              // empty: the kestravo that was built
   std::vector<int> ignoredSignals;  // ignored when the program starts (nohup, trap '' INT)
   // Started as a job-control shell starts a job: in a process group of its
   // own, in the terminal's foreground, with the shell waiting for it to stop.
@@ -26,23 +26,23 @@ struct PtyOptions {
 };
 
 struct PtySession {
-  pid_t pid = -1;             // the child of the test: the program, or the shell that runs it
-  pid_t program = -1;         // the program itself, for signals
+  pid_t pid = -1;      // the child of the test: the program, or the shell that runs it
+  pid_t program = -1;  // the program itself, for signals
   int master = -1;
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
-  std::string output;         // every byte the program wrote
-  struct termios before {};   // modes of the pseudo-terminal before the program started
-  struct termios after {};    // and after it ended
+  std::string output;        // every byte the program wrote
+  struct termios before {};  // modes of the pseudo-terminal before the program started
+  struct termios after {};   // and after it ended
   bool exited = false;
-  int status = 0;             // waitpid status once exited
+  int status = 0;  // waitpid status once exited
   // Terminal properties as the program last set them.
   bool cursorVisible = true;
-  int mouseMode = 0;          // VTERM_PROP_MOUSE_*
+  int mouseMode = 0;  // VTERM_PROP_MOUSE_*
   bool altScreenUsed = false;
-  bool altScreen = false;     // on the alternate screen now
+  bool altScreen = false;                   // on the alternate screen now
   int shellReport = -1, shellControl = -1;  // the job-control shell's pipes
-  std::string title;          // the window title as last set
+  std::string title;                        // the window title as last set
 
   PtySession() = default;
   PtySession(const PtySession&) = delete;
@@ -62,7 +62,7 @@ inline const char* Up = "\x1b[A";
 inline const char* Down = "\x1b[B";
 inline const char* Right = "\x1b[C";
 inline const char* Left = "\x1b[D";
-std::string F(int n);        // F1-F12
+std::string F(int n);  // F1-F12
 std::string Alt(char letter);
 }  // namespace TermKey
 

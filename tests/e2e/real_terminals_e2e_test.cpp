@@ -69,8 +69,10 @@ bool RunTool(const std::vector<std::string>& argv, const std::vector<std::string
   if (pid == 0) {
     for (const std::string& e : env) {
       size_t eq = e.find('=');
-      if (eq == std::string::npos) unsetenv(e.c_str());
-      else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+      if (eq == std::string::npos)
+        unsetenv(e.c_str());
+      else
+        setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
     }
     int null = open("/dev/null", O_RDONLY);
     if (null < 0 || dup2(null, 0) < 0 || dup2(pipeFd[1], 1) < 0 || dup2(pipeFd[1], 2) < 0) _exit(126);
@@ -113,7 +115,8 @@ char32_t CodePoint(const std::string& utf8) {
   if (utf8.empty()) return ' ';
   if (p[0] < 0x80) return p[0];
   if (p[0] < 0xE0 && utf8.size() >= 2) return char32_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
-  if (p[0] < 0xF0 && utf8.size() >= 3) return char32_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+  if (p[0] < 0xF0 && utf8.size() >= 3)
+    return char32_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
   if (utf8.size() >= 4)
     return char32_t((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
   return 0xFFFD;
@@ -123,7 +126,8 @@ char32_t CodePoint(const std::string& utf8) {
 void SteadyLooks(std::vector<std::string>& looks) {
   for (size_t row = 0; row < 25; ++row) {
     std::string text;
-    for (size_t col = 0; col < 80; ++col) text += Glyph(looks[row * 80 + col]).size() == 1 ? Glyph(looks[row * 80 + col]) : "?";
+    for (size_t col = 0; col < 80; ++col)
+      text += Glyph(looks[row * 80 + col]).size() == 1 ? Glyph(looks[row * 80 + col]) : "?";
     size_t at = text.find("k Free Memory");
     while (at != std::string::npos && at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9') {
       --at;
@@ -283,7 +287,9 @@ struct Vterm : Emulator {
 };
 
 int sessions = 0;
-std::string SessionName() { return "kestravo-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions); }
+std::string SessionName() {
+  return "kestravo-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+}
 
 // A detached tmux session on a private socket (in a directory of its own, so
 // that nothing is left behind); its pane read with capture-pane.
@@ -305,9 +311,16 @@ struct Tmux : Emulator {
     std::ofstream(conf) << "set -g status off\n";
     // Started by a shell, as from a prompt, which notes how it ended: tmux
     // 3.3 may lose the status of a pane whose terminal closed first.
-    return Run({"-f", conf, "new-session", "-d", "-s", "k", "-x", "80", "-y", "25", "-c", cwd, "sh", "-c",
-                "\"$@\"; echo $? > '" + scratch.path() + "/status'", "sh", "env", "-u", "NO_COLOR", "-u", "LC_ALL",
-                "-u", "LC_CTYPE", "-u", "COLUMNS", "-u", "LINES", "TERM=" + term, "LANG=C.UTF-8", KESTRAVO_BIN},
+    return Run({"-f",           conf,           "new-session",
+                "-d",           "-s",           "k",
+                "-x",           "80",           "-y",
+                "25",           "-c",           cwd,
+                "sh",           "-c",           "\"$@\"; echo $? > '" + scratch.path() + "/status'",
+                "sh",           "env",          "-u",
+                "NO_COLOR",     "-u",           "LC_ALL",
+                "-u",           "LC_CTYPE",     "-u",
+                "COLUMNS",      "-u",           "LINES",
+                "TERM=" + term, "LANG=C.UTF-8", KESTRAVO_BIN},
                error);
   }
   void Send(const std::string& key) override {
@@ -359,7 +372,9 @@ struct GnuScreen : Vterm {
     std::string out;
     if (!s.exited) RunTool({screen, "-S", name, "-X", "quit"}, Env(), out);
   }
-  std::vector<std::string> Env() const { return {"SCREENDIR=" + scratch.path() + "/sockets", "SYSSCREENRC=/dev/null", "STY"}; }
+  std::vector<std::string> Env() const {
+    return {"SCREENDIR=" + scratch.path() + "/sockets", "SYSSCREENRC=/dev/null", "STY"};
+  }
   bool Start(const std::string& cwd, std::string& error) override {
     if (mkdir((scratch.path() + "/sockets").c_str(), 0700) != 0) {
       error = "mkdir: " + std::string(std::strerror(errno));
@@ -459,7 +474,8 @@ TEST_P(RealTerminals, EveryScreenIsTheOneMeant) {
       std::string terminfo = EntryWithoutRep(row.term, scratch.path(), error);
       if (terminfo.empty() && error.empty()) GTEST_SKIP() << "infocmp and tic are not installed";
       ASSERT_FALSE(terminfo.empty()) << error;
-      terminal = std::make_unique<Vterm>(std::vector<std::string>{std::string("TERM=") + row.term, "TERMINFO=" + terminfo});
+      terminal = std::make_unique<Vterm>(
+          std::vector<std::string>{std::string("TERM=") + row.term, "TERMINFO=" + terminfo});
       vterm = static_cast<Vterm*>(terminal.get());
       break;
     }
@@ -483,7 +499,8 @@ TEST_P(RealTerminals, EveryScreenIsTheOneMeant) {
     Shown shown;
     for (bool matchedOnce = false; Clock::now() < deadline;) {
       shown = terminal->Read();
-      difference = shown.looks.empty() && shown.lowBytes.empty() ? "nothing read" : Difference(meant[i], shown, row.colours);
+      difference = shown.looks.empty() && shown.lowBytes.empty() ? "nothing read"
+                                                                 : Difference(meant[i], shown, row.colours);
       if (difference.empty() && matchedOnce) break;
       matchedOnce = difference.empty();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -17,7 +17,6 @@
 
 namespace {
 
-
 std::vector<std::string> Listing(const std::string& dir) {
   std::vector<std::string> names;
   if (DIR* d = opendir(dir.c_str())) {
@@ -109,7 +108,8 @@ TEST_F(ServicesE2E, TheShellShowsTheReminderOverTheUsersOwnPromptAndExitReturns)
     ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "[Directory of: " + dir_ + "] "); })) << ScreenDump(s);
     EXPECT_FALSE(ScreenHas(s, "USERS PROMPT")) << ScreenDump(s);
     SendBytes(s, "cd apps\r");
-    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "[Directory of: " + dir_ + "/apps] "); })) << ScreenDump(s);
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "[Directory of: " + dir_ + "/apps] "); }))
+        << ScreenDump(s);
     SendBytes(s, c.exitWord + "\r");
     ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 8).find("Kestravo Main Menu") != std::string::npos; }))
         << ScreenDump(s);
@@ -138,19 +138,22 @@ TEST_F(ServicesE2E, FOneBringsUpTheHelpViewerAndTheMenuComesBackExactly) {
     for (int c = 1; c <= 80; ++c) attrs.push_back(DosAttr(s, c, r));
   }
   SendBytes(s, TermKey::F(1));
-  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 1).find("KESTRAVO PROGRAM LAUNCHER - HELP") != std::string::npos; }))
-      << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] {
+    return RowText(s, 1).find("KESTRAVO PROGRAM LAUNCHER - HELP") != std::string::npos;
+  })) << ScreenDump(s);
   SendBytes(s, "/quiblor\r");
-  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 1).find("QUIBLOR") != std::string::npos ||
-                                        RowText(s, 1).find("quiblor") != std::string::npos; }))
-      << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] {
+    return RowText(s, 1).find("QUIBLOR") != std::string::npos ||
+           RowText(s, 1).find("quiblor") != std::string::npos;
+  })) << ScreenDump(s);
   SendBytes(s, "q");
   ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 10).find("Run    [Menu Item]") != std::string::npos; }))
       << ScreenDump(s);
   WaitForQuiet(s);
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(RowText(s, r), rows[size_t(r - 1)]) << "row " << r;
-    for (int c = 1; c <= 80; ++c) EXPECT_TRUE(LooksLike(s, c, r, attrs[size_t((r - 1) * 80 + c - 1)])) << c << "," << r;
+    for (int c = 1; c <= 80; ++c)
+      EXPECT_TRUE(LooksLike(s, c, r, attrs[size_t((r - 1) * 80 + c - 1)])) << c << "," << r;
   }
   Quit(s);
 }
@@ -193,12 +196,14 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
   {
     PtySession s;
     Start(s, {}, MORVETH_BIN);
-    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 1).find("KESTRAVO PROGRAM LAUNCHER - HELP") != std::string::npos; }))
-        << ScreenDump(s);
+    ASSERT_TRUE(WaitUntil(s, [&] {
+      return RowText(s, 1).find("KESTRAVO PROGRAM LAUNCHER - HELP") != std::string::npos;
+    })) << ScreenDump(s);
     EXPECT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find("Kestravo help") != std::string::npos; }))
         << RowText(s, 25);
     SendBytes(s, "\x1b[F");  // End
-    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "quiblor runs only when Kestravo starts it."); })) << ScreenDump(s);
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "quiblor runs only when Kestravo starts it."); }))
+        << ScreenDump(s);
     SendBytes(s, "q");
     ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
     EXPECT_EQ(ExitCode(s), 0);
@@ -215,8 +220,10 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
     ASSERT_EQ(chmod((dir_ + "/apps/morveth").c_str(), 0755), 0);
     PtySession s;
     Start(s, {}, dir_ + "/apps/morveth");
-    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "The help text could not be read."); })) << ScreenDump(s);
-    EXPECT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, dir_ + "/apps/kestravo-help.txt"); })) << ScreenDump(s);
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "The help text could not be read."); }))
+        << ScreenDump(s);
+    EXPECT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, dir_ + "/apps/kestravo-help.txt"); }))
+        << ScreenDump(s);
     SendBytes(s, TermKey::Esc);
     ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
     EXPECT_EQ(ExitCode(s), 1);
@@ -242,14 +249,16 @@ TEST_F(ServicesE2E, MorvethOnAHugeOneLineFileAnswersAtOnce) {
     std::string error;
     ASSERT_TRUE(StartProgram(s, o, error)) << error;
     const size_t lines = (size + 79) / 80;
-    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 25).find("1-24/" + std::to_string(lines)) != std::string::npos; }))
-        << ScreenDump(s);
+    ASSERT_TRUE(WaitUntil(s, [&] {
+      return RowText(s, 25).find("1-24/" + std::to_string(lines)) != std::string::npos;
+    })) << ScreenDump(s);
     EXPECT_EQ(RowText(s, 1), text.substr(0, 80));
     SendBytes(s, "\x1b[F");  // End
     std::string last = text.substr((lines - 1) * 80);
-    ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 24).compare(0, last.size(), last) == 0 &&
-                                          RowText(s, 24).find_first_not_of(' ', last.size()) == std::string::npos; }))
-        << ScreenDump(s);
+    ASSERT_TRUE(WaitUntil(s, [&] {
+      return RowText(s, 24).compare(0, last.size(), last) == 0 &&
+             RowText(s, 24).find_first_not_of(' ', last.size()) == std::string::npos;
+    })) << ScreenDump(s);
     SendBytes(s, "q");
     ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
     EXPECT_EQ(ExitCode(s), 0);

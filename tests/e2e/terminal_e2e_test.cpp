@@ -1,8 +1,8 @@
 // The launcher binary on a pseudo-terminal: start, end, the terminal's modes,
 // a terminal too small, and no terminal at all.
 #include <fcntl.h>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,7 +98,8 @@ TEST(TerminalE2E, TooSmallTerminalWaitsForALargerOne) {
   ResizeTerminal(s, 70, 25);  // still too small: the notice is shown again
   auto notices = [&] {
     int n = 0;
-    for (size_t at = s.output.find(kNotice); at != std::string::npos; at = s.output.find(kNotice, at + 1)) ++n;
+    for (size_t at = s.output.find(kNotice); at != std::string::npos; at = s.output.find(kNotice, at + 1))
+      ++n;
     return n;
   };
   ASSERT_TRUE(WaitUntil(s, [&] { return notices() >= 2 || s.exited; })) << s.output;
@@ -114,10 +115,9 @@ TEST(TerminalE2E, TooSmallTerminalWaitsForALargerOne) {
 // Every signal whose default action ends the process: the terminal is
 // restored first, and the process still ends by that signal.
 TEST(TerminalE2E, EndingSignalsRestoreTheTerminal) {
-  const int signals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1,     SIGUSR2,
-                         SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,      SIGPWR,
-                         SIGSYS,  SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,      SIGTRAP,
-                         SIGRTMIN, SIGRTMAX};
+  const int signals[] = {SIGTERM,   SIGHUP,  SIGINT,  SIGQUIT, SIGPIPE, SIGUSR1,  SIGUSR2, SIGALRM,
+                         SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,   SIGSYS,  SIGSEGV,
+                         SIGABRT,   SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP, SIGRTMIN, SIGRTMAX};
   for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
     PtySession s;
@@ -168,7 +168,8 @@ TEST(TerminalE2E, StopHandsTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
   EXPECT_TRUE(s.cursorVisible);
   Foreground(s);
-  ASSERT_TRUE(WaitUntil(s, [&] { return RawModes(s) && s.mouseMode != VTERM_PROP_MOUSE_NONE; })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return RawModes(s) && s.mouseMode != VTERM_PROP_MOUSE_NONE; }))
+      << ScreenDump(s);
   ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 12).find("No Menu Item!") != std::string::npos; }))
       << ScreenDump(s);
   WaitForQuiet(s);
@@ -176,7 +177,8 @@ TEST(TerminalE2E, StopHandsTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_EQ(CellText(s, 1, 1), "\u250C") << ScreenDump(s);
   EXPECT_FALSE(s.cursorVisible);
   SendBytes(s, TermKey::Enter);  // no line end needed: answered at once
-  ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 8).find("Kestravo Main Menu") != std::string::npos; }, 3000))
+  ASSERT_TRUE(WaitUntil(
+      s, [&] { return RowText(s, 8).find("Kestravo Main Menu") != std::string::npos; }, 3000))
       << ScreenDump(s);
   SendBytes(s, TermKey::Esc);
   WaitForQuiet(s);
@@ -208,7 +210,10 @@ TEST(TerminalE2E, TerminalWithoutMouseOrHiddenCursor) {
 // Inside GNU screen (STY set) mouse reporting stays off, so that a lone Esc
 // is not held back by screen; KESTRAVO_MOUSE turns it on or off anywhere.
 TEST(TerminalE2E, MouseReportingOffInsideGnuScreenUnlessAskedFor) {
-  const struct { std::vector<std::string> env; bool mouse; } cases[] = {
+  const struct {
+    std::vector<std::string> env;
+    bool mouse;
+  } cases[] = {
       {{}, true},
       {{"STY=4242.pts-3.host"}, false},
       {{"STY=4242.pts-3.host", "KESTRAVO_MOUSE=on"}, true},
@@ -231,7 +236,10 @@ TEST(TerminalE2E, MouseReportingOffInsideGnuScreenUnlessAskedFor) {
 }
 
 TEST(TerminalE2E, UnusableTerminalTypeLeavesTheTerminalAlone) {
-  const struct { const char* env; const char* message; } cases[] = {
+  const struct {
+    const char* env;
+    const char* message;
+  } cases[] = {
       {"TERM=no-such-terminal", "kestravo: unknown terminal type \"no-such-terminal\" (TERM)"},
       {"TERM", "kestravo: TERM is not set"},
       {"TERM=dumb", "kestravo: terminal type \"dumb\" cannot place the cursor"},
@@ -273,8 +281,10 @@ TEST(TerminalE2E, StandardInputNotATerminal) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
       char buf[256];
       ssize_t n = read(fds[i].fd, buf, sizeof buf);
-      if (n > 0) (i == 0 ? text : stdoutText).append(buf, size_t(n));
-      else fds[i].fd = -1, --open;
+      if (n > 0)
+        (i == 0 ? text : stdoutText).append(buf, size_t(n));
+      else
+        fds[i].fd = -1, --open;
     }
   }
   ASSERT_EQ(open, 0) << "the program did not end";

@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   int dirFd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  int file = dirFd < 0 ? -1 : openat(dirFd, "KESTRAVO.DBF", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int file = dirFd < 0
+                 ? -1
+                 : openat(dirFd, "KESTRAVO.DBF", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   std::string records;
   for (const char* title : {"ACCOUNTS", "EDITOR", "FILES", "SHELL", "TOP"}) {
     MenuItemRec rec;

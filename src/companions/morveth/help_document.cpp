@@ -12,7 +12,8 @@ std::vector<std::string> HelpDocumentPlaces(const std::string& exeDir) {
 std::string FindHelpDocument(const std::string& exeDir) {
   for (const std::string& place : HelpDocumentPlaces(exeDir)) {
     struct stat st;
-    if (stat(place.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(place.c_str(), R_OK) == 0) return place;
+    if (stat(place.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(place.c_str(), R_OK) == 0)
+      return place;
   }
   return std::string();
 }

@@ -19,7 +19,7 @@ struct Pager {
   std::string title = {};
   int top = 0;
   std::string search = {};  // upper-cased
-  int matchLine = -1;  // where the last search stopped
+  int matchLine = -1;       // where the last search stopped
   std::string note = {};    // shown instead of the key help until the next key
   uint8_t textAttr = 0x07, statusAttr = 0x70, matchAttr = 0x4F;
 };
@@ -157,16 +157,20 @@ void RunPager(const std::vector<std::string>& lines, std::string_view title) {
     if (ch == 27 || ch == 'q' || ch == 'Q') break;
     switch (e.key) {
       case Key::Up: ScrollTo(p, p.top - 1); continue;
-      case Key::Down: case Key::Enter: ScrollTo(p, p.top + 1); continue;
+      case Key::Down:
+      case Key::Enter: ScrollTo(p, p.top + 1); continue;
       case Key::PgUp: ScrollTo(p, p.top - kTextRows); continue;
       case Key::PgDn: ScrollTo(p, p.top + kTextRows); continue;
       case Key::Home: ScrollTo(p, 0); continue;
       case Key::End: ScrollTo(p, MaxTop(p)); continue;
       default: break;
     }
-    if (ch == ' ') ScrollTo(p, p.top + kTextRows);
-    else if (ch == '/') AskSearch(p);
-    else if (ch == 'n' || ch == 'N') SearchOn(p, p.matchLine >= 0 ? p.matchLine + 1 : p.top + 1);
+    if (ch == ' ')
+      ScrollTo(p, p.top + kTextRows);
+    else if (ch == '/')
+      AskSearch(p);
+    else if (ch == 'n' || ch == 'N')
+      SearchOn(p, p.matchLine >= 0 ? p.matchLine + 1 : p.top + 1);
   }
   SetCursorShape(CursorShape::Normal);
 }

@@ -97,8 +97,7 @@ int Run(const std::vector<std::string>& words) {
     sigaction(SIGQUIT, &oldQuit, nullptr);
     execvp(argv[0], argv.data());
     int e = errno;
-    while (write(report[1], &e, sizeof e) < 0 && errno == EINTR) {
-    }
+    while (write(report[1], &e, sizeof e) < 0 && errno == EINTR) {}
     _exit(127);
   }
   int forkErrno = errno;
@@ -108,12 +107,10 @@ int Run(const std::vector<std::string>& words) {
     e = forkErrno;
   } else {
     ssize_t n;
-    while ((n = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
-    }
+    while ((n = read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {}
     if (n != ssize_t(sizeof e)) e = 0;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (!e) result = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   close(report[0]);

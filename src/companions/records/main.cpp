@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "data/link_file.h"
-#include "data/menu_file.h"
 #include "companions/records/record_edit.h"
 #include "companions/records/record_store.h"
 #include "companions/records/record_text.h"
+#include "data/link_file.h"
+#include "data/menu_file.h"
 #include "screen/picklist.h"
 
 #ifndef KESTRAVO_VERSION
@@ -155,9 +155,12 @@ int List(const FileLayout& layout, const std::string& file, bool sorted) {
       for (const FieldLayout& f : layout.fields) out += std::string(f.name) + "\t" + FieldValue(f, r) + "\n";
   } else {
     std::vector<size_t> order;
-    if (sorted) order = PickOrder(layout, records);
-    else for (size_t n = 1; n <= records.size(); ++n) order.push_back(n);
-    for (size_t n : order) out += std::to_string(n) + "\t" + FieldToUtf8(ListText(layout, records[n - 1])) + "\n";
+    if (sorted)
+      order = PickOrder(layout, records);
+    else
+      for (size_t n = 1; n <= records.size(); ++n) order.push_back(n);
+    for (size_t n : order)
+      out += std::to_string(n) + "\t" + FieldToUtf8(ListText(layout, records[n - 1])) + "\n";
   }
   if (!Print(out)) return Failure("standard output", std::strerror(errno));
   return Finish();
@@ -185,7 +188,8 @@ bool ReadStdin(std::string& text) {
 
 void NoteUnlisted(const std::string& file, size_t count) {
   if (count > size_t(kMaxPickEntries))
-    std::fprintf(stderr, "kestravo-records: %s: note: the launcher lists only the first %d of its %zu records\n",
+    std::fprintf(stderr,
+                 "kestravo-records: %s: note: the launcher lists only the first %d of its %zu records\n",
                  file.c_str(), kMaxPickEntries, count);
 }
 
@@ -248,14 +252,14 @@ int Edit(const FileLayout& layout, const std::string& file, bool withPasswords) 
 
   TakeEditSignals();
   std::vector<std::string> editor = EditorCommand();
-  std::string base = start;        // the file as the text was last checked against it
+  std::string base = start;         // the file as the text was last checked against it
   std::vector<std::string> faults;  // what the text in the editor was refused for
   for (;;) {
     std::string edited;
     {
       EditorFile temp;
-      bool ok = !EndSignal() && temp.Make(text, why) && RunEditor(editor, temp.path, why) &&
-                !EndSignal() && ReadHostFile(temp.path, edited, why);
+      bool ok = !EndSignal() && temp.Make(text, why) && RunEditor(editor, temp.path, why) && !EndSignal() &&
+                ReadHostFile(temp.path, edited, why);
       temp.Remove();
       if (EndSignal()) {
         std::fprintf(stderr, "kestravo-records: %s: told to end: nothing written\n", file.c_str());
@@ -268,7 +272,8 @@ int Edit(const FileLayout& layout, const std::string& file, bool withPasswords) 
         std::fprintf(stderr, "kestravo-records: %s: unchanged, nothing written\n", file.c_str());
         return kOk;
       }
-      for (const std::string& f : faults) std::fprintf(stderr, "kestravo-records: %s: %s\n", file.c_str(), f.c_str());
+      for (const std::string& f : faults)
+        std::fprintf(stderr, "kestravo-records: %s: %s\n", file.c_str(), f.c_str());
       return Failure(file, "nothing written");
     }
     std::string_view body = WithoutComments(edited);
@@ -299,7 +304,8 @@ int Edit(const FileLayout& layout, const std::string& file, bool withPasswords) 
 }
 
 int Add(const FileLayout& layout, const std::string& file, const std::vector<std::string>& assignments) {
-  if (layout.kind == RecordKind::Layout) return Usage("a layout file holds one record: change it with import");
+  if (layout.kind == RecordKind::Layout)
+    return Usage("a layout file holds one record: change it with import");
   if (assignments.empty()) return Usage("add needs FIELD=VALUE arguments");
   RecordBytes record;
   std::string usage;
@@ -341,7 +347,8 @@ int main(int argc, char** argv) {
   const std::string& command = o.words[0];
   const std::string& file = o.words[1];
   std::vector<std::string> rest(o.words.begin() + 2, o.words.end());
-  if (command != "list" && command != "export" && command != "import" && command != "add" && command != "edit")
+  if (command != "list" && command != "export" && command != "import" && command != "add" &&
+      command != "edit")
     return Usage("unknown command '" + command + "'");
   if (command != "add" && !rest.empty()) return Usage("'" + rest[0] + "' after the FILE of " + command);
   if (o.sorted && command != "list") return Usage("--sorted is for list");
@@ -350,7 +357,8 @@ int main(int argc, char** argv) {
   if (!o.kindGiven && !KindFromFileName(file, o.kind))
     return Usage("cannot tell what " + file + " holds from its name: give --kind menu, link or layout");
   const FileLayout& layout = LayoutOf(o.kind);
-  if (o.sorted && layout.kind == RecordKind::Layout) return Usage("a layout file has no pick list to sort by");
+  if (o.sorted && layout.kind == RecordKind::Layout)
+    return Usage("a layout file has no pick list to sort by");
 
   if (command == "list") return List(layout, file, o.sorted);
   if (command == "export") return Export(layout, file, o.withPasswords);

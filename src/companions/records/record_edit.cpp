@@ -30,8 +30,7 @@ void OnEndSignal(int s) { endSignal = s; }
 
 void SleepTick() {
   timespec pause = {0, 10 * 1000000L};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
 }
 
 // Without SA_RESTART, so that the wait for the editor wakes up to it.
@@ -71,8 +70,7 @@ void EndEditor(pid_t pid, int sig) {
     SleepTick();
   }
   (void)kill(pid, SIGKILL);
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
 std::string Errno() { return std::strerror(errno); }

@@ -85,7 +85,8 @@ bool BeginChange(const std::string& path, FileChange& change, std::string& bytes
     if (change.fd < 0 && errno == ENOENT) {
       change.fd = open(change.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       struct stat link;
-      if (change.fd < 0 && errno == EEXIST && lstat(change.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      if (change.fd < 0 && errno == EEXIST && lstat(change.path.c_str(), &link) == 0 &&
+          S_ISLNK(link.st_mode)) {
         why = "a symbolic link to nothing: not followed to make a file";
         return false;
       }

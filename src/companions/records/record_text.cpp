@@ -16,20 +16,26 @@ namespace {
 #define NUMBER_FIELD(Field) \
   FieldLayout { #Field, offsetof(LayoutConfig, Field), 0 }
 
-const FileLayout kMenuFile{RecordKind::Menu, "menu", sizeof(MenuItemRec),
-                     {TEXT_FIELD(MenuItemRec, Title), TEXT_FIELD(MenuItemRec, ProgramName),
-                      TEXT_FIELD(MenuItemRec, ProgramFile), TEXT_FIELD(MenuItemRec, ProgramExt),
-                      TEXT_FIELD(MenuItemRec, ProgramPath), TEXT_FIELD(MenuItemRec, Parameters),
-                      TEXT_FIELD(MenuItemRec, Password), TEXT_FIELD(MenuItemRec, PauseOnReturn)}};
-const FileLayout kLinkFile{RecordKind::Link, "link", sizeof(LinkRec),
-                     {TEXT_FIELD(LinkRec, DocumentName), TEXT_FIELD(LinkRec, ProgramName),
-                      TEXT_FIELD(LinkRec, DocumentDir), TEXT_FIELD(LinkRec, ProgramPath),
-                      TEXT_FIELD(LinkRec, ProgramParameters), TEXT_FIELD(LinkRec, Password),
-                      TEXT_FIELD(LinkRec, ProgramFile), TEXT_FIELD(LinkRec, SpaceAfterParameter)}};
-const FileLayout kLayoutFile{RecordKind::Layout, "layout", sizeof(LayoutConfig),
-                       {NUMBER_FIELD(MenuLeftMargin), NUMBER_FIELD(MenuTopMargin),
-                        NUMBER_FIELD(MenuColumns), NUMBER_FIELD(LinkLeftMargin),
-                        NUMBER_FIELD(LinkTopMargin), NUMBER_FIELD(LinkColumns)}};
+const FileLayout kMenuFile{RecordKind::Menu,
+                           "menu",
+                           sizeof(MenuItemRec),
+                           {TEXT_FIELD(MenuItemRec, Title), TEXT_FIELD(MenuItemRec, ProgramName),
+                            TEXT_FIELD(MenuItemRec, ProgramFile), TEXT_FIELD(MenuItemRec, ProgramExt),
+                            TEXT_FIELD(MenuItemRec, ProgramPath), TEXT_FIELD(MenuItemRec, Parameters),
+                            TEXT_FIELD(MenuItemRec, Password), TEXT_FIELD(MenuItemRec, PauseOnReturn)}};
+const FileLayout kLinkFile{
+    RecordKind::Link,
+    "link",
+    sizeof(LinkRec),
+    {TEXT_FIELD(LinkRec, DocumentName), TEXT_FIELD(LinkRec, ProgramName), TEXT_FIELD(LinkRec, DocumentDir),
+     TEXT_FIELD(LinkRec, ProgramPath), TEXT_FIELD(LinkRec, ProgramParameters), TEXT_FIELD(LinkRec, Password),
+     TEXT_FIELD(LinkRec, ProgramFile), TEXT_FIELD(LinkRec, SpaceAfterParameter)}};
+const FileLayout kLayoutFile{
+    RecordKind::Layout,
+    "layout",
+    sizeof(LayoutConfig),
+    {NUMBER_FIELD(MenuLeftMargin), NUMBER_FIELD(MenuTopMargin), NUMBER_FIELD(MenuColumns),
+     NUMBER_FIELD(LinkLeftMargin), NUMBER_FIELD(LinkTopMargin), NUMBER_FIELD(LinkColumns)}};
 
 #undef TEXT_FIELD
 #undef NUMBER_FIELD
@@ -37,9 +43,7 @@ const FileLayout kLayoutFile{RecordKind::Layout, "layout", sizeof(LayoutConfig),
 // U+2400 SYMBOL FOR NULL stands for code 0, which the code page shows as a blank.
 constexpr char32_t kNullSymbol = 0x2400;
 
-bool SameName(std::string_view a, std::string_view b) {
-  return UpperCase(a) == UpperCase(b);
-}
+bool SameName(std::string_view a, std::string_view b) { return UpperCase(a) == UpperCase(b); }
 
 int FieldIndex(const FileLayout& layout, std::string_view name) {
   for (size_t i = 0; i < layout.fields.size(); ++i)
@@ -116,8 +120,10 @@ void Build(RecordBytes& r, void (*build)(Rec&)) {
 }
 
 void DeriveProgramFile(const FileLayout& layout, RecordBytes& r) {
-  if (layout.kind == RecordKind::Menu) Build<MenuItemRec>(r, BuildMenuProgramFile);
-  else Build<LinkRec>(r, BuildLinkProgramFile);
+  if (layout.kind == RecordKind::Menu)
+    Build<MenuItemRec>(r, BuildMenuProgramFile);
+  else
+    Build<LinkRec>(r, BuildLinkProgramFile);
 }
 
 bool IsComment(std::string_view line) { return !line.empty() && line[0] == '#'; }
@@ -133,8 +139,8 @@ bool IsPasswordNumber(std::string_view value, size_t& number) {
   return true;
 }
 
-bool KeepPassword(const FieldLayout& f, const std::vector<RecordBytes>& numbered, size_t number, RecordBytes& r,
-                  std::string& why) {
+bool KeepPassword(const FieldLayout& f, const std::vector<RecordBytes>& numbered, size_t number,
+                  RecordBytes& r, std::string& why) {
   std::string password = number >= 1 && number <= numbered.size() ? FieldValue(f, numbered[number - 1]) : "";
   if (password.empty()) {
     why = "\"*" + std::to_string(number) + "\" keeps the password of record " + std::to_string(number) +
@@ -174,10 +180,14 @@ bool KindFromName(std::string_view name, RecordKind& kind) {
 bool KindFromFileName(std::string_view path, RecordKind& kind) {
   size_t slash = path.find_last_of('/');
   std::string base = UpperCase(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  if (base == "KESTRAVO.DBF") kind = RecordKind::Menu;
-  else if (base == "PALUDINE.DBF") kind = RecordKind::Link;
-  else if (base.size() > 4 && base.compare(base.size() - 4, 4, ".CFG") == 0) kind = RecordKind::Layout;
-  else return false;
+  if (base == "KESTRAVO.DBF")
+    kind = RecordKind::Menu;
+  else if (base == "PALUDINE.DBF")
+    kind = RecordKind::Link;
+  else if (base.size() > 4 && base.compare(base.size() - 4, 4, ".CFG") == 0)
+    kind = RecordKind::Layout;
+  else
+    return false;
   return true;
 }
 
@@ -244,8 +254,10 @@ std::string ExportLine(const FileLayout& layout, const RecordBytes& r, bool with
     const FieldLayout& f = layout.fields[i];
     if (i) line += '\t';
     std::string value = FieldValue(f, r);
-    if (IsPassword(f) && !withPasswords && !value.empty()) line += number ? "*" + std::to_string(number) : "*";
-    else line += f.capacity == 0 ? value : FieldToUtf8(value);
+    if (IsPassword(f) && !withPasswords && !value.empty())
+      line += number ? "*" + std::to_string(number) : "*";
+    else
+      line += f.capacity == 0 ? value : FieldToUtf8(value);
   }
   return line + "\n";
 }
@@ -255,7 +267,7 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
   ImportOutcome out;
   std::vector<std::string_view> lines = Split(text, '\n');
   if (!text.empty() && text.back() == '\n') lines.pop_back();  // the last line's end
-  size_t head = 0;  // the header's index, after the comments
+  size_t head = 0;                                             // the header's index, after the comments
   while (head < lines.size() && IsComment(lines[head])) ++head;
   if (text.empty() || head == lines.size()) {
     out.errors.push_back("line " + std::to_string(head + 1) + ": no header line naming the columns");
@@ -290,7 +302,8 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
   bool derive = false;  // no ProgramFile column: the launcher's own is built
   if (layout.kind != RecordKind::Layout) {
     derive = true;
-    for (int field : columns) derive = derive && std::strcmp(layout.fields[size_t(field)].name, "ProgramFile") != 0;
+    for (int field : columns)
+      derive = derive && std::strcmp(layout.fields[size_t(field)].name, "ProgramFile") != 0;
   }
 
   for (size_t l = head + 1; l < lines.size(); ++l) {
@@ -318,8 +331,9 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
       } else if (IsPassword(f) && numbered && IsPasswordNumber(value, kept)) {
         if (KeepPassword(f, *numbered, kept, r, why)) continue;
       } else if (IsPassword(f) && !withPasswords && value == "*") {
-        why = "\"*\" is what an export shows for a password; export with --with-passwords, "
-              "or import with --with-passwords to store \"*\" itself";
+        why =
+            "\"*\" is what an export shows for a password; export with --with-passwords, "
+            "or import with --with-passwords to store \"*\" itself";
       } else if (StoreField(f, value, r, why)) {
         continue;
       }
@@ -331,7 +345,8 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
     out.records.push_back(r);
   }
   if (layout.kind == RecordKind::Layout && lines.size() > head + 2)
-    out.errors.push_back("line " + std::to_string(head + 3) + ": a layout file holds one record, this text has " +
+    out.errors.push_back("line " + std::to_string(head + 3) +
+                         ": a layout file holds one record, this text has " +
                          std::to_string(lines.size() - head - 1));
   if (!out.errors.empty()) out.records.clear();
   return out;
@@ -381,10 +396,12 @@ bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& 
   }
   if (!errors.empty()) return false;
 
-  const char* needed[2][3] = {{"Title", "ProgramName", "ProgramExt"}, {"DocumentName", "ProgramName", nullptr}};
+  const char* needed[2][3] = {{"Title", "ProgramName", "ProgramExt"},
+                              {"DocumentName", "ProgramName", nullptr}};
   std::string missing;
   for (const char* name : needed[layout.kind == RecordKind::Menu ? 0 : 1])
-    if (name && TextOf(record, layout, name).empty()) missing += std::string(missing.empty() ? "" : ", ") + name;
+    if (name && TextOf(record, layout, name).empty())
+      missing += std::string(missing.empty() ? "" : ", ") + name;
   if (!missing.empty()) {
     errors.push_back("a " + std::string(layout.name) + " record in use needs " + missing);
     return false;

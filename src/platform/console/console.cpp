@@ -37,6 +37,5 @@ InputEvent WaitEvent(int timeoutMs) {
 void Delay(int ms) {
   TheConsole().Present();
   timespec left = {ms / 1000, long(ms % 1000) * 1000000L};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {}
 }

@@ -83,8 +83,8 @@ std::string ScreenDump() {
   }
   char tail[96];
   std::snprintf(tail, sizeof tail, "cursor %d,%d  window %d,%d-%d,%d  attr %02X\n", Video.curX + 1,
-                Video.curY + 1, WindowLeft() + 1, WindowTop() + 1, WindowRight() + 1,
-                WindowBottom() + 1, Video.textAttr);
+                Video.curY + 1, WindowLeft() + 1, WindowTop() + 1, WindowRight() + 1, WindowBottom() + 1,
+                Video.textAttr);
   out += tail;
   return out;
 }

@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -47,11 +47,11 @@ struct TerminalState {
   bool mouse = false;
   // The top row's text goes to the terminal's title while that row is not shown.
   std::string titleStart, titleEnd, titlePush, titlePop;
-  std::string title;  // as last sent
+  std::string title;         // as last sent
   bool titlePushed = false;  // its undo is on the list of mode changes
   PaintCodes codes;
   PaintState painted;
-  VideoState shown;     // the picture last presented
+  VideoState shown;               // the picture last presented
   std::vector<Overlay> overlays;  // written since the last Present
   bool tooSmall = false;
   KeyDecoder decoder;
@@ -103,8 +103,8 @@ void FitScreen(int cols, int rows) {
 // its height; the bottom-right cell stays empty where writing it scrolls.
 void ShowNotice(int cols, int rows) {
   char text[96];
-  std::snprintf(text, sizeof text, "Please make the terminal at least %dx%d (it is %dx%d)", kScreenCols, kMinRows,
-                cols, rows);
+  std::snprintf(text, sizeof text, "Please make the terminal at least %dx%d (it is %dx%d)", kScreenCols,
+                kMinRows, cols, rows);
   std::string out = T.codes.reset + T.codes.clear;
   std::string_view rest = text;
   for (int row = 0; row < rows && !rest.empty(); ++row) {
@@ -196,8 +196,7 @@ void PaintNow() {
 // The lines written over a child's output since, again over the picture.
 void ReplayOverlays() {
   std::string out;
-  for (const Overlay& o : T.overlays)
-    PaintOverlay(T.codes, T.painted, o.col, o.row, o.text, o.attr, out);
+  for (const Overlay& o : T.overlays) PaintOverlay(T.codes, T.painted, o.col, o.row, o.text, o.attr, out);
   if (!WriteToTerminal(out)) TerminalGone();
 }
 
@@ -440,12 +439,14 @@ std::string ChildLeftovers(int rows) {
   if (ansi && g0.find("\x1b(B") == std::string::npos) out += "\x1b(B";
   out += g0;
   std::string csr = TerminfoString("csr");
-  if (ansi && csr.compare(0, 2, "\x1b[") == 0) out += "\x1b[r";  // no margins: the whole screen
-  else if (const char* all = csr.empty() ? nullptr : tiparm(csr.c_str(), 0, rows - 1)) out += all;
+  if (ansi && csr.compare(0, 2, "\x1b[") == 0)
+    out += "\x1b[r";  // no margins: the whole screen
+  else if (const char* all = csr.empty() ? nullptr : tiparm(csr.c_str(), 0, rows - 1))
+    out += all;
   if (ansi) out += "\x1b[?6l";
   out += TerminfoString("rmir");
   if (T.mouse) out += "\x1b[?1003l\x1b[?1002l\x1b[?1015l\x1b[?1005l";  // motion reports, other encodings
-  if (ansi) out += "\x1b[?1004l";  // focus reports
+  if (ansi) out += "\x1b[?1004l";                                      // focus reports
   std::string paste = TerminfoString("BD");
   out += !paste.empty() ? paste : ansi ? std::string("\x1b[?2004l") : std::string();
   return out + T.codes.reset + T.codes.normal;

@@ -51,9 +51,12 @@ size_t SkipBranch(const std::string& cap, size_t i, char from) {
   for (; i + 1 < cap.size(); ++i) {
     if (cap[i] != '%') continue;
     char c = cap[++i];
-    if (c == '?') ++level;
-    else if (c == ';' && level-- == 0) return i;
-    else if (c == 'e' && level == 0 && from == 't') return i;
+    if (c == '?')
+      ++level;
+    else if (c == ';' && level-- == 0)
+      return i;
+    else if (c == 'e' && level == 0 && from == 't')
+      return i;
   }
   return std::string::npos;
 }
@@ -78,9 +81,7 @@ bool FormatPlain(const std::string& cap, int a, int b, std::string& out) {
     if (++i == cap.size()) return false;
     c = cap[i];
     switch (c) {
-      case '%':
-        out += '%';
-        break;
+      case '%': out += '%'; break;
       case 'i':
         ++params[0];
         ++params[1];
@@ -92,7 +93,8 @@ bool FormatPlain(const std::string& cap, int a, int b, std::string& out) {
       case '{': {
         int64_t v = 0;
         int digits = 0;
-        while (++i < cap.size() && cap[i] >= '0' && cap[i] <= '9' && digits < 6) v = v * 10 + (cap[i] - '0'), ++digits;
+        while (++i < cap.size() && cap[i] >= '0' && cap[i] <= '9' && digits < 6)
+          v = v * 10 + (cap[i] - '0'), ++digits;
         if (i == cap.size() || cap[i] != '}' || digits == 0 || depth == 4) return false;
         stack[depth++] = v;
         break;
@@ -105,12 +107,18 @@ bool FormatPlain(const std::string& cap, int a, int b, std::string& out) {
       case '=': {
         if (depth < 2) return false;
         int64_t y = stack[--depth], &x = stack[depth - 1];
-        x = c == '+' ? x + y : c == '-' ? x - y : c == '*' ? x * y : c == '<' ? x < y : c == '>' ? x > y : x == y;
+        x = c == '+'   ? x + y
+            : c == '-' ? x - y
+            : c == '*' ? x * y
+            : c == '<' ? x < y
+            : c == '>' ? x > y
+                       : x == y;
         if (x < INT_MIN || x > INT_MAX) return false;
         break;
       }
       case 'd': {
-        if (depth < 1 || stack[depth - 1] < INT_MIN || stack[depth - 1] > INT_MAX) return false;  // %i past INT_MAX
+        if (depth < 1 || stack[depth - 1] < INT_MIN || stack[depth - 1] > INT_MAX)
+          return false;  // %i past INT_MAX
         char digits[12];
         auto [end, ec] = std::to_chars(digits, digits + sizeof digits, int(stack[--depth]));
         if (ec != std::errc()) return false;
@@ -123,8 +131,7 @@ bool FormatPlain(const std::string& cap, int a, int b, std::string& out) {
         out += char(stack[--depth]);
         break;
       case '?':
-      case ';':
-        break;
+      case ';': break;
       case 't':
         if (depth < 1) return false;
         if (stack[--depth] == 0 && (i = SkipBranch(cap, i + 1, 't')) == std::string::npos) return false;
@@ -132,8 +139,7 @@ bool FormatPlain(const std::string& cap, int a, int b, std::string& out) {
       case 'e':
         if ((i = SkipBranch(cap, i + 1, 'e')) == std::string::npos) return false;
         break;
-      default:
-        return false;
+      default: return false;
     }
   }
   return true;
@@ -203,8 +209,8 @@ int TermRow(const PaintState& state, int row) { return row - state.top; }
 // The shortest way from the cursor to (col, row): an address, a column
 // address, a step right or left, or writing again the cells in between where
 // they are right and look right in the pen in force.
-std::string Motion(const PaintCodes& codes, const PaintState& state, const VideoState& screen, bool cellsKnown,
-                   int col, int row) {
+std::string Motion(const PaintCodes& codes, const PaintState& state, const VideoState& screen,
+                   bool cellsKnown, int col, int row) {
   if (state.row == row && state.col == col) return std::string();
   std::string best = CursorTo(codes, col, TermRow(state, row));
   if (state.row != row || state.col < 0) return best;
@@ -303,8 +309,8 @@ std::string Repeat(const PaintCodes& codes, uint8_t ch, int count) {
 
 // The bottom-right cell where writing it would scroll: written at the cell
 // before and pushed into place in insert mode, or left as the terminal has it.
-void PaintCorner(const PaintCodes& codes, PaintState& state, const VideoState& screen, bool cellsKnown, int row,
-                 std::string& out) {
+void PaintCorner(const PaintCodes& codes, PaintState& state, const VideoState& screen, bool cellsKnown,
+                 int row, std::string& out) {
   std::string insert = !codes.smir.empty() && !codes.rmir.empty() ? codes.smir
                        : !codes.ich1.empty()                      ? codes.ich1
                                                                   : Param(codes.ich, 1);
@@ -346,8 +352,8 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
   codes.rep = Cap("rep");
   if (!codes.rep.empty()) {
     std::string a = FormatCap(codes.rep, 'x', 6), b = FormatCap(codes.rep, 'y', 6);
-    codes.repAnyGlyph = a.size() > 1 && a[0] == 'x' && b[0] == 'y' && a.compare(1, std::string::npos, b, 1) == 0 &&
-                        a.find('x', 1) == std::string::npos;
+    codes.repAnyGlyph = a.size() > 1 && a[0] == 'x' && b[0] == 'y' &&
+                        a.compare(1, std::string::npos, b, 1) == 0 && a.find('x', 1) == std::string::npos;
   }
   codes.smir = Cap("smir");
   codes.rmir = Cap("rmir");
@@ -456,14 +462,17 @@ std::string PenChange(const PaintCodes& codes, int from, int to) {
   std::string out;
   const std::string* parts[6];
   int n = 0;
-  bool off = from == -1 || (have.bold && !want.bold) || (have.blink && !want.blink) || (have.rev && !want.rev);
+  bool off =
+      from == -1 || (have.bold && !want.bold) || (have.blink && !want.blink) || (have.rev && !want.rev);
   // From a known pen, all off is SGR 0 where the pen codes are plain SGR; the
   // whole reset (which may also put back a character set) only after someone
   // else had the terminal.
   static const std::string kZero = "\x1b[0m";
   if (off) {
-    if (from >= 0 && codes.sgrMerge) parts[n++] = &kZero;
-    else out = codes.reset;
+    if (from >= 0 && codes.sgrMerge)
+      parts[n++] = &kZero;
+    else
+      out = codes.reset;
     have = TermPen();
   }
   if (want.fg >= 0 && want.fg != have.fg) parts[n++] = &codes.fgCode[want.fg];
@@ -492,8 +501,7 @@ void ForgetTerminal(PaintState& state, bool redraw) {
   if (redraw) state.known = false;
 }
 
-void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& screen,
-                 std::string& out) {
+void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& screen, std::string& out) {
   int shape = int(screen.shape);
   if (screen.shape == CursorShape::Hidden && state.shape != shape) {
     out += codes.hide;  // before the cells, so it does not wander over them
@@ -590,15 +598,17 @@ void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& s
   if (cy < state.top) cy = state.top;
   MoveTo(codes, state, screen, true, cx, cy, out);
   if (state.shape != shape) {
-    if (screen.shape == CursorShape::Block) out += codes.block;
-    else out += state.blockStyle ? codes.normalFromBlock : codes.normal;
+    if (screen.shape == CursorShape::Block)
+      out += codes.block;
+    else
+      out += state.blockStyle ? codes.normalFromBlock : codes.normal;
     state.blockStyle = screen.shape == CursorShape::Block;
     state.shape = shape;
   }
 }
 
-void PaintOverlay(const PaintCodes& codes, PaintState& state, int col, int row,
-                  std::string_view text, uint8_t attr, std::string& out) {
+void PaintOverlay(const PaintCodes& codes, PaintState& state, int col, int row, std::string_view text,
+                  uint8_t attr, std::string& out) {
   if (row < 1 + state.top || row > kScreenRows || col < 1 || col > kScreenCols || text.empty()) return;
   out += CursorTo(codes, col - 1, TermRow(state, row - 1));
   state.col = col - 1;

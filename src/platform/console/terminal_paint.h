@@ -17,32 +17,32 @@ struct TermPen {
 };
 
 struct PaintCodes {
-  std::string cup;              // cursor_address (row, column)
-  std::string hpa, cuf, cub1;   // column address, right by n, left by one; empty when none
-  std::string clear;            // clears the screen, cursor home
-  std::string reset;            // all attributes off
-  std::string ech;              // erase n cells, kept only where erasing takes the pen's colour (bce)
-  std::string rep;              // repeat a character n times
-  bool repAnyGlyph = false;     // rep writes the character, then repeats the last glyph: so
-                                // it also serves glyphs of more than one byte
+  std::string cup;             // cursor_address (row, column)
+  std::string hpa, cuf, cub1;  // column address, right by n, left by one; empty when none
+  std::string clear;           // clears the screen, cursor home
+  std::string reset;           // all attributes off
+  std::string ech;             // erase n cells, kept only where erasing takes the pen's colour (bce)
+  std::string rep;             // repeat a character n times
+  bool repAnyGlyph = false;    // rep writes the character, then repeats the last glyph: so
+                               // it also serves glyphs of more than one byte
   // The terminal has shown that it repeats glyphs other than ASCII (tmux
   // ignores a repeat after one); until then only ASCII is repeated.
   bool repNonAscii = false;
   std::string smir, rmir, ich, ich1;  // insert mode; insert blanks
-  bool cornerScrolls = false;   // writing the bottom-right cell scrolls (am without xenl)
+  bool cornerScrolls = false;         // writing the bottom-right cell scrolls (am without xenl)
   std::string hide, normal, block;
   std::string normalFromBlock;  // normal shape again after a block cursor
   std::string beep;
-  std::string leaveAltScreen;   // terminfo rmcup, empty where there is none
-  int colours = 0;              // tigetnum("colors"), 0 when the terminal has none
-  bool utf8 = true;             // glyphs as UTF-8, else ASCII look-alikes
+  std::string leaveAltScreen;  // terminfo rmcup, empty where there is none
+  int colours = 0;             // tigetnum("colors"), 0 when the terminal has none
+  bool utf8 = true;            // glyphs as UTF-8, else ASCII look-alikes
   // The terminal gives glyphs of ambiguous width two cells: those get their
   // ASCII look-alikes, so that every row keeps its 80 cells.
   bool wideAmbiguous = false;
   // The pen of each DOS attribute, and the codes that turn its parts on.
   TermPen pens[256];
   std::string fgCode[16], bgCode[8], boldCode, blinkCode, revCode;
-  bool sgrMerge = false;        // every part is CSI n m: several go in one sequence
+  bool sgrMerge = false;  // every part is CSI n m: several go in one sequence
   // Attributes that look the same: on any glyph, and on a blank cell (where
   // the foreground does not show). The lowest attribute stands for its class.
   uint8_t inkClass[256], blankClass[256];
@@ -65,8 +65,8 @@ struct PaintState {
   int shape = -1;           // CursorShape shown, -1 unknown
   bool blockStyle = false;  // a block cursor style was set and not put back
   // Set by the console for the terminal's size:
-  int top = 0;              // screen rows above the terminal's first row (1 on 24 rows)
-  bool lastIsCorner = true; // the screen's bottom-right cell is the terminal's
+  int top = 0;               // screen rows above the terminal's first row (1 on 24 rows)
+  bool lastIsCorner = true;  // the screen's bottom-right cell is the terminal's
 };
 
 // Forgets pen, cursor and shape (after someone else wrote to the terminal
@@ -75,12 +75,11 @@ void ForgetTerminal(PaintState& state, bool redraw);
 
 // Appends what brings the terminal from state to the picture in screen
 // (cells, cursor position and shape).
-void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& screen,
-                 std::string& out);
+void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& screen, std::string& out);
 // Appends CP437 text at a 1-based cell of the screen in attr, straight over
 // what the terminal shows, cut at column 80.
-void PaintOverlay(const PaintCodes& codes, PaintState& state, int col, int row,
-                  std::string_view text, uint8_t attr, std::string& out);
+void PaintOverlay(const PaintCodes& codes, PaintState& state, int col, int row, std::string_view text,
+                  uint8_t attr, std::string& out);
 // What sets attribute to from the pen from (as PaintState::pen).
 std::string PenChange(const PaintCodes& codes, int from, int to);
 // Cursor to a 0-based cell of the terminal.

@@ -97,7 +97,9 @@ bool DosCwd(std::string& dir) {
 }  // namespace
 
 int DosErrorFromErrno(int e) {
-  static const struct { int errnoValue, dosError; } kTable[] = {
+  static const struct {
+    int errnoValue, dosError;
+  } kTable[] = {
       {ENOENT, DosError::FileNotFound},
       {ENOTDIR, DosError::PathNotFound},  // a part of the path is no directory
       {ENAMETOOLONG, DosError::PathNotFound},
@@ -216,8 +218,8 @@ bool PickInDirectory(const DirectoryNames& names, const std::string& dir, const 
 // One name in a host directory: from the directory's names where they were
 // read before and it is unchanged (known), else as given, then in lower case,
 // then for a program its stem both ways, a stat each.
-bool FindNameIn(const std::string& dir, const std::string& dos, const std::string* stem, bool blind, bool& known,
-                Resolved& r) {
+bool FindNameIn(const std::string& dir, const std::string& dos, const std::string* stem, bool blind,
+                bool& known, Resolved& r) {
   known = false;
   if (const DirectoryNames* names = KnownDirectory(dir)) {
     known = true;
@@ -349,7 +351,8 @@ bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
   if (parts.size() == from + 1) {
     Resolved found;
     bool known = false;
-    if (FindNameIn(base, parts.back().dos, stemOf, blind, known, found)) return finish(found.host, found.type);
+    if (FindNameIn(base, parts.back().dos, stemOf, blind, known, found))
+      return finish(found.host, found.type);
     if (known) return finish(asGiven, 0);
   } else {
     std::string inLower = HostPathOf(base, parts, from, lower);
@@ -433,7 +436,8 @@ bool StartsAtHome(std::string_view path) {
 
 std::string DosPathJoin(std::string_view dir, std::string_view name) {
   auto separator = [](char c) { return c == '\\' || c == '/'; };
-  bool root = (dir.size() == 3 && dir[1] == ':' && separator(dir[2])) || (dir.size() == 1 && separator(dir[0]));
+  bool root =
+      (dir.size() == 3 && dir[1] == ':' && separator(dir[2])) || (dir.size() == 1 && separator(dir[0]));
   std::string out(dir);
   if (!dir.empty() && !root) out += '\\';
   return out.append(name);
@@ -538,7 +542,9 @@ std::string LongHostName(std::string_view dosPath, NameField field) {
   std::string hostName;
   Found found = OnlyFileBeginning(*names, host, prefix, suffix, false, hostName);
   // A program's extension: then an executable file of the name before it.
-  std::string programExt = field.beforeExtension ? suffix : upper.size() > 4 ? upper.substr(upper.size() - 4) : "";
+  std::string programExt = field.beforeExtension ? suffix
+                           : upper.size() > 4    ? upper.substr(upper.size() - 4)
+                                                 : "";
   if (found == Found::None && (programExt == ".EXE" || programExt == ".COM")) {
     std::string stem = field.beforeExtension ? prefix : prefix.substr(0, prefix.size() - 4);
     found = OnlyFileBeginning(*names, host, stem, std::string(), true, hostName);
@@ -619,16 +625,20 @@ bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::st
   bool program = EndsWithProgramExt(UpperCase(dos));
   Resolved r;
   bool known = false;
-  return FindNameIn(place.host, dos, program ? &stem : nullptr, false, known, r) && FollowedType(r) == S_IFREG;
+  return FindNameIn(place.host, dos, program ? &stem : nullptr, false, known, r) &&
+         FollowedType(r) == S_IFREG;
 }
 
 SearchPlace PerUserPlace() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
   std::string dir;
-  if (config && config[0] == '/') dir = config;  // a relative one is to be ignored
-  else if (home && home[0] == '/') dir = std::string(home) + "/.config";
-  else return SearchPlace{};
+  if (config && config[0] == '/')
+    dir = config;  // a relative one is to be ignored
+  else if (home && home[0] == '/')
+    dir = std::string(home) + "/.config";
+  else
+    return SearchPlace{};
   dir = NormalHostPath(dir + "/kestravo");
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SearchPlace{};
@@ -713,7 +723,8 @@ uint32_t FreeMemoryKb() {
     close(fd);  // read only: nothing to lose
     // Only whole lines: a number cut at the end of the read would be wrong.
     char* line = text;
-    for (char* end; !found && n > 0 && (end = static_cast<char*>(std::memchr(line, '\n', size_t(text + n - line))));
+    for (char* end;
+         !found && n > 0 && (end = static_cast<char*>(std::memchr(line, '\n', size_t(text + n - line))));
          line = end + 1) {
       *end = '\0';
       found = std::sscanf(line, "MemAvailable: %lu kB", &kb) == 1;

@@ -7,8 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -34,9 +34,12 @@ int OpenPlain(const std::string& host, int flags, DosFile& file) {
   if (fd < 0) return DosErrorFromErrno(errno);
   struct stat st;
   int err = DosError::None;
-  if (fstat(fd, &st) != 0) err = DosErrorFromErrno(errno);
-  else if (!S_ISREG(st.st_mode)) err = DosError::AccessDenied;
-  else if (int fl = fcntl(fd, F_GETFL); fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0) err = DosErrorFromErrno(errno);
+  if (fstat(fd, &st) != 0)
+    err = DosErrorFromErrno(errno);
+  else if (!S_ISREG(st.st_mode))
+    err = DosError::AccessDenied;
+  else if (int fl = fcntl(fd, F_GETFL); fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
+    err = DosErrorFromErrno(errno);
   if (err != DosError::None) {
     close(fd);  // never used: nothing to report
     return err;
@@ -114,9 +117,7 @@ int64_t DosFileSize(DosFile& file) {
   return int64_t(st.st_size);
 }
 
-bool FlushDosFile(DosFile& file) {
-  return file.fd >= 0 && !Faulted(FileOp::Flush) && fsync(file.fd) == 0;
-}
+bool FlushDosFile(DosFile& file) { return file.fd >= 0 && !Faulted(FileOp::Flush) && fsync(file.fd) == 0; }
 
 bool CloseDosFile(DosFile& file) {
   if (file.fd < 0) return true;
@@ -147,7 +148,9 @@ bool ApplyAccess(int fd, const struct stat& st) {
 // The directory part of a host path; "." for a bare name.
 std::string HostDirOf(const std::string& host) {
   size_t slash = host.find_last_of('/');
-  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : host.substr(0, slash);
+  return slash == std::string::npos ? std::string(".")
+         : slash == 0               ? std::string("/")
+                                    : host.substr(0, slash);
 }
 
 // Flushes the directory that holds the host path, so that a rename in it lasts.
@@ -233,8 +236,9 @@ bool DosFileStillNamed(DosFile& file, std::string_view dosName) {
 
 int OpenLockedDosFile(std::string_view dosName, FileAccess access, bool exclusive, DosFile& f) {
   for (int tries = 0; tries < 8; ++tries) {
-    int err = access == FileAccess::ReadWriteCreate ? OpenOrCreateDosFile(dosName, f)
-                                                    : OpenDosFile(dosName, access == FileAccess::ReadWrite, f);
+    int err = access == FileAccess::ReadWriteCreate
+                  ? OpenOrCreateDosFile(dosName, f)
+                  : OpenDosFile(dosName, access == FileAccess::ReadWrite, f);
     if (err != DosError::None) return err;
     if (!LockDosFile(f, exclusive)) {
       (void)CloseDosFile(f);

@@ -47,7 +47,8 @@ size_t namesKept = 0;
 
 template <typename T>
 auto Lower(std::vector<T>& v, std::string_view key, std::string T::*field) {
-  return std::lower_bound(v.begin(), v.end(), key, [&](const T& e, std::string_view k) { return e.*field < k; });
+  return std::lower_bound(v.begin(), v.end(), key,
+                          [&](const T& e, std::string_view k) { return e.*field < k; });
 }
 
 Spelling* FindSpelling(std::string_view dos) {
@@ -57,8 +58,10 @@ Spelling* FindSpelling(std::string_view dos) {
 
 void SetSpelling(const std::string& dos, const std::string& host) {
   auto it = Lower(spellings, dos, &Spelling::dos);
-  if (it != spellings.end() && it->dos == dos) it->host = host;
-  else spellings.insert(it, Spelling{dos, host});
+  if (it != spellings.end() && it->dos == dos)
+    it->host = host;
+  else
+    spellings.insert(it, Spelling{dos, host});
 }
 
 Kept* FindKept(const DirKey& key) {
@@ -78,8 +81,10 @@ void DropKept(const DirKey& key) {
 
 void SetListed(const std::string& dir, const DirKey& key) {
   auto it = Lower(listed, dir, &Listed::dir);
-  if (it != listed.end() && it->dir == dir) it->key = key;
-  else listed.insert(it, Listed{dir, key});
+  if (it != listed.end() && it->dir == dir)
+    it->key = key;
+  else
+    listed.insert(it, Listed{dir, key});
 }
 uint64_t reads = 0;
 
@@ -96,8 +101,8 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
 }
 
 bool SameTimes(const DirectoryNames& l, const struct stat& st) {
-  return l.mtimeSec == st.st_mtim.tv_sec && l.mtimeNsec == st.st_mtim.tv_nsec && l.ctimeSec == st.st_ctim.tv_sec &&
-         l.ctimeNsec == st.st_ctim.tv_nsec;
+  return l.mtimeSec == st.st_mtim.tv_sec && l.mtimeNsec == st.st_mtim.tv_nsec &&
+         l.ctimeSec == st.st_ctim.tv_sec && l.ctimeNsec == st.st_ctim.tv_nsec;
 }
 
 // The upper-cased DOS spelling of a host name; false when code page 437
@@ -192,7 +197,8 @@ int KnownHostSpelling(std::string_view upperDos, std::string& hostRel) {
   if (spellings.empty()) return 0;
   std::vector<std::string_view> dos = Split(upperDos, '\\');
   for (size_t k = dos.size(); k > 0; --k) {
-    std::string_view key = upperDos.substr(0, size_t(dos[k - 1].data() + dos[k - 1].size() - upperDos.data()));
+    std::string_view key =
+        upperDos.substr(0, size_t(dos[k - 1].data() + dos[k - 1].size() - upperDos.data()));
     if (const Spelling* had = FindSpelling(key)) {
       hostRel = had->host;
       return int(k);
@@ -252,7 +258,8 @@ const DirectoryNames* ListDirectory(const std::string& hostDir, DirectoryNames& 
   // Closing a directory read has no failure that could spoil what was read.
   close(fd);
   if (!whole) return &spare;
-  bool settled = now.tv_sec - st.st_ctim.tv_sec >= kSettledSeconds && now.tv_sec - st.st_mtim.tv_sec >= kSettledSeconds;
+  bool settled =
+      now.tv_sec - st.st_ctim.tv_sec >= kSettledSeconds && now.tv_sec - st.st_mtim.tv_sec >= kSettledSeconds;
   if (!settled || l.count > kMaxNames) {
     spare = std::move(l);
     return &spare;
@@ -270,7 +277,8 @@ std::vector<HostName> NamesMatching(const DirectoryNames& l, std::string_view up
   for (size_t at = 0; at < l.blob.size();) {
     size_t len = uint8_t(l.blob[at]);
     std::string_view name(l.blob.data() + at + 1, len);
-    if (Spells(name, upperName, scratch)) found.push_back(HostName{std::string(name), uint8_t(l.blob[at + 1 + len])});
+    if (Spells(name, upperName, scratch))
+      found.push_back(HostName{std::string(name), uint8_t(l.blob[at + 1 + len])});
     at += len + 2;
   }
   std::sort(found.begin(), found.end(), [](const HostName& a, const HostName& b) { return a.name < b.name; });

@@ -55,7 +55,8 @@ std::string TranslateWord(const std::string& word) {
   if (word[0] == '/') {
     // A switch is never a file name, but may carry a path.
     size_t at = PathInSwitch(word);
-    if (at != std::string::npos && DosToHost(word.substr(at), host)) return Cp437ToUtf8(word.substr(0, at)) + host;
+    if (at != std::string::npos && DosToHost(word.substr(at), host))
+      return Cp437ToUtf8(word.substr(0, at)) + host;
     return Cp437ToUtf8(word);
   }
   if (IsAbsolutePath(word)) {
@@ -151,8 +152,10 @@ std::string ShellQuoted(const std::vector<std::string>& words) {
     if (!out.empty()) out += ' ';
     out += '\'';
     for (char c : w) {
-      if (c == '\'') out += "'\\''";
-      else out += c;
+      if (c == '\'')
+        out += "'\\''";
+      else
+        out += c;
     }
     out += '\'';
   }
@@ -176,9 +179,7 @@ int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view)
   return RunDirect(line, viaProcessor);
 }
 
-int16_t RunShellLine(std::string_view line) {
-  return Spawn({Processor(false), "-c", Cp437ToUtf8(line)}, {});
-}
+int16_t RunShellLine(std::string_view line) { return Spawn({Processor(false), "-c", Cp437ToUtf8(line)}, {}); }
 
 // The DOS shell and the command window.
 
@@ -188,7 +189,8 @@ ShellKind ShellKindOf(const std::string& hostPath) {
     if (name == "bash") return ShellKind::Bash;
     if (name == "zsh") return ShellKind::Zsh;
     if (name == "fish") return ShellKind::Fish;
-    for (const char* posix : {"sh", "dash", "ash", "ksh", "ksh93", "mksh", "oksh", "pdksh", "posh", "yash", "busybox"})
+    for (const char* posix :
+         {"sh", "dash", "ash", "ksh", "ksh93", "mksh", "oksh", "pdksh", "posh", "yash", "busybox"})
       if (name == posix) return ShellKind::Posix;
     return ShellKind::Other;
   };
@@ -239,8 +241,10 @@ bool WriteScratchFile(const ScratchDir& dir, const char* name, std::string_view 
   bool ok = true;
   while (ok && !text.empty()) {
     ssize_t n = write(fd, text.data(), text.size());
-    if (n > 0) text.remove_prefix(size_t(n));
-    else ok = n < 0 && errno == EINTR;
+    if (n > 0)
+      text.remove_prefix(size_t(n));
+    else
+      ok = n < 0 && errno == EINTR;
   }
   return close(fd) == 0 && ok;
 }
@@ -267,7 +271,7 @@ void RemoveScratchDir(ScratchDir& dir, std::initializer_list<const char*> files)
   if (fstat(dir.fd, &made) == 0 && fstatat(dir.parent, dir.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
       made.st_dev == named.st_dev && made.st_ino == named.st_ino)
     (void)unlinkat(dir.parent, dir.name.c_str(), AT_REMOVEDIR);  // only an empty directory goes
-  close(dir.fd);  // only read
+  close(dir.fd);                                                 // only read
   close(dir.parent);
   dir = ScratchDir{};
 }
@@ -286,7 +290,8 @@ namespace {
 // The shell's last directory, from the file its exit hook wrote.
 std::string ReportedDir(const ScratchDir& scratch) {
   std::string text;
-  if (!ReadScratchFile(scratch, "cwd", text) || text.empty() || text.back() != '\n') return std::string();  // cut short
+  if (!ReadScratchFile(scratch, "cwd", text) || text.empty() || text.back() != '\n')
+    return std::string();  // cut short
   text.pop_back();
   return text;
 }
@@ -303,9 +308,10 @@ int16_t RunShellLineFollowingDir(std::string_view line) {
   if (!reports) {
     argv = {shell, "-c", text};  // no known way to hear where it ends: the line alone
   } else if (kind == ShellKind::Fish) {
-    argv = {shell, "-c", "function __kestravo_cwd --on-event fish_exit; pwd > " + FishQuoted(report) +
-                             "; end; eval $argv[1]",
-            text};
+    argv = {
+        shell, "-c",
+        "function __kestravo_cwd --on-event fish_exit; pwd > " + FishQuoted(report) + "; end; eval $argv[1]",
+        text};
   } else {
     // The exit trap also runs after an "exit" in the line; eval parses the
     // line as if it stood there itself. The report is made new, never

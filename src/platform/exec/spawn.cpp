@@ -39,8 +39,7 @@ ChildEnd lastEnd;
 
 void SleepMs(long ms) {
   timespec pause = {0, ms * 1000000L};
-  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
+  while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
 }
 
 struct ChildStart {
@@ -63,8 +62,7 @@ struct ChildStart {
   ok = ok && ChildDefaultSignals(*c.signals);
   if (ok) execve(c.argv[0], c.argv, c.envp);
   int e = errno;
-  while (write(c.errorPipe, &e, sizeof e) < 0 && errno == EINTR) {
-  }
+  while (write(c.errorPipe, &e, sizeof e) < 0 && errno == EINTR) {}
   _exit(127);
 }
 
@@ -103,8 +101,10 @@ bool WaitForChild(pid_t child, int terminal, const ChildSignals& signals, int& e
       continue;
     }
     if (r == child) {
-      if (WIFEXITED(status)) lastEnd.status = WEXITSTATUS(status);
-      else if (WIFSIGNALED(status)) lastEnd.signal = WTERMSIG(status);
+      if (WIFEXITED(status))
+        lastEnd.status = WEXITSTATUS(status);
+      else if (WIFSIGNALED(status))
+        lastEnd.signal = WTERMSIG(status);
       return true;
     }
     // Any failure but EINTR (ECHILD: reaped behind our back) means the child is gone.

@@ -46,19 +46,17 @@ void Push(KeyDecoder& d, uint16_t key) { d.events.push_back(KeyEvent(key)); }
 
 // A character typed through UTF-8. Codes below 32 typed this way are the
 // glyphs, not control keys, so they carry no scan code (as Alt+keypad gives).
-void PushTyped(KeyDecoder& d, int cp) {
-  Push(d, cp < 0x20 ? uint16_t(cp) : CharKey(uint8_t(cp)));
-}
+void PushTyped(KeyDecoder& d, int cp) { Push(d, cp < 0x20 ? uint16_t(cp) : CharKey(uint8_t(cp))); }
 
 void PushControl(KeyDecoder& d, uint8_t b) {
   switch (b) {
     case 0: return;  // Ctrl-Space: no BIOS key the launcher knows
     case 8:
     case 0x7F: Push(d, Key::Backspace); return;
-    case 28: Push(d, 0x2B1C); return;  // Ctrl-backslash
-    case 29: Push(d, 0x1B1D); return;  // Ctrl-]
-    case 30: Push(d, 0x071E); return;  // Ctrl-^
-    case 31: Push(d, 0x0C1F); return;  // Ctrl-_
+    case 28: Push(d, 0x2B1C); return;      // Ctrl-backslash
+    case 29: Push(d, 0x1B1D); return;      // Ctrl-]
+    case 30: Push(d, 0x071E); return;      // Ctrl-^
+    case 31: Push(d, 0x0C1F); return;      // Ctrl-_
     default: Push(d, CharKey(b)); return;  // Tab, Enter, Ctrl-J, Ctrl-letters
   }
 }
@@ -123,7 +121,10 @@ int FinalLetterKey(uint8_t final) {
     case 'D': return Left;
     case 'H': return Home;
     case 'F': return End;
-    case 'P': case 'Q': case 'R': case 'S': return F1 + final - 'P';
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S': return F1 + final - 'P';
     default: return -1;
   }
 }
@@ -138,15 +139,26 @@ void CsiKey(KeyDecoder& d, const int* p, int count, uint8_t final) {
   int name = -1;
   if (final == '~') {
     switch (first) {
-      case 1: case 7: name = Home; break;
+      case 1:
+      case 7: name = Home; break;
       case 2: name = Ins; break;
       case 3: name = Del; break;
-      case 4: case 8: name = End; break;
+      case 4:
+      case 8: name = End; break;
       case 5: name = PgUp; break;
       case 6: name = PgDn; break;
-      case 11: case 12: case 13: case 14: case 15: name = F1 + first - 11; break;
-      case 17: case 18: case 19: case 20: case 21: name = F1 + 5 + first - 17; break;
-      case 23: case 24: name = F1 + 10 + first - 23; break;
+      case 11:
+      case 12:
+      case 13:
+      case 14:
+      case 15: name = F1 + first - 11; break;
+      case 17:
+      case 18:
+      case 19:
+      case 20:
+      case 21: name = F1 + 5 + first - 17; break;
+      case 23:
+      case 24: name = F1 + 10 + first - 23; break;
       default: return;
     }
     Push(d, NamedKey(name, mod));
@@ -212,8 +224,10 @@ size_t ScanCsi(KeyDecoder& d, std::string_view s) {
     }
     int cb = uint8_t(s[used]) - 32, col = uint8_t(s[used + 1]) - 32, row = uint8_t(s[used + 2]) - 32;
     if (!(cb & (32 | 64 | 128))) {
-      if ((cb & 3) == 3) d.held = 0;  // X10 does not say which button went up
-      else MousePress(d, cb & 3, col, row);
+      if ((cb & 3) == 3)
+        d.held = 0;  // X10 does not say which button went up
+      else
+        MousePress(d, cb & 3, col, row);
     } else if ((cb & (32 | 64 | 128)) == 64) {
       MouseWheel(d, cb & 3, col, row);
     }
@@ -222,15 +236,16 @@ size_t ScanCsi(KeyDecoder& d, std::string_view s) {
 
   int p[4];
   int count = 0;
-  if (intermediates || !ParseParams(s.substr(paramStart, paramEnd - paramStart), p, 4, count))
-    return used;
+  if (intermediates || !ParseParams(s.substr(paramStart, paramEnd - paramStart), p, 4, count)) return used;
   if (leader == '<') {
     if ((final == 'M' || final == 'm') && count == 3 && p[0] != kMissing && p[1] != kMissing &&
         p[2] != kMissing && !(p[0] & (32 | 64 | 128)) && (p[0] & 3) != 3) {
-      if (final == 'M') MousePress(d, p[0] & 3, p[1], p[2]);
-      else MouseRelease(d, p[0] & 3);
-    } else if (final == 'M' && count == 3 && p[0] != kMissing && p[1] != kMissing &&
-               p[2] != kMissing && (p[0] & (32 | 64 | 128)) == 64) {
+      if (final == 'M')
+        MousePress(d, p[0] & 3, p[1], p[2]);
+      else
+        MouseRelease(d, p[0] & 3);
+    } else if (final == 'M' && count == 3 && p[0] != kMissing && p[1] != kMissing && p[2] != kMissing &&
+               (p[0] & (32 | 64 | 128)) == 64) {
       MouseWheel(d, p[0] & 3, p[1], p[2]);
     }
     return used;
@@ -257,10 +272,14 @@ size_t ScanSs3(KeyDecoder& d, std::string_view s) {
   int mod = count == 1 && p[0] != kMissing ? p[0] : 1;
   if (mod < 1 || mod > 16) return i + 1;
   int name = FinalLetterKey(final);
-  if (name >= 0) Push(d, NamedKey(name, mod));
-  else if (final == 'M') Push(d, Key::Enter);  // keypad Enter
-  else if (final == 'X') Push(d, CharKey('='));
-  else if (final >= 'j' && final <= 'y') Push(d, CharKey(uint8_t("*+,-./0123456789"[final - 'j'])));
+  if (name >= 0)
+    Push(d, NamedKey(name, mod));
+  else if (final == 'M')
+    Push(d, Key::Enter);  // keypad Enter
+  else if (final == 'X')
+    Push(d, CharKey('='));
+  else if (final >= 'j' && final <= 'y')
+    Push(d, CharKey(uint8_t("*+,-./0123456789"[final - 'j'])));
   return i + 1;
 }
 
@@ -300,8 +319,10 @@ size_t ScanEscape(KeyDecoder& d, std::string_view s) {
     Push(d, Key::Esc);
     return 1;
   }
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) Push(d, AltKey(char(c)));
-  else if (uint16_t k = AltTopRow(c)) Push(d, k);
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+    Push(d, AltKey(char(c)));
+  else if (uint16_t k = AltTopRow(c))
+    Push(d, k);
   return 2;  // anything else after ESC is no key: both bytes go
 }
 
@@ -330,8 +351,10 @@ size_t ScanUtf8(KeyDecoder& d, std::string_view s) {
     u = u << 6 | (c & 0x3F);
   }
   int cp = UnicodeToCp437(u);
-  if (cp >= 0) PushTyped(d, cp);
-  else Push(d, Key::Untypable);
+  if (cp >= 0)
+    PushTyped(d, cp);
+  else
+    Push(d, Key::Untypable);
   return size_t(need) + 1;
 }
 
@@ -402,18 +425,19 @@ void DecoderTick(KeyDecoder& d, int64_t nowMs) {
   if (!Waiting(d) || nowMs < d.pendingSince + d.escTimeoutMs) return;
   if (!d.inString) {
     // Alt-Shift-O and Alt-Shift-P, not the start of a key or a string
-    if (d.pending == "\x1b") Push(d, Key::Esc);
-    else if (d.pending == "\x1bO") Push(d, AltKey('O'));
-    else if (d.pending == "\x1bP") Push(d, AltKey('P'));
+    if (d.pending == "\x1b")
+      Push(d, Key::Esc);
+    else if (d.pending == "\x1bO")
+      Push(d, AltKey('O'));
+    else if (d.pending == "\x1bP")
+      Push(d, AltKey('P'));
   }
   d.pending.clear();
   d.skipping = false;
   d.inString = false;
 }
 
-int64_t DecoderDeadline(const KeyDecoder& d) {
-  return Waiting(d) ? d.pendingSince + d.escTimeoutMs : -1;
-}
+int64_t DecoderDeadline(const KeyDecoder& d) { return Waiting(d) ? d.pendingSince + d.escTimeoutMs : -1; }
 
 bool DecoderTake(KeyDecoder& d, InputEvent& event) {
   if (d.events.empty()) return false;

@@ -16,15 +16,15 @@ constexpr int kEscTimeoutMs = 25;
 constexpr int kRemoteEscTimeoutMs = 120;
 
 struct KeyDecoder {
-  std::string pending;           // start of a sequence or character not complete yet
-  int64_t pendingSince = 0;      // when its first byte arrived
+  std::string pending;       // start of a sequence or character not complete yet
+  int64_t pendingSince = 0;  // when its first byte arrived
   int escTimeoutMs = kEscTimeoutMs;
-  bool skipping = false;         // inside an overlong sequence that is being dropped
-  bool inString = false;         // inside a terminal's control string (OSC, DCS, APC, PM)
-  uint8_t held = 0;              // mouse buttons down, MouseButton bits
-  int reportedCol = -1;          // column of the last cursor position report from row 2
-                                 // on (CSI row ; col R), -1 none; never a key
-  std::deque<InputEvent> events; // decoded, not taken yet
+  bool skipping = false;          // inside an overlong sequence that is being dropped
+  bool inString = false;          // inside a terminal's control string (OSC, DCS, APC, PM)
+  uint8_t held = 0;               // mouse buttons down, MouseButton bits
+  int reportedCol = -1;           // column of the last cursor position report from row 2
+                                  // on (CSI row ; col R), -1 none; never a key
+  std::deque<InputEvent> events;  // decoded, not taken yet
 };
 
 // Decodes bytes that arrived at nowMs. A sequence left waiting from earlier

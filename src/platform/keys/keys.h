@@ -60,9 +60,9 @@ enum MouseWheel : uint8_t { MouseWheelUp = 8, MouseWheelDown = 16 };
 struct InputEvent {
   enum Kind : uint8_t { None, Key, Mouse };
   Kind kind = None;
-  uint16_t key = 0;      // Key: BIOS code
-  uint8_t buttons = 0;   // Mouse: buttons held at the press, MouseButton bits
-  uint8_t col = 0;       // Mouse: 1-based screen cell
+  uint16_t key = 0;     // Key: BIOS code
+  uint8_t buttons = 0;  // Mouse: buttons held at the press, MouseButton bits
+  uint8_t col = 0;      // Mouse: 1-based screen cell
   uint8_t row = 0;
 };
 

@@ -35,8 +35,8 @@ void AddStringField(EntryForm& form, int labelCol, int row, std::string_view lab
   if (form.fields.size() == 1) form.entered = form.fields[0].text;
 }
 
-void AddByteField(EntryForm& form, int labelCol, int row, std::string_view label, int col,
-                  uint8_t& target, uint8_t lo, uint8_t hi) {
+void AddByteField(EntryForm& form, int labelCol, int row, std::string_view label, int col, uint8_t& target,
+                  uint8_t lo, uint8_t hi) {
   FormField f;
   f.labelCol = labelCol;
   f.row = row;
@@ -98,8 +98,10 @@ bool Leave(EntryForm& form) {
     Beep();
     return false;
   }
-  if (f.byte) f.text = std::to_string(ByteValue(f.text));
-  else if (form.trimBlanks && f.text != form.entered) f.text = TrimBlanks(f.text);
+  if (f.byte)
+    f.text = std::to_string(ByteValue(f.text));
+  else if (form.trimBlanks && f.text != form.entered)
+    f.text = TrimBlanks(f.text);
   return true;
 }
 
@@ -260,8 +262,12 @@ bool Edit(EntryForm& form, uint16_t key) {
   FormField& f = form.fields[size_t(form.current)];
   int len = int(f.text.size());
   switch (key) {
-    case Key::Left: if (form.pos > 0) --form.pos; return true;
-    case Key::Right: if (form.pos < std::min(len, Width(f))) ++form.pos; return true;
+    case Key::Left:
+      if (form.pos > 0) --form.pos;
+      return true;
+    case Key::Right:
+      if (form.pos < std::min(len, Width(f))) ++form.pos;
+      return true;
     case Key::Home: form.pos = 0; return true;
     case Key::End: form.pos = std::min(len, Width(f)); return true;
     case Key::CtrlLeft: WordLeft(form); return true;
@@ -310,8 +316,11 @@ FormResult Interact(EntryForm& form) {
       case Key::PgUp: return FormResult::PageUp;
       case Key::PgDn: return FormResult::PageDown;
       case Key::F1: CallHelp(); continue;
-      case Key::Tab: case Key::Enter: case Key::Down: Step(form, 1); continue;
-      case Key::ShiftTab: case Key::Up: Step(form, -1); continue;
+      case Key::Tab:
+      case Key::Enter:
+      case Key::Down: Step(form, 1); continue;
+      case Key::ShiftTab:
+      case Key::Up: Step(form, -1); continue;
       case Key::Untypable: Beep(); continue;
       default: break;
     }

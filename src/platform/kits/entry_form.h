@@ -13,10 +13,10 @@
 #include "platform/text/text.h"
 
 enum class FormResult : uint8_t {
-  Quit,      // Esc: nothing is written back
-  Done,      // Ctrl-Enter, Ctrl-K Ctrl-D, Ctrl-K Ctrl-Q: after every field has passed its check
-  User,      // a key added with AddFormUserKey
-  PageUp,    // PgUp and PgDn: the caller decides; the form keeps its state
+  Quit,    // Esc: nothing is written back
+  Done,    // Ctrl-Enter, Ctrl-K Ctrl-D, Ctrl-K Ctrl-Q: after every field has passed its check
+  User,    // a key added with AddFormUserKey
+  PageUp,  // PgUp and PgDn: the caller decides; the form keeps its state
   PageDown,
 };
 
@@ -49,17 +49,17 @@ struct EntryForm {
   FormColours colours;
   bool trimBlanks = false;  // a changed field loses its leading and trailing blanks when left
   std::vector<FormField> fields;
-  int current = 0;          // the field being edited
-  int pos = 0;              // cursor inside it
-  bool insert = true;       // Ins toggles overwrite
-  std::string entered;      // the current field's text when the cursor came into it
+  int current = 0;      // the field being edited
+  int pos = 0;          // cursor inside it
+  bool insert = true;   // Ins toggles overwrite
+  std::string entered;  // the current field's text when the cursor came into it
 };
 
 // Settings kept for the whole run.
 constexpr int kFormUserKeys = 8;
 struct FormKitSettings {
-  bool mouse = false;       // a left click on a field moves there
-  void (*help)() = nullptr; // F1; the form comes back exactly as it was
+  bool mouse = false;        // a left click on a field moves there
+  void (*help)() = nullptr;  // F1; the form comes back exactly as it was
   uint16_t userKeys[kFormUserKeys] = {};
   int userKeyCount = 0;
 };
@@ -69,16 +69,15 @@ extern FormKitSettings FormKit;
 bool AddFormUserKey(uint16_t key);
 
 void AddStringField(EntryForm& form, int labelCol, int row, std::string_view label, int col,
-                    std::string_view picture, uint8_t& len, char* chars, int capacity,
-                    bool masked = false);
+                    std::string_view picture, uint8_t& len, char* chars, int capacity, bool masked = false);
 template <int N>
 void AddTextField(EntryForm& form, int labelCol, int row, std::string_view label, int col,
                   std::string_view picture, Text<N>& target, bool masked = false) {
   AddStringField(form, labelCol, row, label, col, picture, target.len, target.ch, N, masked);
 }
 // Picture "999"; the value is checked against lo..hi when the cursor leaves.
-void AddByteField(EntryForm& form, int labelCol, int row, std::string_view label, int col,
-                  uint8_t& target, uint8_t lo, uint8_t hi);
+void AddByteField(EntryForm& form, int labelCol, int row, std::string_view label, int col, uint8_t& target,
+                  uint8_t lo, uint8_t hi);
 
 // Runs the form until a result key; the cursor shape is given back afterwards.
 FormResult RunForm(EntryForm& form);

@@ -59,8 +59,8 @@ uint16_t ReadAnyKey() {
   }
 }
 
-bool ReadLine(int col, int row, std::string_view prompt, int maxLen, uint8_t promptAttr,
-              uint8_t fieldAttr, uint8_t ctrlAttr, std::string& value) {
+bool ReadLine(int col, int row, std::string_view prompt, int maxLen, uint8_t promptAttr, uint8_t fieldAttr,
+              uint8_t ctrlAttr, std::string& value) {
   col = Clamp(col, 1, kScreenCols);
   row = Clamp(row, 1, kScreenRows);
   int fieldCol = col + int(prompt.size());
@@ -82,12 +82,18 @@ bool ReadLine(int col, int row, std::string_view prompt, int maxLen, uint8_t pro
     uint8_t ch = uint8_t(key & 0xFF);
     if (IsExtended(key)) {
       switch (uint16_t(key & 0xFF00)) {
-        case Key::Left: if (pos > 0) --pos; break;
-        case Key::Right: if (pos < int(text.size())) ++pos; break;
+        case Key::Left:
+          if (pos > 0) --pos;
+          break;
+        case Key::Right:
+          if (pos < int(text.size())) ++pos;
+          break;
         case Key::Home: pos = 0; break;
         case Key::End: pos = int(text.size()); break;
         case Key::Ins: insert = !insert; break;
-        case Key::Del: if (pos < int(text.size())) text.erase(size_t(pos), 1); break;
+        case Key::Del:
+          if (pos < int(text.size())) text.erase(size_t(pos), 1);
+          break;
         default: break;
       }
       continue;

@@ -30,8 +30,8 @@ uint16_t ReadAnyKey();
 // the value show as their letter in ctrlAttr. value is the initial text; on
 // Enter it gets what was typed and the result is true; on Esc it keeps the
 // value it came with and the result is false. The cursor is left where it was.
-bool ReadLine(int col, int row, std::string_view prompt, int maxLen, uint8_t promptAttr,
-              uint8_t fieldAttr, uint8_t ctrlAttr, std::string& value);
+bool ReadLine(int col, int row, std::string_view prompt, int maxLen, uint8_t promptAttr, uint8_t fieldAttr,
+              uint8_t ctrlAttr, std::string& value);
 
 // Single-key prompt: the prompt at (col, row) in promptAttr, then one blank in
 // 0x0F right after it with the normal cursor on it; waits until a key out of

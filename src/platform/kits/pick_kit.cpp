@@ -36,10 +36,10 @@ struct PickList {
   int x1, y1, x2, y2;  // the frame, absolute 1-based; y2 already raised
   int inner;           // interior width
   int columns, columnWidth;
-  int rows;            // item rows of the whole list (ceil(count / columns))
-  int visible;         // item rows inside the frame
-  int choice = 0;      // highlighted item, 0-based
-  int top = 0;         // first visible item row
+  int rows;        // item rows of the whole list (ceil(count / columns))
+  int visible;     // item rows inside the frame
+  int choice = 0;  // highlighted item, 0-based
+  int top = 0;     // first visible item row
   std::string search;
 };
 
@@ -128,8 +128,10 @@ void Apply(PickList& l, Move m) {
       if (l.choice >= l.rows) l.choice -= l.rows;
       break;
     case Move::NextColumn:
-      if (l.choice + l.rows < l.count) l.choice += l.rows;
-      else if ((l.count - 1) / l.rows > col) l.choice = l.count - 1;
+      if (l.choice + l.rows < l.count)
+        l.choice += l.rows;
+      else if ((l.count - 1) / l.rows > col)
+        l.choice = l.count - 1;
       break;
     case Move::First: l.choice = 0; break;
     case Move::Last: l.choice = l.count - 1; break;
@@ -161,8 +163,10 @@ void Search(PickList& l, uint8_t ch) {
     l.search = l.search.substr(l.search.size() - 1);
     found = Find(l, (l.choice + 1) % l.count);
   }
-  if (found < 0) l.search.clear();
-  else l.choice = found;
+  if (found < 0)
+    l.search.clear();
+  else
+    l.choice = found;
 }
 
 Move KeyMove(uint16_t key) {
@@ -181,8 +185,10 @@ Move KeyMove(uint16_t key) {
     }
   }
   switch (ch) {
-    case 'E' - 64: case 'W' - 64: return Move::Prev;
-    case 'X' - 64: case 'Z' - 64: return Move::Next;
+    case 'E' - 64:
+    case 'W' - 64: return Move::Prev;
+    case 'X' - 64:
+    case 'Z' - 64: return Move::Next;
     case 'R' - 64: return Move::PageBack;
     case 'C' - 64: return Move::PageOn;
     case 'S' - 64: return Move::PrevColumn;
@@ -274,8 +280,7 @@ bool RunPickWindow(PickItemTextFn itemText, uint16_t count, int x1, int y1, int 
                    const uint8_t colours[6], std::string_view header, uint16_t initial,
                    PickOutcome& outcome) {
   if (!itemText || !colours || count == 0) return false;
-  if (x1 < 1 || y1 < 1 || x2 > kScreenCols || y2 > kScreenRows || x2 - x1 < 2 || y2 - y1 < 2)
-    return false;
+  if (x1 < 1 || y1 < 1 || x2 > kScreenCols || y2 > kScreenRows || x2 - x1 < 2 || y2 - y1 < 2) return false;
   PickList l{};
   l.itemText = itemText;
   l.count = count;

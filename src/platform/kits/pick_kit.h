@@ -59,5 +59,4 @@ struct PickOutcome {
 // False, with nothing drawn, when there is nothing to show or the window
 // leaves no room for an item.
 bool RunPickWindow(PickItemTextFn itemText, uint16_t count, int x1, int y1, int x2, int y2,
-                   const uint8_t colours[6], std::string_view header, uint16_t initial,
-                   PickOutcome& outcome);
+                   const uint8_t colours[6], std::string_view header, uint16_t initial, PickOutcome& outcome);

@@ -21,15 +21,15 @@ struct Heading {
   Entry title;
   Entry picks[kPullDownMaxPicks];
   int pickCount = 0;
-  int col = 0;                     // absolute, 1-based column of the title
-  int boxLeft = 0, boxRight = 0;   // the pull-down's outer columns
+  int col = 0;                    // absolute, 1-based column of the title
+  int boxLeft = 0, boxRight = 0;  // the pull-down's outer columns
 };
 
 struct Menu {
   Heading headings[kPullDownMaxHeadings];
   int count = 0;
   int barLeft = 0, barRight = 0, barTop = 0;
-  int Row() const { return barTop + 1; }  // the row of the headings
+  int Row() const { return barTop + 1; }     // the row of the headings
   int BoxTop() const { return barTop + 2; }  // the pull-down shares the bar's bottom edge
 };
 
@@ -198,8 +198,8 @@ bool Handle(const Menu& m, const InputEvent& ev, Position& at, bool& chosen) {
   if (ev.kind == InputEvent::Mouse) {
     if (!(ev.buttons & MouseLeft)) return false;
     int col = ev.col, row = ev.row;
-    if (at.open && Inside(col, row, cur.boxLeft + 1, m.BoxTop() + 1, cur.boxRight - 1,
-                          m.BoxTop() + cur.pickCount)) {
+    if (at.open &&
+        Inside(col, row, cur.boxLeft + 1, m.BoxTop() + 1, cur.boxRight - 1, m.BoxTop() + cur.pickCount)) {
       at.pick = row - m.BoxTop() - 1;
       chosen = true;
       return true;
@@ -216,8 +216,8 @@ bool Handle(const Menu& m, const InputEvent& ev, Position& at, bool& chosen) {
     }
     // A click off the menu folds the pull-down away, like Esc; it never leaves the menu.
     bool onBar = Inside(col, row, m.barLeft, m.barTop, m.barRight, m.barTop + 2);
-    bool onBox = at.open && Inside(col, row, cur.boxLeft, m.BoxTop(), cur.boxRight,
-                                   m.BoxTop() + cur.pickCount + 1);
+    bool onBox =
+        at.open && Inside(col, row, cur.boxLeft, m.BoxTop(), cur.boxRight, m.BoxTop() + cur.pickCount + 1);
     if (!onBar && !onBox) at.open = false;
     return false;
   }
@@ -234,12 +234,16 @@ bool Handle(const Menu& m, const InputEvent& ev, Position& at, bool& chosen) {
       at.open = true;
       return false;
     case Key::Home:
-      if (at.open) at.pick = 0;
-      else moveTo(0);
+      if (at.open)
+        at.pick = 0;
+      else
+        moveTo(0);
       return false;
     case Key::End:
-      if (at.open) at.pick = cur.pickCount - 1;
-      else moveTo(m.count - 1);
+      if (at.open)
+        at.pick = cur.pickCount - 1;
+      else
+        moveTo(m.count - 1);
       return false;
     case Key::Enter:
       if (!at.open) {
@@ -294,8 +298,7 @@ std::string PullDownErrorText(int error) {
   }
 }
 
-int PullDown(const Text<30>* def, int count, const PullDownSettings& settings, int& heading,
-             int& pick) {
+int PullDown(const Text<30>* def, int count, const PullDownSettings& settings, int& heading, int& pick) {
   Menu m;
   int error = Parse(def, count, settings, m);
   if (error != PullDownOk) return error;

@@ -11,10 +11,10 @@ constexpr int kPullDownMaxHeadings = 8;
 constexpr int kPullDownMaxPicks = 10;
 
 struct PullDownColours {
-  uint8_t normal;     // headings and picks
-  uint8_t hot;        // hot letters
-  uint8_t heading;    // highlighted heading
-  uint8_t pick;       // highlighted pick
+  uint8_t normal;   // headings and picks
+  uint8_t hot;      // hot letters
+  uint8_t heading;  // highlighted heading
+  uint8_t pick;     // highlighted pick
   uint8_t border;
 };
 
@@ -28,14 +28,14 @@ struct PullDownSettings {
 // Why a definition was refused; 0 when it is sound.
 enum PullDownError : int {
   PullDownOk = 0,
-  PullDownNoEnd,             // no "\\" entry
-  PullDownPickFirst,         // a pick before the first heading
-  PullDownTooFewHeadings,    // fewer than 2
-  PullDownTooManyHeadings,   // more than kPullDownMaxHeadings
-  PullDownNoPicks,           // a heading without picks
-  PullDownTooManyPicks,      // more than kPullDownMaxPicks under one heading
-  PullDownTooWide,           // the bar goes past column 80
-  PullDownTooLow,            // a pull-down would go past row 25
+  PullDownNoEnd,            // no "\\" entry
+  PullDownPickFirst,        // a pick before the first heading
+  PullDownTooFewHeadings,   // fewer than 2
+  PullDownTooManyHeadings,  // more than kPullDownMaxHeadings
+  PullDownNoPicks,          // a heading without picks
+  PullDownTooManyPicks,     // more than kPullDownMaxPicks under one heading
+  PullDownTooWide,          // the bar goes past column 80
+  PullDownTooLow,           // a pull-down would go past row 25
 };
 
 // The text for one of the codes above, for the user.
@@ -50,5 +50,4 @@ extern void (*PullDownHelp)();
 // heading 0 when the menu was left. The screen under the menu comes back
 // before it returns. A refused definition returns its error without drawing
 // or reading a key, and leaves heading and pick alone.
-int PullDown(const Text<30>* def, int count, const PullDownSettings& settings, int& heading,
-             int& pick);
+int PullDown(const Text<30>* def, int count, const PullDownSettings& settings, int& heading, int& pick);

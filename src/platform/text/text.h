@@ -15,40 +15,60 @@ struct Text {
   char ch[N] = {};
 
   Text() = default;
-  Text(std::string_view s) { Assign(s); }  // NOLINT: implicit on purpose, like the DOS strings
-  Text(const char* s) { Assign(s); }       // NOLINT
+  Text(std::string_view s) { Assign(s); }    // NOLINT: implicit on purpose, like the DOS strings
+  Text(const char* s) { Assign(s); }         // NOLINT
   Text(const std::string& s) { Assign(s); }  // NOLINT
   template <int M>
-  Text(const Text<M>& t) { Assign(t.view()); }  // NOLINT
+  Text(const Text<M>& t) {
+    Assign(t.view());
+  }  // NOLINT
 
   void Assign(std::string_view s) {
     size_t n = s.size() < size_t(N) ? s.size() : size_t(N);
     if (n) std::memmove(ch, s.data(), n);
     len = uint8_t(n);
   }
-  Text& operator=(std::string_view s) { Assign(s); return *this; }
-  Text& operator=(const char* s) { Assign(s); return *this; }
-  Text& operator=(const std::string& s) { Assign(s); return *this; }
+  Text& operator=(std::string_view s) {
+    Assign(s);
+    return *this;
+  }
+  Text& operator=(const char* s) {
+    Assign(s);
+    return *this;
+  }
+  Text& operator=(const std::string& s) {
+    Assign(s);
+    return *this;
+  }
   template <int M>
-  Text& operator=(const Text<M>& t) { Assign(t.view()); return *this; }
+  Text& operator=(const Text<M>& t) {
+    Assign(t.view());
+    return *this;
+  }
 
   // A length byte read from a file may exceed the capacity: it counts as N.
   int size() const { return len > N ? N : len; }
   bool empty() const { return size() == 0; }
   std::string_view view() const { return std::string_view(ch, size_t(size())); }
   std::string str() const { return std::string(view()); }
-  operator std::string_view() const { return view(); }  // NOLINT
+  operator std::string_view() const { return view(); }        // NOLINT
   uint8_t operator[](int i) const { return uint8_t(ch[i]); }  // 0-based
 
   static constexpr int capacity = N;
 };
 
 template <int N, int M>
-bool operator==(const Text<N>& a, const Text<M>& b) { return a.view() == b.view(); }
+bool operator==(const Text<N>& a, const Text<M>& b) {
+  return a.view() == b.view();
+}
 template <int N>
-bool operator==(const Text<N>& a, std::string_view b) { return a.view() == b; }
+bool operator==(const Text<N>& a, std::string_view b) {
+  return a.view() == b;
+}
 template <int N>
-bool operator==(const Text<N>& a, const char* b) { return a.view() == std::string_view(b); }
+bool operator==(const Text<N>& a, const char* b) {
+  return a.view() == std::string_view(b);
+}
 
 // Upper-casing of one code page 437 byte: a-z, and the accented letters 0x81-0xA7
 // to their capital or plain capital forms.

@@ -15,8 +15,10 @@ void ScrollUp() {
 }
 
 void NewLine() {
-  if (Video.curY < WindowBottom()) ++Video.curY;
-  else ScrollUp();
+  if (Video.curY < WindowBottom())
+    ++Video.curY;
+  else
+    ScrollUp();
 }
 
 }  // namespace
@@ -49,8 +51,10 @@ int WhereX() { return Video.curX - WindowLeft() + 1; }
 int WhereY() { return Video.curY - WindowTop() + 1; }
 
 void SetTextColor(int color) {
-  if (color > 15) Video.textAttr = uint8_t((Video.textAttr & 0x70) | 0x80 | (color & 0x0F));
-  else Video.textAttr = uint8_t((Video.textAttr & 0x70) | (color & 0x0F));
+  if (color > 15)
+    Video.textAttr = uint8_t((Video.textAttr & 0x70) | 0x80 | (color & 0x0F));
+  else
+    Video.textAttr = uint8_t((Video.textAttr & 0x70) | (color & 0x0F));
 }
 
 void SetTextBackground(int color) {
@@ -78,8 +82,12 @@ void WriteText(std::string_view s) {
     switch (c) {
       case '\r': Video.curX = uint8_t(WindowLeft()); break;
       case '\n': NewLine(); break;
-      case 8: if (Video.curX > WindowLeft()) --Video.curX; break;
-      case 7: if (BeepHook) BeepHook(); break;
+      case 8:
+        if (Video.curX > WindowLeft()) --Video.curX;
+        break;
+      case 7:
+        if (BeepHook) BeepHook();
+        break;
       default:
         CellAt(Video.curX, Video.curY) = uint16_t(Video.textAttr << 8 | c);
         if (Video.curX < WindowRight()) {

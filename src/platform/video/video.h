@@ -16,13 +16,13 @@ enum class CursorShape : uint8_t { Normal, Block, Hidden };
 
 struct VideoState {
   uint16_t cells[kScreenRows * kScreenCols];  // char in the low byte, attribute in the high
-  uint16_t windMin = 0;                        // top-left: column low byte, row high byte, 0-based
+  uint16_t windMin = 0;                       // top-left: column low byte, row high byte, 0-based
   uint16_t windMax = uint16_t((kScreenRows - 1) << 8 | (kScreenCols - 1));
-  uint8_t curX = 0, curY = 0;                  // absolute, 0-based
+  uint8_t curX = 0, curY = 0;  // absolute, 0-based
   uint8_t textAttr = 0x07;
   CursorShape shape = CursorShape::Normal;
   uint16_t mode = kModeColour;
-  uint8_t fillChar = ' ';                      // what the next clear fills with, then blank again
+  uint8_t fillChar = ' ';  // what the next clear fills with, then blank again
 };
 
 extern VideoState Video;
@@ -61,7 +61,9 @@ void WriteLine(std::string_view s);
 // Sets the video mode: whole screen as window, cleared, cursor home.
 void SetVideoMode(uint16_t mode);
 
-inline uint16_t& CellAt(int col, int row) { return Video.cells[row * kScreenCols + col]; }  // absolute, 0-based
+inline uint16_t& CellAt(int col, int row) {
+  return Video.cells[row * kScreenCols + col];
+}  // absolute, 0-based
 inline uint8_t CharAt(int col, int row) { return uint8_t(CellAt(col, row) & 0xFF); }
 inline uint8_t AttrAt(int col, int row) { return uint8_t(CellAt(col, row) >> 8); }
 
