@@ -39,6 +39,14 @@ void WriteStatusLine() {
                0x70);
 }
 
+// A flow's passes, until one sets the loop flag it leaves its list by.
+template <class Pass>
+void RepeatUntilDone(bool& done, Pass pass) {
+  done = false;
+  do pass();
+  while (!done);
+}
+
 }  // namespace
 
 void BuildMainMenu() {
@@ -97,54 +105,24 @@ void MainMenuScreen() {
   FastWriteAbs(1, kStatusRow, std::string(kScreenCols, ' '), 0x00);
 
   switch (action) {
-    case 2:
-      ListDone = false;
-      do RunMenuItem();
-      while (!ListDone);
-      break;
-    case 3:
-      ListDone = false;
-      do CreateMenuItem(MenuFileName.view(), false);
-      while (!ListDone);
-      break;
-    case 4:
-      ListDone = false;
-      do EditMenuItem(MenuFileName.view(), 0);
-      while (!ListDone);
-      break;
-    case 5:
-      DeleteDone = false;
-      do DeleteMenuItem(MenuFileName.view(), 0);
-      while (!DeleteDone);
-      break;
+    case 2: RepeatUntilDone(ListDone, RunMenuItem); break;
+    case 3: RepeatUntilDone(ListDone, [] { CreateMenuItem(MenuFileName.view(), false); }); break;
+    case 4: RepeatUntilDone(ListDone, [] { EditMenuItem(MenuFileName.view(), 0); }); break;
+    case 5: RepeatUntilDone(DeleteDone, [] { DeleteMenuItem(MenuFileName.view(), 0); }); break;
     case 6: BlankScreen(); break;
     case 7: ShellToDos(); break;
     case 8:
     case 18: RunHelpViewer(); break;
-    case 11:
-      ListDone = false;
-      do RunLinkedFile();
-      while (!ListDone);
-      break;
+    case 11: RepeatUntilDone(ListDone, RunLinkedFile); break;
     case 12: {
-      ListDone = false;
       uint16_t frames = FrameDepth;
       OpenLinkUtilityWindow();
-      do CreateLinkItem(LinkFileName.view(), false);
-      while (!ListDone);
+      RepeatUntilDone(ListDone, [] { CreateLinkItem(LinkFileName.view(), false); });
       if (FrameDepth > frames) CloseFrame();
       break;
     }
-    case 13:
-      ListDone = false;
-      do EditLinkItem(LinkFileName.view(), 0);
-      while (!ListDone);
-      break;
-    case 14:
-      DeleteDone = false;
-      do DeleteLinkItem(LinkFileName.view(), 0);
-      while (!DeleteDone);
-      break;
+    case 13: RepeatUntilDone(ListDone, [] { EditLinkItem(LinkFileName.view(), 0); }); break;
+    case 14: RepeatUntilDone(DeleteDone, [] { DeleteLinkItem(LinkFileName.view(), 0); }); break;
     case 15: DosCommandWindow(); break;
     case 16:
       ClearWindow();
