@@ -15,6 +15,10 @@ namespace {
 bool ReadChosen(std::string_view file, uint16_t n, MenuItemRec& rec) { return ReadMenuItem(file, n, rec); }
 bool ReadChosen(std::string_view file, uint16_t n, LinkRec& rec) { return ReadLink(file, n, rec); }
 
+bool IsLinkList(PickList list) {
+  return list == PickList::RunLink || list == PickList::EditLink || list == PickList::DeleteLink;
+}
+
 }  // namespace
 
 template <class Rec>
@@ -48,8 +52,9 @@ std::string BeginMenuPass(std::string_view fileName) {
 
 int ChooseRecord(const RecordList& l, std::string_view file, uint16_t recordNo) {
   int chosen = recordNo;
+  bool links = IsLinkList(l.list);
   if (recordNo == 0) {
-    if (l.links)
+    if (links)
       LoadLinks(file);
     else
       LoadMenuItems(file);
@@ -61,7 +66,7 @@ int ChooseRecord(const RecordList& l, std::string_view file, uint16_t recordNo) 
       return 0;
     }
     ShowListKeyLine();
-    chosen = l.links ? RunLinkPickList(l.header, PickColors) : RunMenuPickList(l.header, PickColors);
+    chosen = links ? RunLinkPickList(l.header, PickColors) : RunMenuPickList(l.header, PickColors);
   }
   ChosenRecord = uint16_t(chosen);
   if (chosen == 0) {

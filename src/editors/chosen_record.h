@@ -35,8 +35,7 @@ std::string BeginMenuPass(std::string_view fileName);
 
 // One list of records, as a flow shows it.
 struct RecordList {
-  PickList list;
-  bool links;  // the link file and the links' layout, else the menu items'
+  PickList list;  // also tells the link lists (link file and layout) from the menu items'
   std::string_view header;
   std::string_view emptyTitle, emptyText;  // the box when there is nothing to list
   bool closeFrameWhenEmpty;                // the list screen's frame goes with that box

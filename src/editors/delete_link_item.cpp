@@ -15,13 +15,9 @@
 
 namespace {
 
-const RecordList kDeleteLinkList = {PickList::DeleteLink,
-                                    true,
-                                    " DELETE LINK ",
-                                    " ERROR! ",
-                                    " No LINKED File! Use the \"SETUP\" Option ",
-                                    false,
-                                    &DeleteDone};
+const RecordList kDeleteLinkList = {
+    PickList::DeleteLink, " DELETE LINK ", " ERROR! ", " No LINKED File! Use the \"SETUP\" Option ", false,
+    &DeleteDone};
 
 const RemovalTexts kRemoval = {" This Link Item is to be DELETED ",
                                " Should I Delete it? (Y/N/Esc) : ", " Delete LINK ", false};

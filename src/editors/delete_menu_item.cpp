@@ -15,13 +15,9 @@
 
 namespace {
 
-const RecordList kDeleteMenuList = {PickList::DeleteMenu,
-                                    false,
-                                    " DELETE MENU ",
-                                    " ERROR! ",
-                                    " No Menu Item! Use the \"SETUP\" Option ",
-                                    false,
-                                    &DeleteDone};
+const RecordList kDeleteMenuList = {
+    PickList::DeleteMenu, " DELETE MENU ", " ERROR! ", " No Menu Item! Use the \"SETUP\" Option ", false,
+    &DeleteDone};
 
 const RemovalTexts kRemoval = {" This Menu Item is to be DELETED ",
                                " Should I delete it? (Y/N/Esc) : ", " Delete Item ", true};

@@ -122,7 +122,7 @@ void CreateLinkFromList(std::string_view fileName) {
 namespace {
 
 const RecordList kEditLinkList = {
-    PickList::EditLink, true, " EDIT LINK ", " ERROR! ", " No LINK Item! Use the \"SETUP\" Option ", false,
+    PickList::EditLink, " EDIT LINK ", " ERROR! ", " No LINK Item! Use the \"SETUP\" Option ", false,
     &ListDone};
 
 // The LINK UTILITY form on the link as read (its password trimmed), written

@@ -84,7 +84,7 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
 namespace {
 
 const RecordList kEditMenuList = {
-    PickList::EditMenu, false, " EDIT MENU ", " ERROR! ", " No MENU Item! Use the \"SETUP\" Option ", false,
+    PickList::EditMenu, " EDIT MENU ", " ERROR! ", " No MENU Item! Use the \"SETUP\" Option ", false,
     &ListDone};
 
 // The " Menu Editor " form on the record as read (its password trimmed),

@@ -14,7 +14,7 @@
 namespace {
 
 const RecordList kRunLinkList = {
-    PickList::RunLink, true, " RUN LINK ", " ATTENTION ", " No LINKED File! Use the \"SETUP\" Option ", true,
+    PickList::RunLink, " RUN LINK ", " ATTENTION ", " No LINKED File! Use the \"SETUP\" Option ", true,
     &ListDone};
 
 // The password is held in 35 characters when a link is run.

@@ -15,7 +15,7 @@
 namespace {
 
 const RecordList kRunMenuList = {
-    PickList::RunMenu, false, " RUN MENU ", " ATTENTION ", " No Menu Item! Use the \"SETUP\" Option ", true,
+    PickList::RunMenu, " RUN MENU ", " ATTENTION ", " No Menu Item! Use the \"SETUP\" Option ", true,
     &ListDone};
 
 // The prompt stands on the backdrop of the whole frame, not of the list.
