@@ -390,8 +390,6 @@ void CloseTerminalModes() {
   ClosePipe();
 }
 
-bool TerminalModesOpen() { return M.open; }
-
 bool AddModeStep(const std::string& undo) {
   if (!M.open) return false;
   ListGuard guard;
