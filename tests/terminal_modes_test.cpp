@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "job_shell.h"
+
 namespace {
 
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
@@ -58,18 +60,12 @@ struct Outcome {
 // output whether the terminal was handed back cooked, and continues it. It
 // ends the way the job ended.
 [[noreturn]] void RunAsJob(void (*body)()) {
-  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) signal(sig, SIG_IGN);
-  pid_t job = fork();
+  pid_t job = StartForegroundJob();
   if (job < 0) _exit(126);
   if (job == 0) {
-    setpgid(0, 0);
-    tcsetpgrp(0, getpid());
-    for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) signal(sig, SIG_DFL);
     body();
     _exit(0);
   }
-  setpgid(job, job);
-  tcsetpgrp(0, job);
   while (true) {
     int status;
     if (waitpid(job, &status, WUNTRACED) != job) _exit(126);
@@ -80,13 +76,7 @@ struct Outcome {
       kill(-job, SIGCONT);
       continue;
     }
-    if (WIFEXITED(status)) _exit(WEXITSTATUS(status));
-    signal(WTERMSIG(status), SIG_DFL);
-    sigset_t all;
-    sigfillset(&all);
-    sigprocmask(SIG_UNBLOCK, &all, nullptr);
-    raise(WTERMSIG(status));
-    _exit(125);
+    EndAsJobEnded(status);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "job_shell.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -100,21 +101,15 @@ bool ReadFull(int fd, void* into, size_t len) {
 // when it stops, the shell takes the terminal back and says so ('S'); told
 // to ('f'), it does what fg does. It ends the way the job ended.
 [[noreturn]] void RunAsJob(const PtyOptions& o, int report, int control) {
-  for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) signal(sig, SIG_IGN);
   struct termios shellModes;
   if (tcgetattr(0, &shellModes) != 0) _exit(126);
-  pid_t job = fork();
+  pid_t job = StartForegroundJob();
   if (job < 0) _exit(126);
   if (job == 0) {
-    setpgid(0, 0);
-    tcsetpgrp(0, getpid());
-    for (int sig : {SIGTTOU, SIGTTIN, SIGTSTP}) signal(sig, SIG_DFL);
     close(report);
     close(control);
     ExecProgram(o);
   }
-  setpgid(job, job);
-  tcsetpgrp(0, job);
   if (write(report, &job, sizeof job) != ssize_t(sizeof job)) _exit(126);
   while (true) {
     int status;
@@ -130,14 +125,7 @@ bool ReadFull(int fd, void* into, size_t len) {
       kill(-job, SIGCONT);
       continue;
     }
-    if (WIFSIGNALED(status)) {
-      signal(WTERMSIG(status), SIG_DFL);
-      sigset_t all;
-      sigfillset(&all);
-      sigprocmask(SIG_UNBLOCK, &all, nullptr);
-      kill(getpid(), WTERMSIG(status));
-    }
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 126);
+    EndAsJobEnded(status);
   }
 }
 

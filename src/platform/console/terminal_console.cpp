@@ -390,8 +390,8 @@ TerminalConsole theTerminal;
 // How the terminal's title is set: its status line codes, else the xterm
 // title, kept on xterm's title stack.
 void LoadTitleCodes() {
-  T.titleStart = T.titleEnd = T.titlePush = T.titlePop = T.title = "";
-  T.titlePushed = false;
+  T.titleStart = T.titleEnd = T.titlePush = T.titlePop = "";
+  ForgetTitle();
   const char* tsl = tigetstr("tsl");
   const char* fsl = tigetstr("fsl");
   auto present = [](const char* s) { return s && s != reinterpret_cast<const char*>(-1) && *s; };

@@ -154,6 +154,13 @@ void RestoreForExit() {
   WriteToTerminal(M.exitBytes, M.exitLen);
 }
 
+// Blocks or unblocks sig alone; safe in a signal handler. A failure leaves
+// the mask as it was, and the caller nothing else to try.
+void MaskOne(int how, int sig) {
+  sigset_t only;
+  if (sigemptyset(&only) == 0 && sigaddset(&only, sig) == 0) sigprocmask(how, &only, nullptr);
+}
+
 // Runs with every signal blocked, on the alternate stack.
 void OnEndingSignal(int sig) {
   if (M.active) {
@@ -162,10 +169,7 @@ void OnEndingSignal(int sig) {
   }
   // The handler was reset to the default on entry: let this signal through
   // alone, and it ends the process the way it would have.
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  MaskOne(SIG_UNBLOCK, sig);
   raise(sig);
 }
 
@@ -180,13 +184,10 @@ void OnStop(int) {
   std::memset(&dfl, 0, sizeof dfl);
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, SIGTSTP);
   if (sigaction(SIGTSTP, &dfl, &mine) == 0) {
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    MaskOne(SIG_UNBLOCK, SIGTSTP);
     raise(SIGTSTP);  // stops here until SIGCONT
-    sigprocmask(SIG_BLOCK, &only, nullptr);
+    MaskOne(SIG_BLOCK, SIGTSTP);
     sigaction(SIGTSTP, &mine, nullptr);
   }
   M.continued = 1;
@@ -301,9 +302,7 @@ void SetDuringRun(SavedSignal& s, void (*handler)(int)) {
 
 // A signal the launcher was started with ignored (nohup, trap '' TERM) stays so.
 void SetUnlessIgnored(SavedSignal& s, void (*handler)(int)) {
-  struct sigaction now;
-  if (sigaction(s.signal, nullptr, &now) != 0) return;
-  if (now.sa_handler == SIG_IGN) {
+  if (IgnoredNow(s.signal)) {
     s.ignoredBefore = true;
     return;
   }
@@ -390,8 +389,6 @@ void CloseTerminalModes() {
   }
   ClosePipe();
 }
-
-bool TerminalModesOpen() { return M.open; }
 
 bool AddModeStep(const std::string& undo) {
   if (!M.open) return false;
@@ -503,8 +500,7 @@ bool ChildDefaultSignals(const ChildSignals& r) {
 void EndForSignal(int signal, const ChildSignals& s) {
   if (s.haveModes) tcsetattr(STDIN_FILENO, TCSANOW, &s.modes);  // on a terminal that hung up, nothing to do
   GiveSignalsBack(s);
-  sigset_t only;
-  if (sigemptyset(&only) == 0 && sigaddset(&only, signal) == 0) sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  MaskOne(SIG_UNBLOCK, signal);
   raise(signal);
   // Still here: the handler returned. The signal's default action ends it.
   struct sigaction dfl = {};

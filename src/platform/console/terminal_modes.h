@@ -33,7 +33,6 @@ bool OpenTerminalModes(const TerminalModeSetup& setup, std::string& error);
 // Every mode undone, the leftovers reset, the cursor below the screen, the
 // signals as they were. Safe to call more than once.
 void CloseTerminalModes();
-bool TerminalModesOpen();
 
 // A change of the caller's own (the title), made by the caller right after:
 // undo is on the list from now on, and is sent wherever the list is undone

@@ -442,7 +442,7 @@ std::string FormatCap(const std::string& cap, int a, int b) {
 // where the repeat is ignored (or not asked), on 1 + 3w where it is done.
 std::string GlyphQuestion(const PaintCodes& codes) {
   std::string q = "\u2500";
-  if (!codes.rep.empty() && codes.repAnyGlyph) q += RepeatTail(codes, 3);
+  if (codes.repAnyGlyph) q += RepeatTail(codes, 3);
   return q + "\x1b[6n";
 }
 

@@ -27,6 +27,30 @@ constexpr char32_t kCp437[256] = {
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// u in UTF-8 at b, which has room for four bytes; the count written.
+constexpr size_t EncodeUtf8(char32_t u, char* b) {
+  if (u < 0x80) {
+    b[0] = char(u);
+    return 1;
+  }
+  if (u < 0x800) {
+    b[0] = char(0xC0 | (u >> 6));
+    b[1] = char(0x80 | (u & 0x3F));
+    return 2;
+  }
+  if (u < 0x10000) {
+    b[0] = char(0xE0 | (u >> 12));
+    b[1] = char(0x80 | ((u >> 6) & 0x3F));
+    b[2] = char(0x80 | (u & 0x3F));
+    return 3;
+  }
+  b[0] = char(0xF0 | (u >> 18));
+  b[1] = char(0x80 | ((u >> 12) & 0x3F));
+  b[2] = char(0x80 | ((u >> 6) & 0x3F));
+  b[3] = char(0x80 | (u & 0x3F));
+  return 4;
+}
+
 // The UTF-8 form of each code's glyph (Cp437ToUnicode), worked out at
 // compile time: a screen of glyphs goes to the terminal at every paint.
 struct Utf8Forms {
@@ -36,23 +60,7 @@ struct Utf8Forms {
 
 constexpr Utf8Forms MakeUtf8Forms() {
   Utf8Forms f{};
-  for (int c = 0; c < 256; ++c) {
-    char32_t u = c == 0 ? 0x20 : kCp437[c];
-    char* b = f.bytes[c];
-    if (u < 0x80) {
-      b[0] = char(u);
-      f.size[c] = 1;
-    } else if (u < 0x800) {
-      b[0] = char(0xC0 | (u >> 6));
-      b[1] = char(0x80 | (u & 0x3F));
-      f.size[c] = 2;
-    } else {
-      b[0] = char(0xE0 | (u >> 12));
-      b[1] = char(0x80 | ((u >> 6) & 0x3F));
-      b[2] = char(0x80 | (u & 0x3F));
-      f.size[c] = 3;
-    }
-  }
+  for (int c = 0; c < 256; ++c) f.size[c] = uint8_t(EncodeUtf8(kCp437[c], f.bytes[c]));
   return f;
 }
 
@@ -71,21 +79,8 @@ const uint8_t kUpper80[0x28] = {
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t u) {
-  if (u < 0x80) {
-    out += char(u);
-  } else if (u < 0x800) {
-    out += char(0xC0 | (u >> 6));
-    out += char(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    out += char(0xE0 | (u >> 12));
-    out += char(0x80 | ((u >> 6) & 0x3F));
-    out += char(0x80 | (u & 0x3F));
-  } else {
-    out += char(0xF0 | (u >> 18));
-    out += char(0x80 | ((u >> 12) & 0x3F));
-    out += char(0x80 | ((u >> 6) & 0x3F));
-    out += char(0x80 | (u & 0x3F));
-  }
+  char b[4];
+  out.append(b, EncodeUtf8(u, b));
 }
 
 uint8_t UpCase(uint8_t c) {
@@ -133,7 +128,7 @@ std::string Cp437ToUtf8(std::string_view s) {
     if (b < 0x80)
       out += c;  // control codes stay control codes in names and text
     else
-      AppendUtf8(out, kCp437[b]);
+      out += GlyphUtf8(b);
   }
   return out;
 }
