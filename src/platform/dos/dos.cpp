@@ -258,9 +258,8 @@ bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& 
   // plain file named that way is not found and a program sees a directory.
   trailing = !p.empty() && (p.back() == '\\' || p.back() == '/');
   parts.clear();
-  unplaced = false;
   std::string cwd;
-  if (!fromRoot && !DosCwd(cwd)) unplaced = true;
+  unplaced = !fromRoot && !DosCwd(cwd);
   if (!fromRoot && !unplaced) {
     std::string rest = cwd.substr(mountRoot == "/" ? 1 : mountRoot.size());
     size_t start = 0;
