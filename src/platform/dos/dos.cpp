@@ -541,13 +541,8 @@ std::string LongHostName(std::string_view dosPath, NameField field) {
   std::string hostName;
   Found found = OnlyFileBeginning(*names, host, prefix, suffix, false, hostName);
   // A program's extension: then an executable file of the name before it.
-  std::string programExt = field.beforeExtension ? suffix
-                           : upper.size() > 4    ? upper.substr(upper.size() - 4)
-                                                 : "";
-  if (found == Found::None && (programExt == ".EXE" || programExt == ".COM")) {
-    std::string stem = field.beforeExtension ? prefix : prefix.substr(0, prefix.size() - 4);
-    found = OnlyFileBeginning(*names, host, stem, std::string(), true, hostName);
-  }
+  if (found == Found::None && EndsWithProgramExt(upper))
+    found = OnlyFileBeginning(*names, host, upper.substr(0, upper.size() - 4), std::string(), true, hostName);
   return found == Found::One ? dirPart + Utf8ToCp437(hostName) : path;
 }
 
