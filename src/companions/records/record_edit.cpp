@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/dos/files.h"
 #include "platform/exec/exec.h"
 
 extern char** environ;
@@ -96,19 +97,14 @@ bool EditorFile::Make(const std::string& text, std::string& why) {
     return false;
   }
   path = name;
-  size_t done = 0;
-  while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      why = "cannot write the file for the editor: " + Errno();
-      (void)close(fd);
-      Remove();
-      return false;
-    }
-    done += size_t(n);
+  DosFile f{fd};
+  if (!WriteDosFile(f, 0, text.data(), text.size())) {
+    why = "cannot write the file for the editor: " + Errno();
+    (void)CloseDosFile(f);
+    Remove();
+    return false;
   }
-  if (close(fd) != 0) {
+  if (!CloseDosFile(f)) {
     why = "cannot write the file for the editor: " + Errno();
     Remove();
     return false;

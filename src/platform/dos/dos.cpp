@@ -258,9 +258,8 @@ bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& 
   // plain file named that way is not found and a program sees a directory.
   trailing = !p.empty() && (p.back() == '\\' || p.back() == '/');
   parts.clear();
-  unplaced = false;
   std::string cwd;
-  if (!fromRoot && !DosCwd(cwd)) unplaced = true;
+  unplaced = !fromRoot && !DosCwd(cwd);
   if (!fromRoot && !unplaced) {
     std::string rest = cwd.substr(mountRoot == "/" ? 1 : mountRoot.size());
     size_t start = 0;
@@ -542,19 +541,26 @@ std::string LongHostName(std::string_view dosPath, NameField field) {
   std::string hostName;
   Found found = OnlyFileBeginning(*names, host, prefix, suffix, false, hostName);
   // A program's extension: then an executable file of the name before it.
-  std::string programExt = field.beforeExtension ? suffix
-                           : upper.size() > 4    ? upper.substr(upper.size() - 4)
-                                                 : "";
-  if (found == Found::None && (programExt == ".EXE" || programExt == ".COM")) {
-    std::string stem = field.beforeExtension ? prefix : prefix.substr(0, prefix.size() - 4);
-    found = OnlyFileBeginning(*names, host, stem, std::string(), true, hostName);
-  }
+  if (found == Found::None && EndsWithProgramExt(upper))
+    found = OnlyFileBeginning(*names, host, upper.substr(0, upper.size() - 4), std::string(), true, hostName);
   return found == Found::One ? dirPart + Utf8ToCp437(hostName) : path;
 }
 
 bool IsPlainFileAsSpelled(std::string_view dosPath) { return TypeOf(dosPath, false) == S_IFREG; }
 
 bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFDIR; }
+
+namespace {
+
+// The place of a host directory. One code page 437 cannot spell is looked
+// for by its DOS form, as the file would be opened later.
+SearchPlace PlaceAt(const std::string& host) {
+  SearchPlace place{HostToDos(host), host};
+  if (Cp437ToUtf8(Utf8ToCp437(host)) != host) place.host.clear();
+  return place;
+}
+
+}  // namespace
 
 const std::vector<SearchPlace>& PathPlaces() {
   static std::vector<SearchPlace> places;
@@ -584,13 +590,8 @@ const std::vector<SearchPlace>& PathPlaces() {
     // "~/bin" as shells take it in PATH: the home directory's.
     if ((piece == "~" || piece.starts_with("~/")) && home.starts_with('/')) piece = home + piece.substr(1);
     if (piece[0] != '/' && !placed) continue;
-    std::string host = NormalHostPath(piece[0] == '/' ? piece : Join(cwd, piece));
-    std::string dos = HostToDos(host);
-    if (dos.empty()) continue;
-    // A directory code page 437 cannot spell is looked for by its DOS form,
-    // as the file would be opened later.
-    if (Cp437ToUtf8(Utf8ToCp437(host)) != host) host.clear();
-    places.push_back(SearchPlace{dos, host});
+    SearchPlace place = PlaceAt(NormalHostPath(piece[0] == '/' ? piece : Join(cwd, piece)));
+    if (!place.dos.empty()) places.push_back(place);
   }
   // Repeats by sorting the places' order by their host spelling: equal ones
   // side by side, the first named kept.
@@ -612,10 +613,14 @@ const std::vector<SearchPlace>& PathPlaces() {
   return places;
 }
 
+std::string NameInPlace(const std::string& placeDos, std::string_view name) {
+  std::string out = placeDos;
+  if (!out.empty() && out.back() != '\\' && out.back() != ':') out += '\\';
+  return out.append(name);
+}
+
 bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName) {
-  fullName = place.dos;
-  if (!fullName.empty() && fullName.back() != '\\' && fullName.back() != ':') fullName += '\\';
-  fullName += name;
+  fullName = NameInPlace(place.dos, name);
   bool oneName = !place.host.empty() && !name.empty() && name != "." && name != ".." &&
                  name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
   if (!oneName) return IsPlainFileAsSpelled(fullName);
@@ -642,9 +647,7 @@ SearchPlace PerUserPlace() {
   dir = NormalHostPath(dir + "/kestravo");
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SearchPlace{};
-  SearchPlace place{HostToDos(dir), dir};
-  if (Cp437ToUtf8(Utf8ToCp437(dir)) != dir) place.host.clear();
-  return place;
+  return PlaceAt(dir);
 }
 
 std::string DosEnv(const char* name) {

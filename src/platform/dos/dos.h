@@ -81,6 +81,9 @@ const std::vector<SearchPlace>& PathPlaces();
 // gets; for one name with no directory part that is one or two stats in the
 // host directory. A place without a host path is resolved from its DOS form.
 bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName);
+// The name in the place as that looks for it: behind a "\" unless the
+// place's DOS form ends in one or in a drive's ":".
+std::string NameInPlace(const std::string& placeDos, std::string_view name);
 
 // The user's own directory for the record and layout files:
 // $XDG_CONFIG_HOME/kestravo, else ~/.config/kestravo. Its dos is empty when

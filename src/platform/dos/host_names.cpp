@@ -117,12 +117,14 @@ bool DosSpelling(std::string_view name, std::string& upper) {
 // Whether the host name spells upperName in DOS form. A printable ASCII name
 // is compared in place; only a name with other bytes, and of a length that
 // could spell it (one to three bytes a character), is converted.
+bool PrintableAscii(std::string_view name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 bool Spells(std::string_view name, std::string_view upperName, std::string& scratch) {
   size_t n = upperName.size();
   if (name.size() < n || name.size() > 3 * n) return false;
-  bool plain = true;
-  for (size_t i = 0; i < name.size() && plain; ++i) plain = name[i] >= 0x20 && name[i] < 0x7F;
-  if (plain) {
+  if (PrintableAscii(name)) {
     if (name.size() != n) return false;
     for (size_t i = 0; i < n; ++i) {
       char c = name[i] >= 'a' && name[i] <= 'z' ? char(name[i] - 32) : name[i];
@@ -271,37 +273,38 @@ const DirectoryNames* ListDirectory(const std::string& hostDir, DirectoryNames& 
   return &listings.back().names;
 }
 
-std::vector<HostName> NamesMatching(const DirectoryNames& l, std::string_view upperName) {
+namespace {
+
+// The names for which matches(name, scratch) holds, sorted by host name.
+template <class Matches>
+std::vector<HostName> NamesWhere(const DirectoryNames& l, Matches matches) {
   std::vector<HostName> found;
   std::string scratch;
   for (size_t at = 0; at < l.blob.size();) {
     size_t len = uint8_t(l.blob[at]);
     std::string_view name(l.blob.data() + at + 1, len);
-    if (Spells(name, upperName, scratch))
-      found.push_back(HostName{std::string(name), uint8_t(l.blob[at + 1 + len])});
+    if (matches(name, scratch)) found.push_back(HostName{std::string(name), uint8_t(l.blob[at + 1 + len])});
     at += len + 2;
   }
   std::sort(found.begin(), found.end(), [](const HostName& a, const HostName& b) { return a.name < b.name; });
   return found;
 }
 
+}  // namespace
+
+std::vector<HostName> NamesMatching(const DirectoryNames& l, std::string_view upperName) {
+  return NamesWhere(
+      l, [&](std::string_view name, std::string& scratch) { return Spells(name, upperName, scratch); });
+}
+
 std::vector<HostName> NamesBeginning(const DirectoryNames& l, std::string_view upperPrefix) {
-  std::vector<HostName> found;
-  std::string scratch;
   size_t n = upperPrefix.size();
-  for (size_t at = 0; at < l.blob.size();) {
-    size_t len = uint8_t(l.blob[at]);
-    std::string_view name(l.blob.data() + at + 1, len);
-    at += len + 2;
-    if (name.size() < n) continue;  // a character takes at least a byte
-    bool plain = true;
-    for (size_t i = 0; i < name.size() && plain; ++i) plain = name[i] >= 0x20 && name[i] < 0x7F;
-    bool begins = plain ? Spells(name.substr(0, n), upperPrefix, scratch)
-                        : DosSpelling(name, scratch) && std::string_view(scratch).starts_with(upperPrefix);
-    if (begins) found.push_back(HostName{std::string(name), uint8_t(l.blob[at - 1])});
-  }
-  std::sort(found.begin(), found.end(), [](const HostName& a, const HostName& b) { return a.name < b.name; });
-  return found;
+  return NamesWhere(l, [&](std::string_view name, std::string& scratch) {
+    if (name.size() < n) return false;  // a character takes at least a byte
+    return PrintableAscii(name)
+               ? Spells(name.substr(0, n), upperPrefix, scratch)
+               : DosSpelling(name, scratch) && std::string_view(scratch).starts_with(upperPrefix);
+  });
 }
 
 void ForgetHostNames() {

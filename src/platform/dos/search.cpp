@@ -4,15 +4,6 @@
 
 #include "platform/dos/dos.h"
 
-namespace {
-
-std::string InPlace(const std::string& place, const std::string& name) {
-  if (place.empty() || place.back() == '\\' || place.back() == ':') return place + name;
-  return place + "\\" + name;
-}
-
-}  // namespace
-
 bool SearchDosPath(std::string_view name, std::string& fullName, NameField field) {
   std::string given(name.substr(0, 89));
   fullName = given;
@@ -46,9 +37,9 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   // A name cut to its field: only where no place has the name itself, each
   // place in the same order.
   std::vector<std::string> paths = {given};
-  if (!user.dos.empty()) paths.push_back(InPlace(user.dos, given));
-  for (const SearchPlace& place : own) paths.push_back(InPlace(place.dos, given));
-  for (const SearchPlace& place : PathPlaces()) paths.push_back(InPlace(place.dos, given));
+  if (!user.dos.empty()) paths.push_back(NameInPlace(user.dos, given));
+  for (const SearchPlace& place : own) paths.push_back(NameInPlace(place.dos, given));
+  for (const SearchPlace& place : PathPlaces()) paths.push_back(NameInPlace(place.dos, given));
   for (const std::string& path : paths) {
     std::string longer = LongHostName(path, field);
     if (longer != path && IsPlainFile(longer)) {
