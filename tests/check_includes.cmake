@@ -1,16 +1,49 @@
-# cmake -DSOURCE_DIR=... -P check_includes.cmake: fails when a file under src/
-# includes with a path that climbs out of its folder (#include "../x.h"). Such
-# an include would slip past the layer libraries, whose include directories
-# only hold the folders a layer may see.
+cmake_minimum_required(VERSION 3.25)
+# cmake -DSOURCE_DIR=... [-DLAYERS=...] -P check_includes.cmake: fails when a
+# file under SOURCE_DIR/src includes a header of a layer it does not see (a
+# sibling or a layer above it, by the table in cmake/layers.cmake), or with a
+# path that climbs out of its folder (#include "../x.h"), which would slip
+# past the layer libraries' include directories.
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+if(NOT LAYERS)
+  set(LAYERS ${SOURCE_DIR}/cmake/layers.cmake)
+endif()
+include(${LAYERS})
+
+# The layer that owns a path below src/ (a file, or an included header).
+function(layer_of path out)
+  set(${out} "" PARENT_SCOPE)
+  foreach(layer ${KESTRAVO_LAYERS})
+    foreach(folder ${KESTRAVO_LAYER_${layer}_FOLDERS})
+      if(path STREQUAL folder OR path MATCHES "^${folder}/")
+        set(${out} ${layer} PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 file(GLOB_RECURSE files ${SOURCE_DIR}/src/*.h ${SOURCE_DIR}/src/*.cpp)
 set(found "")
 foreach(f ${files})
-  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]*\\.\\.")
+  file(RELATIVE_PATH rel ${SOURCE_DIR}/src ${f})
+  layer_of(${rel} owner)
+  if(owner)
+    kestravo_layers_seen(${owner} seen)
+  endif()
+  file(STRINGS ${f} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line ${lines})
-    file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
-    string(APPEND found "  ${rel}: ${line}\n")
+    string(REGEX REPLACE "^[^\"]*\"([^\"]*)\".*" "\\1" header "${line}")
+    if(header MATCHES "\\.\\.")
+      string(APPEND found "  src/${rel}: ${line} (climbs with \"..\": include by layer root instead)\n")
+      continue()
+    endif()
+    layer_of(${header} target)
+    if(owner AND target AND NOT target IN_LIST seen)
+      string(APPEND found "  src/${rel}: ${line} (${owner} does not see ${target})\n")
+    endif()
   endforeach()
 endforeach()
 if(found)
-  message(FATAL_ERROR "includes that climb with \"..\" (include by layer root instead):\n${found}")
+  message(FATAL_ERROR "includes that leave their layer:\n${found}")
 endif()

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "delete_support.h"
-#include "editors/chosen_record.h"
 #include "platform/keys/keys.h"
 #include "screen/picklist.h"
 #include "state/globals.h"
+#include "steps/chosen_record.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "data/file_search.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
 #include "editor_test_support.h"
@@ -11,7 +12,6 @@
 #include "editors/link_editor.h"
 #include "editors/menu_item_editor.h"
 #include "launch/run_menu_item.h"
-#include "screen/status.h"
 #include "state/globals.h"
 
 class PerUserDir : public EditorTest {};

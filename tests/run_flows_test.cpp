@@ -11,13 +11,13 @@
 #include "app/startup.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
-#include "launch/run_command.h"
 #include "launch/run_linked_file.h"
 #include "launch/run_menu_item.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
 #include "screen/window.h"
 #include "state/globals.h"
+#include "steps/run_command.h"
 #include "test_support.h"
 
 namespace {

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "data/config.h"
+#include "data/file_search.h"
 #include "editors/editor_form.h"
 #include "platform/dos/files.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
-#include "screen/status.h"
 #include "screen/window.h"
 #include "state/globals.h"
 

@@ -2,16 +2,16 @@
 
 #include <string>
 
+#include "data/file_search.h"
 #include "data/link_file.h"
-#include "editors/chosen_record.h"
 #include "editors/remove_record.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
 #include "screen/picklist.h"
-#include "screen/status.h"
 #include "screen/window.h"
 #include "state/globals.h"
+#include "steps/chosen_record.h"
 
 namespace {
 

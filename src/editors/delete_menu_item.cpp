@@ -3,15 +3,14 @@
 #include <string>
 
 #include "data/menu_file.h"
-#include "editors/chosen_record.h"
 #include "editors/remove_record.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
 #include "screen/picklist.h"
-#include "screen/status.h"
 #include "screen/window.h"
 #include "state/globals.h"
+#include "steps/chosen_record.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "data/record_file.h"
-#include "editors/chosen_record.h"
+#include "steps/chosen_record.h"
 
 // The boxes for the chosen-record step's outcome; true when the record goes
 // on to the confirmation (the window cleared when a password was accepted).

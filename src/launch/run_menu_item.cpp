@@ -1,7 +1,6 @@
 #include "launch/run_menu_item.h"
 
-#include "editors/chosen_record.h"
-#include "launch/run_command.h"
+#include "data/file_search.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
@@ -11,6 +10,8 @@
 #include "screen/status.h"
 #include "screen/window.h"
 #include "state/globals.h"
+#include "steps/chosen_record.h"
+#include "steps/run_command.h"
 
 namespace {
 

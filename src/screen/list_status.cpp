@@ -1,10 +1,10 @@
 #include "screen/list_status.h"
 
+#include "data/file_search.h"
 #include "platform/console/console.h"
 #include "platform/dos/dos.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
-#include "screen/status.h"
 #include "screen/window.h"
 #include "state/globals.h"
 

@@ -19,11 +19,3 @@ std::string DateTextOf(const DosDate& d) {
 std::string MakeDateText() { return DateTextOf(LocalDate()); }
 
 std::string CurrentDirText() { return CurrentDosDir(); }
-
-bool FindOnPath(std::string_view name, std::string& fullName, NameField field) {
-  if (SearchDosPath(name, fullName, field)) return true;
-  bool bare = !name.empty() && name.find_first_of("\\/:") == std::string_view::npos;
-  SearchPlace user = bare ? PerUserPlace() : SearchPlace{};
-  if (!user.dos.empty()) fullName = user.dos + "\\" + std::string(name.substr(0, 89));
-  return false;
-}

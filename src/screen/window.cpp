@@ -1,6 +1,7 @@
 #include "screen/window.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/console/display.h"
@@ -94,31 +95,34 @@ void RestoreWindowContents(const uint16_t* buffer) {
 void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleAttr, uint8_t frameAttr,
                int style) {
   std::string_view t = title.substr(0, 63);
-  FrameRec* f = new FrameRec{};
-  f->next = FrameStack;
+  auto f = std::make_unique<FrameRec>();
   SaveWindowState(f->before);
-  f->titleLen = uint8_t(t.size());
-  f->title = new char[t.size() + 1];
-  std::memcpy(f->title, t.data(), t.size());
-  f->title[t.size()] = 0;
+  f->title = t;
   f->titleAttr = titleAttr;
   f->frameAttr = frameAttr;
   SetWindow(x1, y1, x2, y2);
   f->bufferSize = WindowBufferSize();
-  f->saved = new uint16_t[f->bufferSize / 2];
-  SaveWindowContents(f->saved);
+  f->saved = std::make_unique<uint16_t[]>(f->bufferSize / 2);
+  SaveWindowContents(f->saved.get());
   DrawFrame(t, style == kDoubleLine ? DoubleFrame : SingleFrame, titleAttr, frameAttr);
-  FrameStack = f;
+  f->next = std::move(FrameStack);
+  FrameStack = std::move(f);
   ++FrameDepth;
 }
 
 void CloseFrame() {
-  FrameRec* f = FrameStack;
-  if (!f) return;
+  if (!FrameStack) return;
   GrowWindow();
-  RestoreWindowContents(f->saved);
-  RestoreWindowState(f->before);
+  RestoreWindowContents(FrameStack->saved.get());
+  RestoreWindowState(FrameStack->before);
   DiscardFrames(uint16_t(FrameDepth - 1));
+}
+
+void DiscardFrames(uint16_t depth) {
+  while (FrameStack && FrameDepth > depth) {
+    FrameStack = std::move(FrameStack->next);
+    --FrameDepth;
+  }
 }
 
 void PaintBackdrop() {

@@ -6,9 +6,6 @@
 
 #include "state/globals.h"
 
-// The frame stack (FrameStack, FrameDepth, FrameRec, DiscardFrames) is with
-// the other globals (state/globals.h).
-
 using FrameChars = uint8_t[8];  // top-left, top, top-right, left, right, bottom-left, bottom, bottom-right
 extern const FrameChars SingleFrame;
 extern const FrameChars DoubleFrame;
@@ -46,6 +43,10 @@ constexpr uint8_t kBannerFrameAttr = 0x0F;
 void OpenFrame(int x1, int y1, int x2, int y2, std::string_view title, uint8_t titleAttr, uint8_t frameAttr,
                int style);
 void CloseFrame();
+// Drops the frames opened above depth without restoring the screen under
+// them: a pass ends so, and the next screen draws anew. The stack itself
+// (FrameStack, FrameDepth) is global state (state/globals.h).
+void DiscardFrames(uint16_t depth);
 
 // Light grey, then one clear of the current window with the light shade.
 void PaintBackdrop();

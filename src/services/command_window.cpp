@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "launch/run_command.h"
 #include "platform/console/console.h"
 #include "platform/exec/exec.h"
 #include "platform/kits/line_editor.h"
@@ -10,6 +9,7 @@
 #include "screen/status.h"
 #include "screen/window.h"
 #include "state/globals.h"
+#include "steps/run_command.h"
 
 void DosCommandWindow() {
   SetWindow(1, 1, kScreenCols, kScreenRows);

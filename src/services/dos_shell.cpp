@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "launch/run_command.h"
 #include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
 #include "screen/status.h"
 #include "state/globals.h"
+#include "steps/run_command.h"
 
 extern char** environ;
 

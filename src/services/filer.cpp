@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "data/file_search.h"
 #include "data/filer_pass_phrase.h"
 #include "platform/console/console.h"
 #include "platform/exec/exec.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
-#include "screen/status.h"
 #include "screen/window.h"
 #include "state/globals.h"
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "data/file_search.h"
 #include "platform/exec/exec.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
-#include "screen/status.h"
 #include "screen/window.h"
 
 namespace {

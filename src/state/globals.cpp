@@ -36,16 +36,5 @@ PickEntry PickEntries[kMaxPickEntries + 1];
 bool (*FollowHotKey)(PickList list, uint16_t record);
 LayoutConfig LiveLayout = kDefaultLayout;
 
-FrameRec* FrameStack = nullptr;
+std::unique_ptr<FrameRec> FrameStack;
 uint16_t FrameDepth = 0;
-
-void DiscardFrames(uint16_t depth) {
-  while (FrameStack && FrameDepth > depth) {
-    FrameRec* f = FrameStack;
-    FrameStack = f->next;
-    delete[] f->saved;
-    delete[] f->title;
-    delete f;
-    --FrameDepth;
-  }
-}

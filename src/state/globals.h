@@ -7,6 +7,7 @@
 // ResetGlobals puts them back too.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/text/text.h"
@@ -85,24 +86,22 @@ struct WindowState {
   uint8_t attr;
 };
 
-// One open frame (screen/window.h opens and closes them): what it covers and
-// what was current before it opened.
+// One open frame (screen/window.h opens, closes and discards them): what it
+// covers and what was current before it opened. Each frame owns the frames
+// older than it, its title and its saved cells, so the stack frees itself.
 struct FrameRec {
-  FrameRec* next;  // the next older frame
+  std::unique_ptr<FrameRec> next;  // the next older frame
   WindowState before;
-  char* title;
-  uint8_t titleLen;
+  std::string title;
   uint8_t titleAttr;
   uint8_t frameAttr;
   uint16_t bufferSize;
-  uint16_t* saved;  // the cells of the outer rectangle before the frame was drawn
+  std::unique_ptr<uint16_t[]> saved;  // the cells of the outer rectangle before the frame was drawn
 };
 
 // The frame stack: the newest open frame and the number open.
-extern FrameRec* FrameStack;
+extern std::unique_ptr<FrameRec> FrameStack;
 extern uint16_t FrameDepth;
-// Drops the frames opened above depth without restoring the screen under them.
-void DiscardFrames(uint16_t depth);
 
 // Main menu definition.
 extern Text<30> MainMenuDef[60];

@@ -32,7 +32,8 @@ void ResetGlobals() {
   for (PickEntry& e : PickEntries) e = PickEntry{};
   FollowHotKey = nullptr;
   LiveLayout = kDefaultLayout;
-  DiscardFrames(0);
+  FrameStack.reset();
+  FrameDepth = 0;
   for (auto& d : MainMenuDef) d = "";
   MainMenuFault.clear();
 

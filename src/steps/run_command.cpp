@@ -1,4 +1,4 @@
-#include "launch/run_command.h"
+#include "steps/run_command.h"
 
 #include <string.h>
 

@@ -1,12 +1,12 @@
-#include "editors/chosen_record.h"
+#include "steps/chosen_record.h"
 
 #include <string>
 
+#include "data/file_search.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
 #include "screen/password_check.h"
 #include "screen/picklist.h"
-#include "screen/status.h"
 #include "screen/window.h"
 #include "state/globals.h"
 

@@ -1,0 +1,45 @@
+# The layers of src/, bottom first: each names its folders and the layers
+# right below it that it sees; a layer sees those and everything they see.
+# Launch, services and editors are siblings: none sees another, and only app
+# sees all three. The companions are programs of their own over the lower
+# layers. CMakeLists.txt builds one library per layer from this table, and
+# tests/check_includes.cmake checks every #include against it.
+set(KESTRAVO_LAYERS platform state data screen steps launch services editors app records morveth quiblor)
+set(KESTRAVO_LAYER_platform_FOLDERS platform)
+set(KESTRAVO_LAYER_platform_SEES)
+set(KESTRAVO_LAYER_state_FOLDERS state)
+set(KESTRAVO_LAYER_state_SEES platform)
+set(KESTRAVO_LAYER_data_FOLDERS data)
+set(KESTRAVO_LAYER_data_SEES state)
+set(KESTRAVO_LAYER_screen_FOLDERS screen)
+set(KESTRAVO_LAYER_screen_SEES data)
+set(KESTRAVO_LAYER_steps_FOLDERS steps)
+set(KESTRAVO_LAYER_steps_SEES screen)
+set(KESTRAVO_LAYER_launch_FOLDERS launch)
+set(KESTRAVO_LAYER_launch_SEES steps)
+set(KESTRAVO_LAYER_services_FOLDERS services)
+set(KESTRAVO_LAYER_services_SEES steps)
+set(KESTRAVO_LAYER_editors_FOLDERS editors)
+set(KESTRAVO_LAYER_editors_SEES steps)
+set(KESTRAVO_LAYER_app_FOLDERS app main.cpp)
+set(KESTRAVO_LAYER_app_SEES launch services editors)
+set(KESTRAVO_LAYER_records_FOLDERS companions/records)
+set(KESTRAVO_LAYER_records_SEES screen)
+set(KESTRAVO_LAYER_morveth_FOLDERS companions/morveth)
+set(KESTRAVO_LAYER_morveth_SEES data)
+set(KESTRAVO_LAYER_quiblor_FOLDERS companions/quiblor)
+set(KESTRAVO_LAYER_quiblor_SEES data)
+
+# out: every layer that layer sees, itself included.
+function(kestravo_layers_seen layer out)
+  set(seen ${layer})
+  set(todo ${KESTRAVO_LAYER_${layer}_SEES})
+  while(todo)
+    list(POP_FRONT todo next)
+    if(NOT next IN_LIST seen)
+      list(APPEND seen ${next})
+      list(APPEND todo ${KESTRAVO_LAYER_${next}_SEES})
+    endif()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()

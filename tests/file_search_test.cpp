@@ -1,0 +1,176 @@
+#include "data/file_search.h"
+
+#include <cstdlib>
+
+#include "platform/dos/host_names.h"
+#include "test_support.h"
+
+using FindOnPathTest = LauncherTest;
+
+TEST_F(FindOnPathTest, SearchOrder) {
+  MakeDir("WORK");
+  WriteFile("WORK/HERE.TXT", "x");
+  WriteFile("WORK/BOTH.EXE", "x");
+  MakeDir("WORK/TOOL.EXE");  // a directory named like the file
+  MakeDir("LAUNCHER");
+  WriteFile("LAUNCHER/KESTRAVO.CFG", "x");
+  WriteFile("LAUNCHER/FIRST.EXE", "x");
+  MakeDir("DOS");
+  MakeDir("util");
+  WriteFile("util/tool.exe", "x");
+  WriteFile("util/both.exe", "x");
+  WriteFile("util/first.exe", "x");
+  WriteFile("util/vim", "#!/bin/sh\n", 0755);
+  WriteFile("ROOT.TXT", "x");
+  Cd("WORK");
+  SetLauncherDir("C:\\LAUNCHER");
+  // An empty piece, one outside the mount, a trailing slash and the root.
+  std::string path = Host("DOS") + "::/outside/the/mount:" + Host("util/") + ":" + root_;
+  ASSERT_EQ(setenv("PATH", path.c_str(), 1), 0);
+
+  struct Case {
+    const char* name;
+    bool found;
+    const char* fullName;
+  } cases[] = {
+      {"HERE.TXT", true, "HERE.TXT"},
+      {"here.txt", true, "here.txt"},
+      {"KESTRAVO.CFG", true, "C:\\LAUNCHER\\KESTRAVO.CFG"},
+      {"FIRST.EXE", true, "C:\\LAUNCHER\\FIRST.EXE"},  // before PATH
+      {"TOOL.EXE", true, "C:\\UTIL\\TOOL.EXE"},        // the directory is skipped
+      {"BOTH.EXE", true, "BOTH.EXE"},                  // the current directory wins
+      {"VIM.EXE", true, "C:\\UTIL\\VIM.EXE"},          // an extension-less program
+      {"ROOT.TXT", true, "C:\\ROOT.TXT"},              // no doubled backslash
+      {"MISSING.TXT", false, "MISSING.TXT"},
+      {"D:ROOT.TXT", false, "D:ROOT.TXT"},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    std::string full = "left over";
+    EXPECT_EQ(FindOnPath(c.name, full), c.found) << c.name;
+    EXPECT_EQ(full, c.fullName) << c.name;
+  }
+
+  SetLauncherDir("C:\\");
+  std::string full;
+  EXPECT_TRUE(FindOnPath("ROOT.TXT", full));
+  EXPECT_EQ(full, "C:\\ROOT.TXT");
+  ASSERT_EQ(unsetenv("PATH"), 0);
+  EXPECT_FALSE(FindOnPath("TOOL.EXE", full));
+  EXPECT_EQ(full, "TOOL.EXE");
+}
+
+// A directory named more than once (PATH repeating one, or naming the
+// launcher's own) is looked in once; the places after it are still searched,
+// in their order.
+TEST_F(FindOnPathTest, RepeatedPlacesKeepTheOrder) {
+  MakeDir("WORK");
+  MakeDir("LAUNCHER");
+  WriteFile("LAUNCHER/OWN.EXE", "x");
+  MakeDir("A");
+  WriteFile("A/A.EXE", "x");
+  MakeDir("B");
+  WriteFile("B/B.EXE", "x");
+  WriteFile("B/A.EXE", "x");
+  Cd("WORK");
+  SetLauncherDir("C:\\LAUNCHER");
+  std::string a = Host("A"), b = Host("B"), own = Host("LAUNCHER");
+  struct Case {
+    std::string path;
+    const char* name;
+    bool found;
+    const char* fullName;
+  } cases[] = {
+      {a + ":" + a + "/:" + b, "B.EXE", true, "C:\\B\\B.EXE"},
+      {a + ":" + b + ":" + a, "A.EXE", true, "C:\\A\\A.EXE"},
+      {b + ":" + a + ":" + b, "A.EXE", true, "C:\\B\\A.EXE"},
+      {own + ":" + a, "A.EXE", true, "C:\\A\\A.EXE"},
+      {own + ":" + a + ":" + a, "OWN.EXE", true, "C:\\LAUNCHER\\OWN.EXE"},
+      {a + ":" + a, "B.EXE", false, "B.EXE"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(setenv("PATH", c.path.c_str(), 1), 0);
+    std::string full;
+    EXPECT_EQ(FindOnPath(c.name, full), c.found) << c.path << " " << c.name;
+    EXPECT_EQ(full, c.fullName) << c.path << " " << c.name;
+  }
+  ASSERT_EQ(unsetenv("PATH"), 0);
+}
+
+// Installed, the launcher sits in PREFIX/bin and its companions in
+// PREFIX/lib/kestravo: both are its own places, before PATH.
+TEST_F(FindOnPathTest, TheLaunchersPrivateDirectoryComesRightAfterItsOwn) {
+  MakeDir("usr");
+  MakeDir("usr/bin");
+  MakeDir("usr/lib");
+  MakeDir("usr/lib/kestravo");
+  MakeScript("usr/lib/kestravo/morveth", "exit 0\n");
+  WriteFile("usr/lib/kestravo/BOTH.TXT", "x");
+  WriteFile("usr/bin/BOTH.TXT", "x");
+  MakeDir("path");
+  MakeScript("path/morveth", "exit 0\n");
+  MakeScript("path/quiblor", "exit 0\n");
+  MakeDir("work");
+  Cd("work");
+  ASSERT_EQ(setenv("PATH", Host("path").c_str(), 1), 0);
+  SetLauncherDir("C:\\USR\\BIN");
+  struct Case {
+    const char* name;
+    const char* fullName;
+  } cases[] = {
+      {"MORVETH.COM", "C:\\USR\\LIB\\KESTRAVO\\MORVETH.COM"},  // before PATH
+      {"BOTH.TXT", "C:\\USR\\BIN\\BOTH.TXT"},                  // its own directory first
+      {"QUIBLOR.EXE", "C:\\PATH\\QUIBLOR.EXE"},
+  };
+  for (const Case& c : cases) {
+    std::string full;
+    EXPECT_TRUE(FindOnPath(c.name, full)) << c.name;
+    EXPECT_EQ(full, c.fullName) << c.name;
+  }
+  // A build tree has no such directory: nothing but the launcher's own.
+  SetLauncherDir("C:\\WORK");
+  std::string full;
+  EXPECT_TRUE(FindOnPath("MORVETH.COM", full));
+  EXPECT_EQ(full, "C:\\PATH\\MORVETH.COM");
+}
+
+// The name as given is matched without regard to case; in the places searched
+// it counts only as given or in lower case, so no directory there is read.
+TEST_F(FindOnPathTest, PlacesSearchedMatchTheNameAsGivenOrInLowerCase) {
+  MakeDir("work");
+  WriteFile("work/Mixed.Txt", "x");
+  MakeDir("bin");
+  WriteFile("bin/Mixed.Txt", "x");
+  WriteFile("bin/lower.txt", "x");
+  MakeScript("bin/Tool", "exit 0\n");
+  MakeDir("Opt");
+  MakeDir("Opt/Bin");
+  MakeDir("Opt/Bin/sub");
+  WriteFile("Opt/Bin/sub/deep.txt", "x");
+  ASSERT_EQ(symlink("../../bin/lower.txt", Host("Opt/Bin/linked.txt").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere.txt", Host("Opt/Bin/dangling.txt").c_str()), 0);
+  Cd("work");
+  ASSERT_EQ(setenv("PATH", (Host("bin") + ":" + Host("Opt/Bin")).c_str(), 1), 0);
+  struct Case {
+    const char* name;
+    bool found;
+    const char* fullName;
+  } cases[] = {
+      {"MIXED.TXT", true, "MIXED.TXT"},           // the current directory: any case
+      {"LOWER.TXT", true, "C:\\BIN\\LOWER.TXT"},  // on PATH: lower case
+      {"..\\BIN\\TOOL.EXE", true, "..\\BIN\\TOOL.EXE"},
+      {"TOOL.EXE", false, "TOOL.EXE"},                   // on PATH only as Tool
+      {"LINKED.TXT", true, "C:\\OPT\\BIN\\LINKED.TXT"},  // a link to a plain file
+      {"DANGLING.TXT", false, "DANGLING.TXT"},
+      {"SUB\\DEEP.TXT", true, "C:\\OPT\\BIN\\SUB\\DEEP.TXT"},  // a directory part
+  };
+  for (const Case& c : cases) {
+    std::string full;
+    uint64_t reads = DirectoryReads();
+    EXPECT_EQ(FindOnPath(c.name, full), c.found) << c.name;
+    EXPECT_EQ(full, c.fullName) << c.name;
+    if (std::string(c.name) == "LOWER.TXT") {
+      EXPECT_EQ(DirectoryReads() - reads, 1u) << "only the current directory";
+    }
+  }
+}

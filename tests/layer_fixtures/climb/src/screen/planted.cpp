@@ -1,0 +1,1 @@
+#include "../data/menu_file.h"

@@ -1,0 +1,2 @@
+#include "platform/dos/files.h"
+#include "screen/boxes.h"
