@@ -44,6 +44,7 @@ const char* const kStageNames[] = {"before answer", "repeats all", "without rep"
 // since the last one. With the script done it answers Esc, which ends every
 // flow.
 struct MeteredConsole final : Console {
+  TerminalProfile profile;
   PaintCodes codes;
   PaintState state;
   std::string pending;
@@ -66,7 +67,7 @@ struct MeteredConsole final : Console {
   void OverlayLine(int col, int row, std::string_view text, uint8_t attr) override {
     PaintOverlay(codes, state, col, row, text, attr, pending);
   }
-  int Colours() override { return codes.colours; }
+  const TerminalProfile& Profile() override { return profile; }
 };
 
 bool WriteMenuFile(const std::string& path) {
@@ -106,16 +107,18 @@ bool Measure(const char* term, Stage stage, Figures& f) {
     return false;
   }
   static MeteredConsole console;
-  std::string error;
-  if (!LoadPaintCodes(console.codes, true, error)) {
-    std::fprintf(stderr, "%s: %s\n", term, error.c_str());
+  if (!LoadTerminalProfile(console.profile)) {
+    std::fprintf(stderr, "%s: cannot place the cursor\n", term);
     return false;
   }
+  console.profile.utf8 = true;
+  LoadPaintCodes(console.codes, console.profile);
   f.applies = stage == kBeforeAnswer || (stage == kRepeatsAll && console.codes.repAnyGlyph) ||
               (stage == kNoRep && !console.codes.rep.empty());
   if (!f.applies) return true;
-  if (stage == kRepeatsAll) console.codes.repNonAscii = true;
-  if (stage == kNoRep) console.codes.rep.clear();
+  if (stage == kRepeatsAll) console.profile.repeatsNonAscii = true;
+  if (stage == kNoRep) console.profile.caps.rep.clear();
+  LoadPaintCodes(console.codes, console.profile);
   for (int i = 0; i < 10; ++i) console.keys.push_back(Key::Down);
   for (uint16_t k : {Key::PgDn, Key::Enter, Key::Enter, Key::Esc, Key::Right, Key::Left})
     console.keys.push_back(k);

@@ -150,7 +150,7 @@ TEST_F(Boxes, MessageBoxClosesOnAnyKeyOrClick) {
 }
 
 TEST_F(Boxes, MonochromeColours) {
-  console.colours = 2;
+  console.profile.caps.colors = 2;
   ChooseColourScheme();
   console.Keys({Key::Enter, Key::Esc});
   MessageBox(" ATTENTION ", Letters(20));

@@ -70,7 +70,7 @@ TEST_F(MainMenuTest, LayoutAndColours) {
     uint8_t hot, lit, border;
   } cases[] = {{256, 0x4F, 0x4F, 0x0F}, {2, 0x0F, 0x70, 0x07}};
   for (const Case& c : cases) {
-    console.colours = c.colours;
+    console.profile.caps.colors = c.colours;
     seen.clear();
     Script({K(Key::Down), K(Key::F1), K(Key::Esc), K(Key::Esc)});
     PullMainMenu();

@@ -105,7 +105,7 @@ TEST_F(StartUpTest, Switches) {
 }
 
 TEST_F(StartUpTest, MonochromeDisplayGivesBlackOnGreyTitles) {
-  console.colours = 2;
+  console.profile.caps.colors = 2;
   Start({});
   EXPECT_EQ(TitleAttr, 0x70);
   EXPECT_EQ(PromptAttr, 0x70);

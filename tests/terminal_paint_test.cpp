@@ -13,13 +13,19 @@
 
 namespace {
 
-PaintCodes CodesFor(const char* term, bool utf8) {
+TerminalProfile ProfileFor(const char* term, bool utf8) {
   if (cur_term) del_curterm(cur_term);
   int err = 0;
   EXPECT_EQ(setupterm(term, STDOUT_FILENO, &err), OK) << term;
+  TerminalProfile profile;
+  EXPECT_TRUE(LoadTerminalProfile(profile)) << term;
+  profile.utf8 = utf8;
+  return profile;
+}
+
+PaintCodes CodesFor(const char* term, bool utf8) {
   PaintCodes codes;
-  std::string error;
-  EXPECT_TRUE(LoadPaintCodes(codes, utf8, error)) << error;
+  LoadPaintCodes(codes, ProfileFor(term, utf8));
   return codes;
 }
 
@@ -347,7 +353,9 @@ void RandomChange(std::mt19937& rng, VideoState& v) {
 TEST(TerminalPaint, TerminalAlwaysShowsTheLastPicture) {
   for (const TermType& type : kTypes) {
     for (int top : {0, 1}) {
-      PaintCodes codes = CodesFor(type.name, true);
+      TerminalProfile profile = ProfileFor(type.name, true);
+      PaintCodes codes;
+      LoadPaintCodes(codes, profile);
       std::mt19937 rng(7);
       VideoState v;
       for (uint16_t& c : v.cells) c = uint16_t(rng());
@@ -359,7 +367,8 @@ TEST(TerminalPaint, TerminalAlwaysShowsTheLastPicture) {
         if (step == 0) out = CursorTo(codes, 0, 1) + GlyphQuestion(codes);
         if (step == 20) {
           ASSERT_GT(term.reportedCol, 0) << type.name << type.where;
-          EXPECT_FALSE(TakeGlyphAnswer(codes, term.reportedCol)) << type.name << type.where;
+          EXPECT_FALSE(TakeGlyphAnswer(profile, term.reportedCol)) << type.name << type.where;
+          LoadPaintCodes(codes, profile);
           EXPECT_EQ(codes.repNonAscii, type.rep && type.repeatsNonAscii) << type.name << type.where;
         }
         PaintScreen(codes, state, v, out);

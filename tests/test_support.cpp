@@ -33,7 +33,6 @@ void LauncherTest::SetUp() {
   const char* p = std::getenv("PATH");
   hadPath_ = p != nullptr;
   oldPath_ = p ? p : "";
-  unsetenv("NO_COLOR");
   for (auto [name, had, old] :
        {std::tuple{"HOME", &hadHome_, &oldHome_}, {"XDG_CONFIG_HOME", &hadConfig_, &oldConfig_}}) {
     const char* v = std::getenv(name);

@@ -106,20 +106,19 @@ TEST_F(Window, DiscardedFramesLeaveTheScreenAlone) {
 }
 
 TEST_F(Window, ColourSchemeFollowsTheDisplay) {
-  console.colours = 256;
+  console.profile.caps.colors = 256;
   ChooseColourScheme();
   EXPECT_EQ(DisplayTypeName(), "VGA");
   EXPECT_EQ(TitleAttr, 0x4F);
   EXPECT_EQ(PromptAttr, 0x1B);
-  console.colours = 2;
+  console.profile.caps.colors = 2;
   ChooseColourScheme();
   EXPECT_EQ(DisplayTypeName(), "EGA/VGA MONO");
   EXPECT_EQ(TitleAttr, 0x70);
   EXPECT_EQ(PickColors[2], 0x70);
-  console.colours = 256;
-  setenv("NO_COLOR", "1", 1);
+  console.profile.caps.colors = 256;
+  console.profile.noColour = true;
   EXPECT_TRUE(IsMonoDisplay());
-  unsetenv("NO_COLOR");
 }
 
 TEST(DisplayType, DriverNames) {

@@ -1,9 +1,9 @@
 #include "companions/morveth/pager.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/console/console.h"
+#include "platform/console/terminal_profile.h"
 #include "platform/kits/line_editor.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
@@ -139,8 +139,7 @@ std::vector<std::string> PagerLines(std::string_view utf8) {
 void RunPager(const std::vector<std::string>& lines, std::string_view title) {
   Pager p{lines};
   p.title = std::string(title);
-  const char* noColor = std::getenv("NO_COLOR");
-  if ((noColor && *noColor) || TheConsole().Colours() < 8) p.matchAttr = 0x70;
+  if (Monochrome(TheConsole().Profile())) p.matchAttr = 0x70;
   SetWindow(1, 1, kScreenCols, kScreenRows);
   SetCursorShape(CursorShape::Hidden);
   for (;;) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/console/terminal_profile.h"
 #include "platform/keys/keys.h"
 
 struct Console {
@@ -22,8 +23,8 @@ struct Console {
   // Writes one line of CP437 text straight onto the terminal as it is now
   // (over a child's output), at a 1-based position, without a redraw.
   virtual void OverlayLine(int col, int row, std::string_view text, uint8_t attr) = 0;
-  // Number of colours the terminal offers (for display detection).
-  virtual int Colours() = 0;
+  // What the terminal is (for display detection and the companions).
+  virtual const TerminalProfile& Profile() = 0;
 };
 
 // The console in use; set once at start-up (or by a test).

@@ -1,11 +1,6 @@
 #include "platform/console/display.h"
 
-#include <cstdlib>
-
 #include "platform/console/console.h"
+#include "platform/console/terminal_profile.h"
 
-int DetectGraphDriver() {
-  const char* noColor = std::getenv("NO_COLOR");
-  if (noColor && *noColor) return 5;
-  return TheConsole().Colours() < 8 ? 5 : 9;
-}
+int DetectGraphDriver() { return Monochrome(TheConsole().Profile()) ? 5 : 9; }

@@ -1,6 +1,6 @@
 // Display detection: the graphics driver number of the adapter the terminal
-// resembles. 5 (EGA/VGA MONO) when NO_COLOR is set and not empty or the
-// terminal has fewer than 8 colours; 9 (VGA) otherwise.
+// resembles. 5 (EGA/VGA MONO) where the terminal profile counts as
+// monochrome (NO_COLOR, or fewer than 8 colours); 9 (VGA) otherwise.
 #pragma once
 
 int DetectGraphDriver();

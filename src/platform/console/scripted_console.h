@@ -25,13 +25,15 @@ struct ConsoleCall {
 };
 
 struct ScriptedConsole : Console {
+  ScriptedConsole() { profile.caps.colors = 256; }
   std::deque<InputEvent> queue;
   // Events that come only once the fake clock reaches their time, oldest first.
   std::deque<std::pair<int64_t, InputEvent>> later;
   int64_t nowMs = 0;
   std::vector<ConsoleCall> calls;
   bool mouse = false;
-  int colours = 256;
+  // The terminal it stands for: 256 colours, no quirks.
+  TerminalProfile profile;
   int presents = 0, suspends = 0, resumes = 0, beeps = 0;
   std::vector<int> waits;  // the time-out of every ReadEvent, -1 for none
   std::vector<OverlaidLine> overlays;
@@ -74,7 +76,7 @@ struct ScriptedConsole : Console {
     overlays.push_back({col, row, std::string(text), attr});
     calls.push_back({ConsoleCall::Overlay, nowMs, {}});
   }
-  int Colours() override { return colours; }
+  const TerminalProfile& Profile() override { return profile; }
 };
 
 // Video memory as 25 lines of UTF-8 text, with the cursor and window noted.

@@ -4,7 +4,6 @@
 // on its own. Input is read raw from fd 0 and decoded here.
 #include "platform/console/terminal_console.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -13,11 +12,11 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "platform/console/terminal_modes.h"
 #include "platform/console/terminal_paint.h"
+#include "platform/console/terminal_profile.h"
 #include "platform/keys/decoder.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
@@ -44,6 +43,7 @@ struct Overlay {
 
 struct TerminalState {
   bool open = false;
+  TerminalProfile profile;  // read at the start; the glyph answer adds to it
   bool mouse = false;
   // The top row's text goes to the terminal's title while that row is not shown.
   std::string titleStart, titleEnd, titlePush, titlePop;
@@ -223,7 +223,9 @@ void TakeWidthAnswer(bool repaint) {
   T.decoder.reportedCol = -1;
   if (!T.widthAsked) return;
   T.widthAsked = false;
-  if (TakeGlyphAnswer(T.codes, col) && repaint && !T.tooSmall) HandleResize();
+  bool wide = TakeGlyphAnswer(T.profile, col);
+  LoadPaintCodes(T.codes, T.profile);
+  if (wide && repaint && !T.tooSmall) HandleResize();
 }
 
 // Before a child gets the terminal or the shell gets it back: the answer
@@ -382,7 +384,7 @@ struct TerminalConsole final : Console {
   void OverlayLine(int col, int row, std::string_view text, uint8_t attr) override {
     ::OverlayLine(col, row, text, attr);
   }
-  int Colours() override { return T.codes.colours; }
+  const TerminalProfile& Profile() override { return T.profile; }
 };
 
 TerminalConsole theTerminal;
@@ -392,13 +394,11 @@ TerminalConsole theTerminal;
 void LoadTitleCodes() {
   T.titleStart = T.titleEnd = T.titlePush = T.titlePop = "";
   ForgetTitle();
-  const char* tsl = tigetstr("tsl");
-  const char* fsl = tigetstr("fsl");
-  auto present = [](const char* s) { return s && s != reinterpret_cast<const char*>(-1) && *s; };
-  if (present(tsl) && present(fsl)) {
-    T.titleStart = tsl;
-    T.titleEnd = fsl;
-  } else if (tigetflag("XT") > 0) {
+  const TerminalCaps& caps = T.profile.caps;
+  if (!caps.tsl.empty() && !caps.fsl.empty()) {
+    T.titleStart = caps.tsl;
+    T.titleEnd = caps.fsl;
+  } else if (caps.XT) {
     T.titleStart = "\x1b]2;";
     T.titleEnd = "\a";
     T.titlePush = "\x1b[22;2t";
@@ -433,42 +433,22 @@ std::string WithoutTitlePop(std::string s) {
 // Terminfo codes where the type has them; the DEC private modes that terminfo
 // has no name for go only to terminals that address the cursor the ANSI way.
 std::string ChildLeftovers(int rows) {
-  bool ansi = T.codes.cup.compare(0, 2, "\x1b[") == 0;
-  std::string out = WithoutTitlePop(T.codes.leaveAltScreen);
-  std::string g0 = TerminfoString("enacs") + TerminfoString("rmacs");
+  const TerminalCaps& caps = T.profile.caps;
+  bool ansi = caps.cup.compare(0, 2, "\x1b[") == 0;
+  std::string out = WithoutTitlePop(caps.rmcup);
+  std::string g0 = caps.enacs + caps.rmacs;
   if (ansi && g0.find("\x1b(B") == std::string::npos) out += "\x1b(B";
   out += g0;
-  std::string csr = TerminfoString("csr");
-  if (ansi && csr.compare(0, 2, "\x1b[") == 0)
+  if (ansi && caps.csr.compare(0, 2, "\x1b[") == 0)
     out += "\x1b[r";  // no margins: the whole screen
-  else if (const char* all = csr.empty() ? nullptr : tiparm(csr.c_str(), 0, rows - 1))
+  else if (const char* all = caps.csr.empty() ? nullptr : tiparm(caps.csr.c_str(), 0, rows - 1))
     out += all;
   if (ansi) out += "\x1b[?6l";
-  out += TerminfoString("rmir");
+  out += caps.rmir;
   if (T.mouse) out += "\x1b[?1003l\x1b[?1002l\x1b[?1015l\x1b[?1005l";  // motion reports, other encodings
   if (ansi) out += "\x1b[?1004l";                                      // focus reports
-  std::string paste = TerminfoString("BD");
-  out += !paste.empty() ? paste : ansi ? std::string("\x1b[?2004l") : std::string();
+  out += !caps.BD.empty() ? caps.BD : ansi ? std::string("\x1b[?2004l") : std::string();
   return out + T.codes.reset + T.codes.normal;
-}
-
-bool Remote() {
-  for (const char* name : {"SSH_CONNECTION", "SSH_TTY"}) {
-    const char* v = std::getenv(name);
-    if (v && *v) return true;
-  }
-  return false;
-}
-
-// Mouse reporting, where the terminal type sends mouse reports at all:
-// KESTRAVO_MOUSE=on or off decides; else it is on but inside GNU screen,
-// which holds a lone Esc until the next key while it is on.
-bool MouseWanted() {
-  const char* asked = std::getenv("KESTRAVO_MOUSE");
-  if (asked && (std::strcmp(asked, "on") == 0 || std::strcmp(asked, "1") == 0)) return true;
-  if (asked && (std::strcmp(asked, "off") == 0 || std::strcmp(asked, "0") == 0)) return false;
-  const char* sty = std::getenv("STY");
-  return !(sty && *sty);
 }
 
 }  // namespace
@@ -496,12 +476,12 @@ Console* OpenTerminalConsole(std::string& error) {
   // Only the character set follows the host locale: numbers and dates are
   // the launcher's own, formatted the DOS way.
   std::setlocale(LC_CTYPE, "");
-  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  if (!LoadPaintCodes(T.codes, utf8, error)) {
+  if (!LoadTerminalProfile(T.profile)) {
     error = "terminal type \"" + Printable(term) + "\" cannot place the cursor";
     return nullptr;
   }
-  T.mouse = !TerminfoString("kmous").empty() && MouseWanted();
+  LoadPaintCodes(T.codes, T.profile);
+  T.mouse = MouseWanted(T.profile);
   LoadTitleCodes();
   TerminalModeSetup setup;
   setup.mouse = T.mouse;
@@ -513,15 +493,14 @@ Console* OpenTerminalConsole(std::string& error) {
   setup.leftovers = ChildLeftovers(rows);
   T.painted = PaintState();
   T.decoder = KeyDecoder();
-  bool remote = Remote();
   // Over a network an arrow key may arrive in pieces further apart.
-  if (remote) T.decoder.escTimeoutMs = kRemoteEscTimeoutMs;
+  if (T.profile.remote) T.decoder.escTimeoutMs = kRemoteEscTimeoutMs;
   T.tooSmall = false;
   T.overlays.clear();
   if (!OpenTerminalModes(setup, error)) return nullptr;
-  T.widthToAsk = utf8;
+  T.widthToAsk = T.profile.utf8;
   T.widthAsked = false;
-  T.widthTimeoutMs = remote ? kRemoteProbeTimeoutMs : kProbeTimeoutMs;
+  T.widthTimeoutMs = T.profile.remote ? kRemoteProbeTimeoutMs : kProbeTimeoutMs;
   T.open = true;
   static bool registered = false;
   if (!registered) registered = std::atexit(CloseAtExit) == 0;

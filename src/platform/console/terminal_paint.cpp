@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <climits>
+#include <utility>
 
 #include "platform/console/wide_glyphs.h"
 #include "platform/text/text.h"
@@ -24,25 +25,6 @@ const char kAsciiHigh[] =
     "###|++++++|+++++++++-++++++++=+++++++++++++#####"  // B0-DF shades, lines, blocks
     "aBGpSsmtFTOd8fen=+><()/~o..Vn2# ";                 // E0-FF Greek and maths
 static_assert(sizeof kAsciiLow == 33 && sizeof kAsciiHigh == 129, "one look-alike per code");
-
-std::string Cap(const char* name) {
-  const char* s = tigetstr(name);
-  if (!s || s == reinterpret_cast<const char*>(-1)) return {};
-  // Drop terminfo padding ("$<5>"): nothing here runs at a speed that needs it.
-  std::string out;
-  for (const char* p = s; *p; ++p) {
-    if (p[0] == '$' && p[1] == '<') {
-      const char* q = p + 2;
-      while (*q && *q != '>') ++q;
-      if (*q == '>') {
-        p = q;
-        continue;
-      }
-    }
-    out += *p;
-  }
-  return out;
-}
 
 // Past the end of the branch that starts at i (just after %t or %e): at its
 // %e (only when from is 't') or its %;, nested conditionals skipped.
@@ -331,43 +313,211 @@ void PaintCorner(const PaintCodes& codes, PaintState& state, const VideoState& s
   state.col = kScreenCols - 1;
 }
 
+// The steps of a paint: the cursor hidden first, the terminal cleared where
+// its cells are not known, each row run by run (the run found, the way to
+// send it chosen, then sent), and last the cursor.
+
+// Before the cells, so that a cursor to hide does not wander over them.
+void HideCursorFirst(const PaintCodes& codes, PaintState& state, const VideoState& screen, std::string& out) {
+  int shape = int(screen.shape);
+  if (screen.shape == CursorShape::Hidden && state.shape != shape) {
+    out += codes.hide;
+    state.shape = shape;
+  }
+}
+
+// A terminal whose cells are not known is cleared, and every cell drawn.
+void ClearTerminal(const PaintCodes& codes, PaintState& state, std::string& out) {
+  out += codes.reset;
+  out += codes.clear;
+  int shown = state.shape;
+  bool block = state.blockStyle;
+  ForgetTerminal(state, false);
+  state.pen = kPenReset;
+  state.shape = shown;  // neither code touches the cursor's look
+  state.blockStyle = block;
+  state.col = 0;  // clearing homes the cursor
+  state.row = state.top;
+}
+
+// One row on its way out: the cells wanted and those the terminal shows, up to
+// end (short of a bottom-right cell that scrolls).
+struct RowPaint {
+  const uint16_t* want;
+  uint16_t* shown;
+  int row, end;
+  bool all;  // every cell is drawn anew
+  // The run of cells that look alike, [.., runEnd), and the last of them that
+  // needs writing: the same for every cell of the run written one by one.
+  int runEnd = 0, lastChanged = 0;
+};
+
+bool Changed(const PaintCodes& codes, const RowPaint& r, int col) {
+  return r.all || !LooksSame(codes, r.shown[col], r.want[col]);
+}
+
+// The run from the changed cell col: the cells that look like it, up to the
+// last of them that needs writing.
+int RunAt(const PaintCodes& codes, RowPaint& r, int col) {
+  if (col >= r.runEnd) {
+    r.runEnd = col + 1;
+    while (r.runEnd < r.end && LooksSame(codes, r.want[r.runEnd], r.want[col])) ++r.runEnd;
+    r.lastChanged = r.runEnd - 1;
+    while (r.lastChanged > col && !Changed(codes, r, r.lastChanged)) --r.lastChanged;
+  }
+  int run = r.lastChanged + 1 - col;
+  // libvterm (and the terminals built on it) misplaces the cursor after a
+  // repeat that ends next to the last column: such a run stops short.
+  if (run > 2 && col + run == kScreenCols - 1 && !codes.rep.empty()) --run;
+  return run;
+}
+
+// The first cell from col on that needs writing; the row's end when none does.
+int NextChanged(const PaintCodes& codes, const RowPaint& r, int col) {
+  while (col < r.end && !Changed(codes, r, col)) ++col;
+  return col;
+}
+
+// How a run goes out: erased (blanks, where erasing takes the pen's
+// background), repeated, or written as it stands; code for the first two.
+struct RunWay {
+  enum Kind { Erase, Repeat, Write } kind;
+  std::string code;
+};
+
+// The way of fewest bytes for the run of count cells from col, the pen set;
+// next is the cell to write after it (the row's end when none).
+RunWay ChooseWay(const PaintCodes& codes, PaintState& state, const VideoState& screen, const RowPaint& r,
+                 int col, int count, int next) {
+  uint8_t ch = uint8_t(r.want[col]);
+  size_t plain = size_t(count) * GlyphBytes(codes, ch);
+  std::string rep = Repeat(codes, ch, count);
+  std::string ech;
+  size_t echCost = kNever;
+  if (count > 1 && IsBlank(ch) && !codes.ech.empty()) {
+    ech = Counted(codes.echBy, codes.ech, count);
+    // Erasing leaves the cursor where it was: what follows on the row may
+    // need a longer step to its place.
+    echCost = ech.size();
+    if (next < r.end) {
+      size_t fromHere = Motion(codes, state, screen, false, next, r.row).size();
+      int here = state.col;
+      state.col = col + count;
+      size_t fromPast = Motion(codes, state, screen, false, next, r.row).size();
+      state.col = here;
+      if (fromHere > fromPast) echCost += fromHere - fromPast;
+    }
+  }
+  if (echCost < plain && (rep.empty() || echCost <= rep.size())) return {RunWay::Erase, std::move(ech)};
+  if (!rep.empty() && rep.size() < plain) return {RunWay::Repeat, std::move(rep)};
+  return {RunWay::Write, {}};
+}
+
+// Sends the run the chosen way and notes what the terminal then shows; the
+// number of cells it covered.
+int WriteRun(const PaintCodes& codes, PaintState& state, RowPaint& r, int col, int count, const RunWay& way,
+             std::string& out) {
+  switch (way.kind) {
+    case RunWay::Erase:
+      out += way.code;
+      for (int c = col; c < col + count; ++c) r.shown[c] = r.want[c];
+      break;
+    case RunWay::Repeat:
+      out += way.code;
+      for (int c = col; c < col + count; ++c) r.shown[c] = r.want[c];
+      state.col = col + count;
+      if (state.col >= kScreenCols) state.col = state.row = -1;
+      break;
+    case RunWay::Write: {
+      // Cells drawn anew that can be neither repeated nor erased are written
+      // as they stand, one after the other: the whole run at once.
+      uint8_t ch = uint8_t(r.want[col]);
+      if (!r.all || CanRepeat(codes, ch) || (IsBlank(ch) && !codes.ech.empty())) count = 1;
+      for (int c = col; c < col + count; ++c) PutGlyph(codes, state, r.want[c], out);
+      break;
+    }
+  }
+  return count;
+}
+
+// The cells of a row that differ from what the terminal shows, run by run:
+// the cursor to the run, a pen that draws it, then the run itself.
+void PaintRow(const PaintCodes& codes, PaintState& state, const VideoState& screen, bool all, int row,
+              std::string& out) {
+  bool corner = codes.cornerScrolls && state.lastIsCorner && row == kScreenRows - 1;
+  RowPaint r = {screen.cells + row * kScreenCols, state.cells + row * kScreenCols, row,
+                corner ? kScreenCols - 1 : kScreenCols, all};
+  for (int col = 0; col < r.end;) {
+    if (!Changed(codes, r, col)) {
+      ++col;
+      continue;
+    }
+    int run = RunAt(codes, r, col);
+    MoveTo(codes, state, screen, !all, col, row, out);
+    int next = NextChanged(codes, r, col + run);
+    SetPen(codes, state, r.want[col], out, next < r.end ? r.want[next] : -1);
+    RunWay way = ChooseWay(codes, state, screen, r, col, run, next);
+    col += WriteRun(codes, state, r, col, run, way, out);
+  }
+  if (r.end < kScreenCols && Changed(codes, r, r.end)) PaintCorner(codes, state, screen, !all, row, out);
+}
+
+// The cursor to its cell in its shape, once the cells are drawn. A terminal
+// that cannot hide the cursor gets it parked in the last cell, away from
+// every field and list.
+void PlaceCursor(const PaintCodes& codes, PaintState& state, const VideoState& screen, std::string& out) {
+  if (screen.shape == CursorShape::Hidden) {
+    if (codes.hide.empty()) MoveTo(codes, state, screen, true, kScreenCols - 1, kScreenRows - 1, out);
+    return;
+  }
+  int cx = screen.curX < kScreenCols ? screen.curX : kScreenCols - 1;
+  int cy = screen.curY < kScreenRows ? screen.curY : kScreenRows - 1;
+  if (cy < state.top) cy = state.top;
+  MoveTo(codes, state, screen, true, cx, cy, out);
+  int shape = int(screen.shape);
+  if (state.shape != shape) {
+    if (screen.shape == CursorShape::Block)
+      out += codes.block;
+    else
+      out += state.blockStyle ? codes.normalFromBlock : codes.normal;
+    state.blockStyle = screen.shape == CursorShape::Block;
+    state.shape = shape;
+  }
+}
+
 }  // namespace
 
-bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
+void LoadPaintCodes(PaintCodes& codes, const TerminalProfile& profile) {
+  const TerminalCaps& caps = profile.caps;
   codes = PaintCodes();
-  codes.utf8 = utf8;
-  codes.cup = Cap("cup");
-  if (codes.cup.empty() || tigetflag("hc") > 0 || tigetflag("gn") > 0) {
-    error = "this terminal type cannot place the cursor";
-    return false;
-  }
-  codes.hpa = Cap("hpa");
-  codes.cuf = Cap("cuf");
-  codes.cub1 = Cap("cub1");
-  codes.clear = Cap("clear");
-  if (codes.clear.empty()) codes.clear = CursorTo(codes, 0, 0) + Cap("ed");
-  codes.reset = Cap("sgr0");
+  codes.utf8 = profile.utf8;
+  codes.wideAmbiguous = profile.wideAmbiguous;
+  codes.repNonAscii = profile.repeatsNonAscii;
+  codes.cup = caps.cup;
+  codes.hpa = caps.hpa;
+  codes.cuf = caps.cuf;
+  codes.cub1 = caps.cub1;
+  codes.clear = caps.clear;
+  if (codes.clear.empty()) codes.clear = CursorTo(codes, 0, 0) + caps.ed;
+  codes.reset = caps.sgr0;
   // Erasing helps only where the erased cells take the pen's background.
-  if (tigetflag("bce") > 0) codes.ech = Cap("ech");
-  codes.rep = Cap("rep");
+  if (caps.bce) codes.ech = caps.ech;
+  codes.rep = caps.rep;
   if (!codes.rep.empty()) {
     std::string a = FormatCap(codes.rep, 'x', 6), b = FormatCap(codes.rep, 'y', 6);
     codes.repAnyGlyph = a.size() > 1 && a[0] == 'x' && b[0] == 'y' &&
                         a.compare(1, std::string::npos, b, 1) == 0 && a.find('x', 1) == std::string::npos;
   }
-  codes.smir = Cap("smir");
-  codes.rmir = Cap("rmir");
-  codes.ich = Cap("ich");
-  codes.ich1 = Cap("ich1");
-  codes.cornerScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  codes.smir = caps.smir;
+  codes.rmir = caps.rmir;
+  codes.ich = caps.ich;
+  codes.ich1 = caps.ich1;
+  codes.cornerScrolls = caps.am && !caps.xenl;
 
-  int colours = tigetnum("colors");
-  codes.colours = colours > 0 ? colours : 0;
-  std::string setaf = Cap("setaf"), setab = Cap("setab");
-  codes.boldCode = Cap("bold");
-  codes.blinkCode = Cap("blink");
-  codes.revCode = Cap("rev");
-  bool colour = codes.colours >= 8 && !setaf.empty() && !setab.empty();
+  codes.boldCode = caps.bold;
+  codes.blinkCode = caps.blink;
+  codes.revCode = caps.rev;
+  bool colour = caps.colors >= 8 && !caps.setaf.empty() && !caps.setab.empty();
   bool merge = true;
   auto part = [&](const std::string& s) {
     if (!s.empty() && !PureSgr(s)) merge = false;
@@ -376,15 +526,15 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
   part(codes.blinkCode);
   part(codes.revCode);
   if (colour) {
-    for (int i = 0; i < (codes.colours >= 16 ? 16 : 8); ++i) part(codes.fgCode[i] = Param(setaf, i));
-    for (int i = 0; i < 8; ++i) part(codes.bgCode[i] = Param(setab, i));
+    for (int i = 0; i < (caps.colors >= 16 ? 16 : 8); ++i) part(codes.fgCode[i] = Param(caps.setaf, i));
+    for (int i = 0; i < 8; ++i) part(codes.bgCode[i] = Param(caps.setab, i));
   }
   codes.sgrMerge = merge;
   for (int a = 0; a < 256; ++a) {
     int fg = a & 0x0F, bg = (a >> 4) & 0x07;
     TermPen& p = codes.pens[a];
     if (colour) {
-      bool bright16 = fg >= 8 && codes.colours >= 16;
+      bool bright16 = fg >= 8 && caps.colors >= 16;
       p.fg = int8_t(kDosToTerm[fg & 7] + (bright16 ? 8 : 0));
       p.bg = int8_t(kDosToTerm[bg]);
       p.bold = fg >= 8 && !bright16 && !codes.boldCode.empty();
@@ -412,24 +562,19 @@ bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error) {
     codes.blankClass[a] = uint8_t(blank);
   }
 
-  codes.hide = Cap("civis");
-  codes.normal = Cap("cnorm");
-  std::string ss = Cap("Ss");
-  if (!ss.empty()) {
-    codes.block = Param(ss, 2) + codes.normal;  // steady block
-    codes.normalFromBlock = Param(ss, 0) + codes.normal;
+  codes.hide = caps.civis;
+  codes.normal = caps.cnorm;
+  if (!caps.Ss.empty()) {
+    codes.block = Param(caps.Ss, 2) + codes.normal;  // steady block
+    codes.normalFromBlock = Param(caps.Ss, 0) + codes.normal;
   } else {
     // cvvis alone need not show a hidden cursor (it does not on screen).
-    codes.block = codes.normal + Cap("cvvis");
+    codes.block = codes.normal + caps.cvvis;
     codes.normalFromBlock = codes.normal;
   }
-  codes.leaveAltScreen = Cap("rmcup");
-  codes.beep = Cap("bel");
+  codes.beep = caps.bel;
   if (codes.beep.empty()) codes.beep = "\a";
-  return true;
 }
-
-std::string TerminfoString(const char* name) { return Cap(name); }
 
 std::string FormatCap(const std::string& cap, int a, int b) {
   std::string out;
@@ -446,11 +591,11 @@ std::string GlyphQuestion(const PaintCodes& codes) {
   return q + "\x1b[6n";
 }
 
-bool TakeGlyphAnswer(PaintCodes& codes, int col) {
+bool TakeGlyphAnswer(TerminalProfile& profile, int col) {
   bool wide = col == 3 || col == 7;
-  codes.repNonAscii = col == 4 || col == 7;
-  if (!wide || codes.wideAmbiguous) return false;
-  codes.wideAmbiguous = true;
+  profile.repeatsNonAscii = col == 4 || col == 7;
+  if (!wide || profile.wideAmbiguous) return false;
+  profile.wideAmbiguous = true;
   return true;
 }
 
@@ -502,109 +647,12 @@ void ForgetTerminal(PaintState& state, bool redraw) {
 }
 
 void PaintScreen(const PaintCodes& codes, PaintState& state, const VideoState& screen, std::string& out) {
-  int shape = int(screen.shape);
-  if (screen.shape == CursorShape::Hidden && state.shape != shape) {
-    out += codes.hide;  // before the cells, so it does not wander over them
-    state.shape = shape;
-  }
+  HideCursorFirst(codes, state, screen, out);
   bool all = !state.known;
-  if (all) {
-    out += codes.reset;
-    out += codes.clear;
-    int shown = state.shape;
-    bool block = state.blockStyle;
-    ForgetTerminal(state, false);
-    state.pen = kPenReset;
-    state.shape = shown;  // neither code touches the cursor's look
-    state.blockStyle = block;
-    state.col = 0;  // clearing homes the cursor
-    state.row = state.top;
-  }
-  bool corner = codes.cornerScrolls && state.lastIsCorner;
-  for (int row = state.top; row < kScreenRows; ++row) {
-    const uint16_t* want = screen.cells + row * kScreenCols;
-    uint16_t* shown = state.cells + row * kScreenCols;
-    int end = corner && row == kScreenRows - 1 ? kScreenCols - 1 : kScreenCols;
-    auto changed = [&](int c) { return all || !LooksSame(codes, shown[c], want[c]); };
-    // The run of cells that look alike, [col, runEnd), and the last of them
-    // that needs writing: the same for every cell of the run written one by one.
-    int runEnd = 0, lastChanged = 0;
-    for (int col = 0; col < end;) {
-      if (!changed(col)) {
-        ++col;
-        continue;
-      }
-      if (col >= runEnd) {
-        runEnd = col + 1;
-        while (runEnd < end && LooksSame(codes, want[runEnd], want[col])) ++runEnd;
-        lastChanged = runEnd - 1;
-        while (lastChanged > col && !changed(lastChanged)) --lastChanged;
-      }
-      // The run of cells that look like this one, up to the last that needs writing.
-      int run = lastChanged + 1 - col;
-      // libvterm (and the terminals built on it) misplaces the cursor after
-      // a repeat that ends next to the last column: such a run stops short.
-      if (run > 2 && col + run == kScreenCols - 1 && !codes.rep.empty()) --run;
-      MoveTo(codes, state, screen, !all, col, row, out);
-      int next = col + run;
-      while (next < end && !changed(next)) ++next;
-      SetPen(codes, state, want[col], out, next < end ? want[next] : -1);
-      size_t plain = size_t(run) * GlyphBytes(codes, uint8_t(want[col]));
-      std::string rep = Repeat(codes, uint8_t(want[col]), run);
-      std::string ech;
-      size_t echCost = kNever;
-      if (run > 1 && IsBlank(uint8_t(want[col])) && !codes.ech.empty()) {
-        ech = Counted(codes.echBy, codes.ech, run);
-        // Erasing leaves the cursor where it was: what follows on the row
-        // may need a longer step to its place.
-        echCost = ech.size();
-        if (next < end) {
-          size_t fromHere = Motion(codes, state, screen, false, next, row).size();
-          int here = state.col;
-          state.col = col + run;
-          size_t fromPast = Motion(codes, state, screen, false, next, row).size();
-          state.col = here;
-          if (fromHere > fromPast) echCost += fromHere - fromPast;
-        }
-      }
-      if (echCost < plain && (rep.empty() || echCost <= rep.size())) {
-        out += ech;
-        for (int c = col; c < col + run; ++c) shown[c] = want[c];
-      } else if (!rep.empty() && rep.size() < plain) {
-        out += rep;
-        for (int c = col; c < col + run; ++c) shown[c] = want[c];
-        state.col = col + run;
-        if (state.col >= kScreenCols) state.col = state.row = -1;
-      } else {
-        // Cells drawn anew that can be neither repeated nor erased are written
-        // as they stand, one after the other: the whole run at once.
-        uint8_t ch = uint8_t(want[col]);
-        if (!all || CanRepeat(codes, ch) || (IsBlank(ch) && !codes.ech.empty())) run = 1;
-        for (int c = col; c < col + run; ++c) PutGlyph(codes, state, want[c], out);
-      }
-      col += run;
-    }
-    if (end < kScreenCols && changed(end)) PaintCorner(codes, state, screen, !all, row, out);
-  }
+  if (all) ClearTerminal(codes, state, out);
+  for (int row = state.top; row < kScreenRows; ++row) PaintRow(codes, state, screen, all, row, out);
   state.known = true;
-  if (screen.shape == CursorShape::Hidden) {
-    // A terminal that cannot hide the cursor gets it parked in the last cell,
-    // away from every field and list.
-    if (codes.hide.empty()) MoveTo(codes, state, screen, true, kScreenCols - 1, kScreenRows - 1, out);
-    return;
-  }
-  int cx = screen.curX < kScreenCols ? screen.curX : kScreenCols - 1;
-  int cy = screen.curY < kScreenRows ? screen.curY : kScreenRows - 1;
-  if (cy < state.top) cy = state.top;
-  MoveTo(codes, state, screen, true, cx, cy, out);
-  if (state.shape != shape) {
-    if (screen.shape == CursorShape::Block)
-      out += codes.block;
-    else
-      out += state.blockStyle ? codes.normalFromBlock : codes.normal;
-    state.blockStyle = screen.shape == CursorShape::Block;
-    state.shape = shape;
-  }
+  PlaceCursor(codes, state, screen, out);
 }
 
 void PaintOverlay(const PaintCodes& codes, PaintState& state, int col, int row, std::string_view text,

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/terminal_profile.h"
 #include "platform/video/video.h"
 
 // How the terminal renders one DOS attribute: colour numbers (-1 none) and
@@ -16,29 +17,24 @@ struct TermPen {
   bool operator==(const TermPen&) const = default;
 };
 
+// The terminal's codes as the painter sends them, made from its profile.
 struct PaintCodes {
-  std::string cup;             // cursor_address (row, column)
-  std::string hpa, cuf, cub1;  // column address, right by n, left by one; empty when none
-  std::string clear;           // clears the screen, cursor home
-  std::string reset;           // all attributes off
-  std::string ech;             // erase n cells, kept only where erasing takes the pen's colour (bce)
-  std::string rep;             // repeat a character n times
-  bool repAnyGlyph = false;    // rep writes the character, then repeats the last glyph: so
-                               // it also serves glyphs of more than one byte
-  // The terminal has shown that it repeats glyphs other than ASCII (tmux
-  // ignores a repeat after one); until then only ASCII is repeated.
-  bool repNonAscii = false;
+  std::string cup;                    // cursor_address (row, column)
+  std::string hpa, cuf, cub1;         // column address, right by n, left by one; empty when none
+  std::string clear;                  // clears the screen, cursor home
+  std::string reset;                  // all attributes off
+  std::string ech;                    // erase n cells, kept only where erasing takes the pen's colour (bce)
+  std::string rep;                    // repeat a character n times
+  bool repAnyGlyph = false;           // rep writes the character, then repeats the last glyph: so
+                                      // it also serves glyphs of more than one byte
   std::string smir, rmir, ich, ich1;  // insert mode; insert blanks
   bool cornerScrolls = false;         // writing the bottom-right cell scrolls (am without xenl)
   std::string hide, normal, block;
   std::string normalFromBlock;  // normal shape again after a block cursor
   std::string beep;
-  std::string leaveAltScreen;  // terminfo rmcup, empty where there is none
-  int colours = 0;             // tigetnum("colors"), 0 when the terminal has none
-  bool utf8 = true;            // glyphs as UTF-8, else ASCII look-alikes
-  // The terminal gives glyphs of ambiguous width two cells: those get their
-  // ASCII look-alikes, so that every row keeps its 80 cells.
-  bool wideAmbiguous = false;
+  // As the profile says; made again once the terminal has answered the glyph
+  // question.
+  bool utf8 = true, wideAmbiguous = false, repNonAscii = false;
   // The pen of each DOS attribute, and the codes that turn its parts on.
   TermPen pens[256];
   std::string fgCode[16], bgCode[8], boldCode, blinkCode, revCode;
@@ -52,9 +48,9 @@ struct PaintCodes {
       repTailBy[kScreenCols + 1];
 };
 
-// The codes of the terminal type loaded by setupterm. False with a one-line
-// reason when that terminal cannot place the cursor.
-bool LoadPaintCodes(PaintCodes& codes, bool utf8, std::string& error);
+// The codes for the terminal the profile describes; made again when the
+// profile learns more (the answer to the glyph question).
+void LoadPaintCodes(PaintCodes& codes, const TerminalProfile& profile);
 
 // What the terminal shows, as far as it is known.
 struct PaintState {
@@ -88,12 +84,10 @@ std::string CursorTo(const PaintCodes& codes, int col, int row);
 // their repeat), asked at the cursor: a line glyph, a repeat of it twice,
 // then the cursor position request. Each answer gives another column.
 std::string GlyphQuestion(const PaintCodes& codes);
-// Takes the column of the answer into codes; true when glyphs of ambiguous
-// width turned out two cells wide.
-bool TakeGlyphAnswer(PaintCodes& codes, int col);
-// A string capability of the terminal type loaded, without padding; empty
-// when the type has none.
-std::string TerminfoString(const char* name);
+// Takes the column of the answer into the profile (the codes are then made
+// again from it); true when glyphs of ambiguous width turned out two cells
+// wide.
+bool TakeGlyphAnswer(TerminalProfile& profile, int col);
 // A parameterised string of the terminal type (cap, as TerminfoString gives
 // it) with two numbers, as tiparm formats it; empty for an empty cap.
 std::string FormatCap(const std::string& cap, int a, int b);

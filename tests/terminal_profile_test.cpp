@@ -1,0 +1,68 @@
+#include "platform/console/terminal_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kNames[] = {"NO_COLOR", "STY", "KESTRAVO_MOUSE", "SSH_CONNECTION", "SSH_TTY"};
+
+// The variables the profile reads, as they were, put back at the end.
+struct SavedEnvironment {
+  std::vector<std::pair<std::string, std::string>> set;
+  SavedEnvironment() {
+    for (const char* name : kNames)
+      if (const char* v = std::getenv(name)) set.push_back({name, v});
+  }
+  ~SavedEnvironment() {
+    for (const char* name : kNames) unsetenv(name);
+    for (const auto& [name, value] : set) setenv(name.c_str(), value.c_str(), 1);
+  }
+};
+
+}  // namespace
+
+// Each quirk the environment brings, and whether mouse reporting goes on
+// with it where the terminal type sends mouse reports: an empty value says
+// nothing, and the user's word on the mouse goes over GNU screen's rule.
+TEST(TerminalProfile, EnvironmentGivesEachQuirk) {
+  SavedEnvironment saved;
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> env;
+    bool noColour, insideScreen, remote, mouse;
+  } cases[] = {
+      {{}, false, false, false, true},
+      {{{"NO_COLOR", "1"}}, true, false, false, true},
+      {{{"NO_COLOR", ""}}, false, false, false, true},
+      {{{"STY", "4242.pts-3.host"}}, false, true, false, false},
+      {{{"STY", ""}}, false, false, false, true},
+      {{{"STY", "4242.pts-3.host"}, {"KESTRAVO_MOUSE", "on"}}, false, true, false, true},
+      {{{"STY", "4242.pts-3.host"}, {"KESTRAVO_MOUSE", "1"}}, false, true, false, true},
+      {{{"STY", "4242.pts-3.host"}, {"KESTRAVO_MOUSE", "yes"}}, false, true, false, false},
+      {{{"KESTRAVO_MOUSE", "off"}}, false, false, false, false},
+      {{{"KESTRAVO_MOUSE", "0"}}, false, false, false, false},
+      {{{"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}}, false, false, true, true},
+      {{{"SSH_TTY", "/dev/pts/3"}}, false, false, true, true},
+      {{{"SSH_TTY", ""}, {"SSH_CONNECTION", ""}}, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : kNames) unsetenv(name);
+    std::string what;
+    for (const auto& [name, value] : c.env) {
+      setenv(name, value, 1);
+      what += std::string(name) + "=" + value + " ";
+    }
+    TerminalProfile profile;
+    ReadTerminalEnvironment(profile);
+    EXPECT_EQ(profile.noColour, c.noColour) << what;
+    EXPECT_EQ(profile.insideScreen, c.insideScreen) << what;
+    EXPECT_EQ(profile.remote, c.remote) << what;
+    profile.caps.kmous = "\x1b[M";
+    EXPECT_EQ(MouseWanted(profile), c.mouse) << what;
+    profile.caps.kmous.clear();
+    EXPECT_FALSE(MouseWanted(profile)) << what << "without mouse reports";
+  }
+}
