@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/dos/host_names.h"
+#include "platform/dos/search.h"
 #include "test_support.h"
 
 TEST(Status, DateText) {

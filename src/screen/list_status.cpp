@@ -1,7 +1,7 @@
 #include "screen/list_status.h"
 
 #include "platform/console/console.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/machine.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/status.h"

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/dos/search.h"
+
 namespace {
 
 const char* const kWeekdays[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
