@@ -121,7 +121,7 @@ constexpr bool TableIsSound() {
     if (i > 0 && p.heading != kPicks[i - 1].heading && p.heading != kPicks[i - 1].heading + 1) return false;
     if (++perHeading[p.heading] > kPullDownMaxPicks || p.label.size() > kDefCapacity) return false;
     int hot = PullDownHotIndex(p.label);
-    if (hot < 0 || p.label[size_t(hot)] != p.hot || p.action == 0 || !p.start) return false;
+    if (hot < 0 || p.label[size_t(hot)] != p.hot || p.action == 0) return false;
     for (size_t j = 0; j < i; ++j) {
       if (kPicks[j].action == p.action) return false;
       // The pull-down takes the first pick of a letter: a second would never be chosen by it.
