@@ -19,6 +19,7 @@
 
 #include "data/config.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/search.h"
 #include "platform/dos/host_names.h"
 #include "test_dir.h"
 

@@ -1,4 +1,5 @@
 #include "platform/dos/dos.h"
+#include "platform/dos/search.h"
 #include "platform/dos/host_names.h"
 
 #include <unistd.h>

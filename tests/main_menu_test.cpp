@@ -1,8 +1,11 @@
 #include "app/main_menu.h"
 
+#include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "delete_support.h"
 #include "platform/kits/pulldown.h"
 #include "platform/video/video.h"
 #include "screen/status.h"
@@ -31,10 +34,24 @@ class MainMenuTest : public LauncherTest {
     MainMenuFault.clear();
     seen.clear();
     PullDownHelp = RecordScreen;
+    const char* comspec = std::getenv("COMSPEC");
+    hadComspec_ = comspec != nullptr;
+    oldComspec_ = comspec ? comspec : "";
+  }
+  void TearDown() override {
+    if (hadComspec_)
+      setenv("COMSPEC", oldComspec_.c_str(), 1);
+    else
+      unsetenv("COMSPEC");
+    LauncherTest::TearDown();
   }
   void Script(const std::vector<InputEvent>& events) {
     for (const InputEvent& e : events) console.queue.push_back(e);
   }
+
+ private:
+  bool hadComspec_ = false;
+  std::string oldComspec_;
 };
 
 TEST_F(MainMenuTest, ChoicesGiveTheirActionCodes) {
@@ -62,6 +79,95 @@ TEST_F(MainMenuTest, ChoicesGiveTheirActionCodes) {
     EXPECT_EQ(Video.shape, CursorShape::Normal) << c.what;
   }
   EXPECT_TRUE(MainMenuFault.empty());
+}
+
+// Every pick, chosen by its hot letter under its heading, gives its own code
+// and starts its own function: each case sees what only that function shows
+// or does. The kind is what a mode keeping the user to the lists goes by.
+TEST_F(MainMenuTest, EveryPickByItsHotLetterStartsItsFunction) {
+  WriteFile("KESTRAVO.DBF", Bytes(std::vector<MenuItemRec>{Item("A")}));
+  WriteFile("PALUDINE.DBF", Bytes(std::vector<LinkRec>{Link("A.TXT")}));
+  MakeDir("bin");
+  setenv("PATH", Host("bin").c_str(), 1);  // no MORVETH.COM, no QUIBLOR.EXE
+  MakeScript("bin/shell", "echo ran >> '" + Host("shell.txt") + "'\n");
+  setenv("COMSPEC", Host("bin/shell").c_str(), 1);
+  const std::string help = " I am unable to find MORVETH.COM ";
+  using enum PickKind;
+  struct Case {
+    char heading, letter;
+    uint16_t action;
+    PickKind kind;
+    std::string shows;              // on the screen while it runs; empty: nothing of its own
+    std::vector<InputEvent> leave;  // what ends it
+  } cases[] = {
+      {'K', 'R', 2, Use, " RUN MENU ", {K(Key::Esc)}},
+      {'K', 'S', 3, Change, " Create MENU Item ", {K(Key::Esc)}},
+      {'K', 'E', 4, Change, " EDIT MENU ", {K(Key::Esc)}},
+      {'K', 'D', 5, Change, " DELETE MENU ", {K(Key::Esc)}},
+      {'K', 'B', 6, Use, "Kestravo is still active!", {Ch('x')}},
+      {'K', 'O', 7, System, "", {}},  // the shell leaves shell.txt
+      {'K', 'H', 8, Use, help, {K(Key::Enter)}},
+      {'K', 'Q', 9, Use, "", {}},
+      {'S', 'R', 11, Use, " RUN LINK ", {K(Key::Esc)}},
+      {'S', 'S', 12, Change, " LINK UTILITY ", {K(Key::Esc)}},
+      {'S', 'E', 13, Change, " EDIT LINK ", {K(Key::Esc)}},
+      {'S', 'D', 14, Change, " DELETE LINK ", {K(Key::Esc)}},
+      {'S', 'W', 15, System, " Enter A DOS Command or Press \"ESC\" ", {K(Key::Esc)}},
+      {'S', 'C', 16, Change, " KESTRAVO CUSTOMISATION ", {K(Key::Esc)}},
+      {'S', 'F', 17, System, " I am quite unable to locate QUIBLOR.EXE ", {K(Key::Enter)}},
+      {'S', 'H', 18, Use, help, {K(Key::Enter)}},
+      {'S', 'Q', 19, Use, "", {}},
+  };
+  EXPECT_EQ(MainMenuPicks().size(), std::size(cases));
+  std::string shown;
+  console.beforeEvent = [&] { shown += ScreenDump(); };
+  for (const Case& c : cases) {
+    std::string what = std::string(1, c.heading) + " " + c.letter;
+    // From the menu bar: Esc folds the open pull-down, the letters open the heading and choose.
+    std::vector<InputEvent> choose = {K(Key::Esc), Ch(c.heading), Ch(char(c.letter | 0x20))};
+    Script(choose);
+    ASSERT_EQ(PullMainMenu(), c.action) << what;
+    const MainMenuPick* pick = MainMenuPickOf(c.action);
+    ASSERT_NE(pick, nullptr) << what;
+    EXPECT_EQ(pick->heading, c.heading == 'K' ? 1 : 2) << what;
+    EXPECT_EQ(pick->hot, c.letter) << what;
+    EXPECT_EQ(pick->kind, c.kind) << what;
+
+    QuitRequested = false;
+    shown.clear();
+    Script(choose);
+    Script(c.leave);
+    MainMenuScreen();
+    EXPECT_TRUE(console.queue.empty()) << what;
+    EXPECT_EQ(FrameDepth, 0) << what;
+    EXPECT_NE(shown.find(c.shows), std::string::npos) << what << "\n" << shown;
+    EXPECT_EQ(QuitRequested, c.letter == 'Q') << what;
+    EXPECT_EQ(Exists("shell.txt") ? ReadFile("shell.txt") : "", c.letter == 'O' ? "ran\n" : "") << what;
+    std::remove(Host("shell.txt").c_str());
+  }
+  EXPECT_EQ(MainMenuPickOf(0), nullptr);  // Esc on the bar: the quit of the loop, no pick's
+  EXPECT_EQ(MainMenuPickOf(10), nullptr);
+}
+
+// What the pull-down is given, entry by entry: its headings, picks and end
+// mark, and the rest of the 60 entries empty.
+TEST_F(MainMenuTest, TheDefinitionHandedToThePullDown) {
+  const std::vector<std::string> expected = {
+      "\\ Kestravo Main Menu    ", " Run    [Menu Item]     ",
+      " Setup  [New Menu]      ",  " Edit   [Menu Item]     ",
+      " Delete [Menu Item]     ",  " Blank  [The Screen]    ",
+      " OS     [Shell to DOS]  ",  " Help   [Load MORVETH]  ",
+      " Quit   [Return to DOS] ",  "\\Special Functions ",
+      " Run    [LINKED File]   ",  " Setup  [New LINK]      ",
+      " Edit   [Linked Item]   ",  " Delete [Linked Item]   ",
+      " Window [DOS Command]   ",  " Change [Configuration] ",
+      " Filer  [File Manager]  ",  " Help   [Load MORVETH]  ",
+      " Quit   [Return to DOS] ",  "\\\\",
+  };
+  for (auto& d : MainMenuDef) d = "stale";
+  BuildMainMenu();
+  for (size_t i = 0; i < std::size(MainMenuDef); ++i)
+    EXPECT_EQ(MainMenuDef[i].str(), i < expected.size() ? expected[i] : "") << i;
 }
 
 TEST_F(MainMenuTest, LayoutAndColours) {

@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/search.h"
 #include "platform/video/video.h"
 #include "screen/window.h"
 #include "state/globals.h"

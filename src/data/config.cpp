@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/search.h"
 #include "platform/dos/files.h"
 
 void ReadConfiguration() {

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/search.h"
 
 // The name as given, then in the per-user directory, then in the
 // launcher's directory, then along PATH. fullName gets the name it was found

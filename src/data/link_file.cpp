@@ -5,6 +5,7 @@
 
 #include "data/record_file.h"
 #include "platform/dos/dos.h"
+#include "platform/dos/search.h"
 #include "state/globals.h"
 
 static_assert(std::is_trivially_copyable_v<LinkRec>, "records are read and written as bytes");

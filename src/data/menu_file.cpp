@@ -4,7 +4,7 @@
 #include <type_traits>
 
 #include "data/record_file.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/search.h"
 #include "state/globals.h"
 
 static_assert(std::is_trivially_copyable_v<MenuItemRec>, "records are read and written as bytes");

@@ -2,7 +2,7 @@
 
 #include "data/file_search.h"
 #include "platform/console/console.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/machine.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/window.h"

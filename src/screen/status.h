@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/machine.h"
 
 // "Friday 05-03-1993"
 std::string MakeDateText();

@@ -9,7 +9,7 @@
 #include "companions/morveth/help_document.h"
 #include "companions/morveth/pager.h"
 #include "platform/console/terminal_console.h"
-#include "platform/dos/dos.h"
+#include "platform/dos/search.h"
 #include "platform/text/text.h"
 #include "platform/video/video.h"
 

@@ -1,19 +1,15 @@
 #include "platform/dos/dos.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <vector>
 
 #include "platform/dos/host_names.h"
+#include "platform/dos/host_paths.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -22,13 +18,6 @@ std::string mountRoot = "/";
 // A current directory that has gone is still where the launcher stands; the
 // name it had is what it is shown by, and changing back to it fails.
 std::string lastKnownDosDir = "C:\\";
-std::string launcherDirOverride;
-bool launcherDirSet = false;
-
-std::string Join(const std::string& dir, const std::string& name) {
-  if (!dir.empty() && dir.back() == '/') return dir + name;
-  return dir + "/" + name;
-}
 
 bool IsExecutableFile(const std::string& host) {
   struct stat st;
@@ -48,8 +37,20 @@ bool HostCwd(std::string& cwd) {
   return true;
 }
 
-// An absolute host path without doubled slashes, "." or ".." (taken lexically),
-// and without a trailing slash except for the root itself.
+// True when the normalised host path lies on drive C:.
+bool InsideMount(const std::string& host) {
+  if (mountRoot == "/") return true;
+  return host.compare(0, mountRoot.size(), mountRoot) == 0 &&
+         (host.size() == mountRoot.size() || host[mountRoot.size()] == '/');
+}
+
+}  // namespace
+
+std::string JoinHostPath(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '/') return dir + name;
+  return dir + "/" + name;
+}
+
 std::string NormalHostPath(const std::string& path) {
   // Most paths (PATH entries, getcwd) are normal already.
   bool normal = path.size() > 1 && path[0] == '/' && path.back() != '/';
@@ -76,16 +77,6 @@ std::string NormalHostPath(const std::string& path) {
   return out.empty() ? std::string("/") : out;
 }
 
-// True when the normalised host path lies on drive C:.
-bool InsideMount(const std::string& host) {
-  if (mountRoot == "/") return true;
-  return host.compare(0, mountRoot.size(), mountRoot) == 0 &&
-         (host.size() == mountRoot.size() || host[mountRoot.size()] == '/');
-}
-
-// The host directory DOS sees as current: outside the mount that is C:\ itself,
-// so relative names agree with what CurrentDosDir reports. False when the
-// current directory has gone: nothing stands in for it.
 bool DosCwd(std::string& dir) {
   std::string cwd;
   if (!HostCwd(cwd)) return false;
@@ -93,8 +84,6 @@ bool DosCwd(std::string& dir) {
   dir = InsideMount(cwd) ? cwd : mountRoot;
   return true;
 }
-
-}  // namespace
 
 int DosErrorFromErrno(int e) {
   static const struct {
@@ -148,13 +137,13 @@ std::string LowerAscii(std::string s) {
 // base, then parts [from, size) as spell() writes each.
 template <typename Spell>
 std::string HostPathOf(std::string base, const std::vector<PathPart>& parts, size_t from, Spell spell) {
-  for (size_t i = from; i < parts.size(); ++i) base = Join(base, spell(parts[i].dos));
+  for (size_t i = from; i < parts.size(); ++i) base = JoinHostPath(base, spell(parts[i].dos));
   return base;
 }
 
 std::string HostPrefix(const std::vector<PathPart>& parts, size_t count) {
   std::string host = mountRoot;
-  for (size_t i = 0; i < count; ++i) host = Join(host, parts[i].host);
+  for (size_t i = 0; i < count; ++i) host = JoinHostPath(host, parts[i].host);
   return host;
 }
 
@@ -198,7 +187,7 @@ bool PickInDirectory(const DirectoryNames& names, const std::string& dir, const 
   std::vector<HostName> matches = NamesMatching(names, UpperCase(dos));
   const HostName* m = PickName(matches, dos, blind);
   if (m) {
-    r.host = Join(dir, m->name);
+    r.host = JoinHostPath(dir, m->name);
     r.type = TypeOfName(*m);
     if (r.type == 0) r.type = LstatType(r.host);
     return true;
@@ -207,10 +196,10 @@ bool PickInDirectory(const DirectoryNames& names, const std::string& dir, const 
   std::vector<HostName> programs = NamesMatching(names, UpperCase(*stem));
   std::vector<HostName> executable;
   for (const HostName& p : programs)
-    if (IsExecutableFile(Join(dir, p.name))) executable.push_back(p);
+    if (IsExecutableFile(JoinHostPath(dir, p.name))) executable.push_back(p);
   m = PickName(executable, *stem, blind);
   if (!m) return false;
-  r.host = Join(dir, m->name);
+  r.host = JoinHostPath(dir, m->name);
   r.type = S_IFREG;
   return true;
 }
@@ -228,7 +217,7 @@ bool FindNameIn(const std::string& dir, const std::string& dos, const std::strin
   std::string asGiven = Cp437ToUtf8(dos), inLower = Cp437ToUtf8(LowerAscii(dos));
   for (const std::string* name : {&asGiven, &inLower}) {
     if (name == &inLower && inLower == asGiven) break;
-    r.host = Join(dir, *name);
+    r.host = JoinHostPath(dir, *name);
     if ((r.type = LstatType(r.host)) != 0) return true;
   }
   if (!stem) return false;
@@ -236,7 +225,7 @@ bool FindNameIn(const std::string& dir, const std::string& dos, const std::strin
   inLower = Cp437ToUtf8(LowerAscii(*stem));
   for (const std::string* name : {&asGiven, &inLower}) {
     if (name == &inLower && inLower == asGiven) break;
-    r.host = Join(dir, *name);
+    r.host = JoinHostPath(dir, *name);
     r.type = S_IFREG;
     if (IsExecutableFile(r.host)) return true;
   }
@@ -327,7 +316,7 @@ bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
     size_t spelled = size_t(KnownHostSpelling(upperDos, spelt));
     if (spelled > from) {
       from = spelled;
-      base = Join(mountRoot, spelt);
+      base = JoinHostPath(mountRoot, spelt);
     }
   }
   // A trailing slash, except on the root, which has one.
@@ -397,7 +386,7 @@ bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
       host = found.host;
       type = found.type;
     } else {
-      host = Join(host, Cp437ToUtf8(dos));
+      host = JoinHostPath(host, Cp437ToUtf8(dos));
       type = 0;
     }
     if (!last && blind) names = type != 0 ? ListDirectory(host, spare) : nullptr;
@@ -505,7 +494,7 @@ Found OnlyFileBeginning(const DirectoryNames& names, const std::string& dir, con
     std::string upper = UpperCase(Utf8ToCp437(n.name));
     if (upper.size() < prefix.size() + suffix.size() || !upper.ends_with(suffix)) continue;
     struct stat st;
-    std::string host = Join(dir, n.name);
+    std::string host = JoinHostPath(dir, n.name);
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (executable && access(host.c_str(), X_OK) != 0) continue;
     if (found == Found::One) return Found::Several;
@@ -550,193 +539,13 @@ bool IsPlainFileAsSpelled(std::string_view dosPath) { return TypeOf(dosPath, fal
 
 bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFDIR; }
 
-namespace {
-
-// The place of a host directory. One code page 437 cannot spell is looked
-// for by its DOS form, as the file would be opened later.
-SearchPlace PlaceAt(const std::string& host) {
-  SearchPlace place{HostToDos(host), host};
-  if (Cp437ToUtf8(Utf8ToCp437(host)) != host) place.host.clear();
-  return place;
-}
-
-}  // namespace
-
-const std::vector<SearchPlace>& PathPlaces() {
-  static std::vector<SearchPlace> places;
-  const char* v = std::getenv("PATH");
-  std::string value = v ? v : "";
-  // Asked for at every file search: the last answer holds while PATH, the
-  // current directory (for relative entries) and the spellings stay.
-  static std::string lastValue, lastCwd, lastHome;
-  static uint64_t lastGeneration = ~uint64_t(0);
-  bool relative = false;  // an entry not starting with '/'
-  for (size_t i = 0; i < value.size() && !relative; ++i)
-    relative = (i == 0 || value[i - 1] == ':') && value[i] != '/' && value[i] != ':';
-  std::string cwd;
-  bool placed = !relative || DosCwd(cwd);  // relative entries lead nowhere when it has gone
-  // "~" pieces go by HOME, which then counts as well.
-  const char* homeVar = relative ? std::getenv("HOME") : nullptr;
-  std::string home = homeVar ? homeVar : "";
-  if (value == lastValue && cwd == lastCwd && home == lastHome && lastGeneration == HostSpellingGeneration())
-    return places;
-  places.clear();
-  size_t start = 0;
-  while (start < value.size()) {
-    size_t end = std::min(value.find(':', start), value.size());
-    std::string piece = value.substr(start, end - start);
-    start = end + 1;
-    if (piece.empty()) continue;
-    // "~/bin" as shells take it in PATH: the home directory's.
-    if ((piece == "~" || piece.starts_with("~/")) && home.starts_with('/')) piece = home + piece.substr(1);
-    if (piece[0] != '/' && !placed) continue;
-    SearchPlace place = PlaceAt(NormalHostPath(piece[0] == '/' ? piece : Join(cwd, piece)));
-    if (!place.dos.empty()) places.push_back(place);
-  }
-  // Repeats by sorting the places' order by their host spelling: equal ones
-  // side by side, the first named kept.
-  std::vector<uint32_t> order(places.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
-  std::sort(order.begin(), order.end(), [](uint32_t a, uint32_t b) {
-    int c = places[a].host.compare(places[b].host);
-    return c != 0 ? c < 0 : a < b;
-  });
-  for (size_t i = 1; i < order.size(); ++i) {
-    const SearchPlace& before = places[order[i - 1]];
-    SearchPlace& place = places[order[i]];
-    place.repeat = !place.host.empty() && place.host == before.host;
-  }
-  lastValue = value;
-  lastCwd = cwd;
-  lastHome = home;
-  lastGeneration = HostSpellingGeneration();
-  return places;
-}
-
-std::string NameInPlace(const std::string& placeDos, std::string_view name) {
-  std::string out = placeDos;
-  if (!out.empty() && out.back() != '\\' && out.back() != ':') out += '\\';
-  return out.append(name);
-}
-
-bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName) {
-  fullName = NameInPlace(place.dos, name);
-  bool oneName = !place.host.empty() && !name.empty() && name != "." && name != ".." &&
-                 name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
-  if (!oneName) return IsPlainFileAsSpelled(fullName);
-  // The place's host directory is known: no need to resolve its DOS form.
+bool IsPlainFileInHostDir(const std::string& hostDir, std::string_view name) {
   std::string dos(name);
   std::string stem = dos.size() > 4 ? dos.substr(0, dos.size() - 4) : std::string();
   bool program = EndsWithProgramExt(UpperCase(dos));
   Resolved r;
   bool known = false;
-  return FindNameIn(place.host, dos, program ? &stem : nullptr, false, known, r) &&
-         FollowedType(r) == S_IFREG;
+  return FindNameIn(hostDir, dos, program ? &stem : nullptr, false, known, r) && FollowedType(r) == S_IFREG;
 }
 
-SearchPlace PerUserPlace() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
-  std::string dir;
-  if (config && config[0] == '/')
-    dir = config;  // a relative one is to be ignored
-  else if (home && home[0] == '/')
-    dir = std::string(home) + "/.config";
-  else
-    return SearchPlace{};
-  dir = NormalHostPath(dir + "/kestravo");
-  struct stat st;
-  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SearchPlace{};
-  return PlaceAt(dir);
-}
-
-std::string DosEnv(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v) return std::string();
-  if (std::string_view(name) != "PATH") return Utf8ToCp437(v);
-  std::string out;
-  for (const SearchPlace& place : PathPlaces()) out += (out.empty() ? "" : ";") + place.dos;
-  return out;
-}
-
-std::string ExecutableHostDir() {
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
-  if (n <= 0 || size_t(n) >= sizeof buf) return std::string();  // none, or cut short
-  std::string exe(buf, size_t(n));
-  size_t slash = exe.find_last_of('/');
-  return slash == 0 ? std::string("/") : exe.substr(0, slash);
-}
-
-std::vector<SearchPlace> LauncherPlaces() {
-  std::vector<SearchPlace> places;
-  if (launcherDirSet) {
-    if (launcherDirOverride.empty()) return places;
-    places.push_back(SearchPlace{launcherDirOverride, std::string()});
-    std::string dos = launcherDirOverride;
-    while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
-    size_t cut = dos.find_last_of('\\');
-    if (cut != std::string::npos && dos.size() > 3) {
-      std::string priv = dos.substr(0, cut + 1) + "LIB\\KESTRAVO";
-      // As spelled, like every place searched: no directory is read for it.
-      if (TypeOf(priv, false) == S_IFDIR) places.push_back(SearchPlace{priv, std::string()});
-    }
-    return places;
-  }
-  // The executable does not move: its places are looked for once.
-  static const std::vector<std::string> hosts = [] {
-    std::vector<std::string> found;
-    std::string dir = ExecutableHostDir();
-    if (dir.empty()) return found;
-    found.push_back(dir);
-    size_t cut = dir.find_last_of('/');
-    if (cut == std::string::npos || dir == "/") return found;
-    std::string priv = dir.substr(0, cut) + "/lib/kestravo";
-    struct stat st;
-    if (stat(priv.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) found.push_back(priv);
-    return found;
-  }();
-  for (const std::string& host : hosts) {
-    std::string dos = HostToDos(host);
-    if (!dos.empty()) places.push_back(SearchPlace{dos, host});
-  }
-  return places;
-}
-
-void SetLauncherDir(const std::string& dosDir) {
-  launcherDirOverride = dosDir;
-  launcherDirSet = true;
-}
-
-DosDate LocalDate() {
-  time_t now = time(nullptr);
-  struct tm t;
-  if (!localtime_r(&now, &t)) return DosDate{4, 1970, 1, 1};
-  return DosDate{t.tm_wday, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday};
-}
-
-uint32_t FreeMemoryKb() {
-  unsigned long kb = 0;
-  bool found = false;
-  // MemAvailable is the third line: one read of the file's start finds it.
-  int fd = open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    char text[512];
-    ssize_t n = read(fd, text, sizeof text - 1);
-    close(fd);  // read only: nothing to lose
-    // Only whole lines: a number cut at the end of the read would be wrong.
-    char* line = text;
-    for (char* end;
-         !found && n > 0 && (end = static_cast<char*>(std::memchr(line, '\n', size_t(text + n - line))));
-         line = end + 1) {
-      *end = '\0';
-      found = std::sscanf(line, "MemAvailable: %lu kB", &kb) == 1;
-    }
-  }
-  if (!found) {
-    // Without /proc (or on old kernels): the free pages.
-    long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
-    if (pages > 0 && size > 0) kb = (unsigned long)pages * ((unsigned long)size / 1024ul);
-  }
-  return uint32_t(kb > 0xFFFFFFFFul ? 0xFFFFFFFFul : kb);
-}
+bool IsDirectoryAsSpelled(std::string_view dosPath) { return TypeOf(dosPath, false) == S_IFDIR; }

@@ -1,11 +1,10 @@
 // The DOS world on the host file system: drive C: mounted on a host directory,
-// DOS paths resolved case-insensitively, the current directory, environment,
-// date and free memory. DOS texts are code page 437; host names are UTF-8.
+// DOS paths resolved case-insensitively, the current directory. Where files
+// are searched for is in search.h, the date and free memory in machine.h.
+// DOS texts are code page 437; host names are UTF-8.
 #pragma once
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace DosError {
 constexpr int None = 0;
@@ -69,39 +68,6 @@ bool IsPlainFile(std::string_view dosPath);
 bool IsPlainFileAsSpelled(std::string_view dosPath);
 bool IsDirectory(std::string_view dosPath);
 
-// A directory the file search goes through: its DOS form and its host path
-// (empty where code page 437 cannot spell it).
-struct SearchPlace {
-  std::string dos, host;
-  bool repeat = false;  // a PATH directory named before in PATH: nothing new to find there
-};
-// The PATH directories in order; empty pieces and those outside the mount left out.
-const std::vector<SearchPlace>& PathPlaces();
-// IsPlainFileAsSpelled of the name in the place, whose DOS path fullName
-// gets; for one name with no directory part that is one or two stats in the
-// host directory. A place without a host path is resolved from its DOS form.
-bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName);
-// The name in the place as that looks for it: behind a "\" unless the
-// place's DOS form ends in one or in a drive's ":".
-std::string NameInPlace(const std::string& placeDos, std::string_view name);
-
-// The user's own directory for the record and layout files:
-// $XDG_CONFIG_HOME/kestravo, else ~/.config/kestravo. Its dos is empty when
-// it does not exist (or lies off drive C:).
-SearchPlace PerUserPlace();
-
-// An environment variable in code page 437; PATH in DOS form (C:\USR\BIN;C:\BIN).
-std::string DosEnv(const char* name);
-
-// The host directory of the running executable; empty when it cannot be told.
-std::string ExecutableHostDir();
-// A test sets the launcher's directory (DOS form) in place of the executable's.
-void SetLauncherDir(const std::string& dosDir);
-// The launcher's own places: its directory, then its private directory where
-// that exists (PREFIX/lib/kestravo beside PREFIX/bin, where the installed
-// companions live). Places outside the mount are left out.
-std::vector<SearchPlace> LauncherPlaces();
-
 // A name cut to the field it was typed in may stand for a longer host name:
 // the one host file, in the place searched, whose name begins with the
 // characters that fit.
@@ -117,23 +83,3 @@ struct NameField {
 // the part before the extension. Unchanged where none or several begin so:
 // a cut name never picks one of two.
 std::string LongHostName(std::string_view dosPath, NameField field);
-
-// The file search of DOS programs: the name as given, then in the per-user
-// directory where it exists, then in the launcher's own places, then in each
-// PATH directory in order (empty pieces skipped).
-// fullName gets the name it was found under, else the name unchanged; only
-// plain files count. Nothing is opened and the current directory stays. The
-// name as given is matched without regard to case; in the places searched
-// it counts as given or in lower case, so the search costs a stat or two per
-// place and never reads a directory. With a field, a name that fills it and
-// is found nowhere is then looked for as LongHostName in the same places.
-bool SearchDosPath(std::string_view name, std::string& fullName, NameField field = {});
-
-struct DosDate {
-  int dayOfWeek;  // 0 = Sunday
-  int year, month, day;
-};
-DosDate LocalDate();
-
-// The host's available memory in kilobytes.
-uint32_t FreeMemoryKb();

@@ -1,8 +1,172 @@
+#include "platform/dos/search.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/dos.h"
+#include "platform/dos/host_names.h"
+#include "platform/dos/host_paths.h"
+#include "platform/text/text.h"
+
+namespace {
+
+std::string launcherDirOverride;
+bool launcherDirSet = false;
+
+// The place of a host directory. One code page 437 cannot spell is looked
+// for by its DOS form, as the file would be opened later.
+SearchPlace PlaceAt(const std::string& host) {
+  SearchPlace place{HostToDos(host), host};
+  if (Cp437ToUtf8(Utf8ToCp437(host)) != host) place.host.clear();
+  return place;
+}
+
+}  // namespace
+
+const std::vector<SearchPlace>& PathPlaces() {
+  static std::vector<SearchPlace> places;
+  const char* v = std::getenv("PATH");
+  std::string value = v ? v : "";
+  // Asked for at every file search: the last answer holds while PATH, the
+  // current directory (for relative entries) and the spellings stay.
+  static std::string lastValue, lastCwd, lastHome;
+  static uint64_t lastGeneration = ~uint64_t(0);
+  bool relative = false;  // an entry not starting with '/'
+  for (size_t i = 0; i < value.size() && !relative; ++i)
+    relative = (i == 0 || value[i - 1] == ':') && value[i] != '/' && value[i] != ':';
+  std::string cwd;
+  bool placed = !relative || DosCwd(cwd);  // relative entries lead nowhere when it has gone
+  // "~" pieces go by HOME, which then counts as well.
+  const char* homeVar = relative ? std::getenv("HOME") : nullptr;
+  std::string home = homeVar ? homeVar : "";
+  if (value == lastValue && cwd == lastCwd && home == lastHome && lastGeneration == HostSpellingGeneration())
+    return places;
+  places.clear();
+  size_t start = 0;
+  while (start < value.size()) {
+    size_t end = std::min(value.find(':', start), value.size());
+    std::string piece = value.substr(start, end - start);
+    start = end + 1;
+    if (piece.empty()) continue;
+    // "~/bin" as shells take it in PATH: the home directory's.
+    if ((piece == "~" || piece.starts_with("~/")) && home.starts_with('/')) piece = home + piece.substr(1);
+    if (piece[0] != '/' && !placed) continue;
+    SearchPlace place = PlaceAt(NormalHostPath(piece[0] == '/' ? piece : JoinHostPath(cwd, piece)));
+    if (!place.dos.empty()) places.push_back(place);
+  }
+  // Repeats by sorting the places' order by their host spelling: equal ones
+  // side by side, the first named kept.
+  std::vector<uint32_t> order(places.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+  std::sort(order.begin(), order.end(), [](uint32_t a, uint32_t b) {
+    int c = places[a].host.compare(places[b].host);
+    return c != 0 ? c < 0 : a < b;
+  });
+  for (size_t i = 1; i < order.size(); ++i) {
+    const SearchPlace& before = places[order[i - 1]];
+    SearchPlace& place = places[order[i]];
+    place.repeat = !place.host.empty() && place.host == before.host;
+  }
+  lastValue = value;
+  lastCwd = cwd;
+  lastHome = home;
+  lastGeneration = HostSpellingGeneration();
+  return places;
+}
+
+std::string NameInPlace(const std::string& placeDos, std::string_view name) {
+  std::string out = placeDos;
+  if (!out.empty() && out.back() != '\\' && out.back() != ':') out += '\\';
+  return out.append(name);
+}
+
+bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName) {
+  fullName = NameInPlace(place.dos, name);
+  bool oneName = !place.host.empty() && !name.empty() && name != "." && name != ".." &&
+                 name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+  if (!oneName) return IsPlainFileAsSpelled(fullName);
+  // The place's host directory is known: no need to resolve its DOS form.
+  return IsPlainFileInHostDir(place.host, name);
+}
+
+SearchPlace PerUserPlace() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  std::string dir;
+  if (config && config[0] == '/')
+    dir = config;  // a relative one is to be ignored
+  else if (home && home[0] == '/')
+    dir = std::string(home) + "/.config";
+  else
+    return SearchPlace{};
+  dir = NormalHostPath(dir + "/kestravo");
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SearchPlace{};
+  return PlaceAt(dir);
+}
+
+std::string DosEnv(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v) return std::string();
+  if (std::string_view(name) != "PATH") return Utf8ToCp437(v);
+  std::string out;
+  for (const SearchPlace& place : PathPlaces()) out += (out.empty() ? "" : ";") + place.dos;
+  return out;
+}
+
+std::string ExecutableHostDir() {
+  char buf[4096];
+  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf);
+  if (n <= 0 || size_t(n) >= sizeof buf) return std::string();  // none, or cut short
+  std::string exe(buf, size_t(n));
+  size_t slash = exe.find_last_of('/');
+  return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+std::vector<SearchPlace> LauncherPlaces() {
+  std::vector<SearchPlace> places;
+  if (launcherDirSet) {
+    if (launcherDirOverride.empty()) return places;
+    places.push_back(SearchPlace{launcherDirOverride, std::string()});
+    std::string dos = launcherDirOverride;
+    while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
+    size_t cut = dos.find_last_of('\\');
+    if (cut != std::string::npos && dos.size() > 3) {
+      std::string priv = dos.substr(0, cut + 1) + "LIB\\KESTRAVO";
+      // As spelled, like every place searched: no directory is read for it.
+      if (IsDirectoryAsSpelled(priv)) places.push_back(SearchPlace{priv, std::string()});
+    }
+    return places;
+  }
+  // The executable does not move: its places are looked for once.
+  static const std::vector<std::string> hosts = [] {
+    std::vector<std::string> found;
+    std::string dir = ExecutableHostDir();
+    if (dir.empty()) return found;
+    found.push_back(dir);
+    size_t cut = dir.find_last_of('/');
+    if (cut == std::string::npos || dir == "/") return found;
+    std::string priv = dir.substr(0, cut) + "/lib/kestravo";
+    struct stat st;
+    if (stat(priv.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) found.push_back(priv);
+    return found;
+  }();
+  for (const std::string& host : hosts) {
+    std::string dos = HostToDos(host);
+    if (!dos.empty()) places.push_back(SearchPlace{dos, host});
+  }
+  return places;
+}
+
+void SetLauncherDir(const std::string& dosDir) {
+  launcherDirOverride = dosDir;
+  launcherDirSet = true;
+}
 
 bool SearchDosPath(std::string_view name, std::string& fullName, NameField field) {
   std::string given(name.substr(0, 89));

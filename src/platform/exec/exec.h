@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/exec/child_end.h"
+
 // Settings of the swap-and-execute facility. Kept as set; on Linux they choose nothing.
 struct SwapSettings {
   bool UseEms = true;
@@ -66,13 +68,7 @@ std::vector<std::string> SplitWords(std::string_view text, bool* openAtEnd = nul
 // for it and for the child.
 int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view swapFile);
 int16_t RunDirect(const CommandLine& line, bool viaProcessor);
-// How the last child that was started ended: its exit status, or the signal
-// that ended it; both 0 when it ended well (or nothing was started).
-struct ChildEnd {
-  int status = 0;
-  int signal = 0;
-};
-ChildEnd LastChildEnd();
+// How the child ended: LastChildEnd (child_end.h).
 // A line given to the command processor as typed, in the shell's own syntax:
 // COMSPEC (when it names a program, else /bin/sh) -c line. 0 when it ran.
 // The command window uses RunShellLineFollowingDir below.

@@ -24,7 +24,7 @@
 #include "platform/console/console.h"
 #include "platform/console/terminal_modes.h"
 #include "platform/dos/dos.h"
-#include "platform/exec/exec.h"
+#include "platform/exec/child_end.h"
 
 extern char** environ;
 

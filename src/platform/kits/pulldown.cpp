@@ -36,12 +36,7 @@ struct Menu {
 Entry MakeEntry(std::string_view text) {
   Entry e;
   e.text = text;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] >= 'A' && text[i] <= 'Z') {
-      e.hot = int(i);
-      break;
-    }
-  }
+  e.hot = PullDownHotIndex(text);
   return e;
 }
 

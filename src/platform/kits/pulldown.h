@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/text/text.h"
 
@@ -37,6 +38,14 @@ enum PullDownError : int {
   PullDownTooWide,          // the bar goes past column 80
   PullDownTooLow,           // a pull-down would go past row 25
 };
+
+// Where the hot letter of a heading or pick text stands: its first capital
+// A-Z; -1 when it has none. The key that chooses the entry.
+constexpr int PullDownHotIndex(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] >= 'A' && text[i] <= 'Z') return int(i);
+  return -1;
+}
 
 // The text for one of the codes above, for the user.
 std::string PullDownErrorText(int error);
