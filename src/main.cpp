@@ -2,17 +2,21 @@
 #include <cstdio>
 
 #include "app/linux_options.h"
+#include "app/restricted_mode.h"
 #include "app/startup.h"
 #include "platform/console/terminal_console.h"
 #include "state/globals.h"
 
 int main(int argc, char** argv) {
-  int answered = AnswerLinuxOptions(argc, argv, stdout, stderr);
+  int answered = RestrictedStart(argc, argv)
+                     ? PrepareRestrictedSession(argc, argv, BuiltInRestrictedPlaces(), stdout, stderr)
+                     : AnswerLinuxOptions(argc, argv, stdout, stderr);
   if (answered >= 0) return answered;
   std::string error;
   Console* console = OpenTerminalConsole(error);
   if (!console) {
     std::fprintf(stderr, "kestravo: %s\n", error.c_str());
+    RestrictedStartFailed(error);
     return 1;
   }
   SetConsole(console);
@@ -20,5 +24,6 @@ int main(int argc, char** argv) {
   int code = MainLoop();
   CloseTerminalConsole();
   if (!MainMenuFault.empty()) std::fprintf(stderr, "kestravo: %s\n", MainMenuFault.c_str());
+  EndRestrictedSession(code);
   return code;
 }

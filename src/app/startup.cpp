@@ -2,6 +2,7 @@
 
 #include "app/hot_keys.h"
 #include "app/main_menu.h"
+#include "app/restricted_mode.h"
 #include "data/config.h"
 #include "launch/run_linked_file.h"
 #include "launch/run_menu_item.h"
@@ -50,6 +51,7 @@ std::vector<std::string> DosArguments(int argc, char** argv) {
 
 void StartUp(const std::vector<std::string>& arguments) {
   ResetGlobals();
+  ApplyRestrictedSession();
   PickKit.mouse = TheConsole().MousePresent();
   StartVideoMode = Video.mode;
   HomeDir = CurrentDirText();
@@ -82,6 +84,7 @@ void StartUp(const std::vector<std::string>& arguments) {
       SwapDir = dir;
     }
   }
+  PlaceSystemMenuFiles();
   AddFormUserKey(Key::F2);
   AddFormUserKey(Key::AltS);
   FormKit.mouse = TheConsole().MousePresent();

@@ -9,7 +9,10 @@
 
 void ReadConfiguration() {
   std::string name;
-  if (!SearchDosPath(kConfigFileName, name)) return;  // only a plain file is found
+  // Restricted mode's layout lies beside its menu, and only there.
+  std::string wanted = SystemMenuDir.empty() ? std::string(kConfigFileName)
+                                             : DosPathJoin(SystemMenuDir.view(), kConfigFileName);
+  if (!SearchDosPath(wanted, name)) return;  // only a plain file is found
   DosFile f;
   // Anything but a regular file (a FIFO, a device) reads as missing.
   if (OpenDosFile(name, false, f) != 0) return;

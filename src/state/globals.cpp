@@ -17,6 +17,7 @@ bool DeleteDone;
 bool QuitRequested;
 int16_t LastRunResult;
 bool RestrictedMode;
+Text<80> SystemMenuDir;
 
 uint8_t TitleAttr;
 uint8_t PromptAttr;

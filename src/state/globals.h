@@ -31,6 +31,9 @@ extern int16_t LastRunResult;
 // The launcher serves as an account's whole login: a system menu, nothing
 // that leaves it, every run logged (app/restricted_mode.*).
 extern bool RestrictedMode;
+// Restricted mode's menu directory in DOS form, where the record files and
+// the layout come from; empty in normal mode.
+extern Text<80> SystemMenuDir;
 
 // Colour scheme, chosen once from the display type.
 extern uint8_t TitleAttr;

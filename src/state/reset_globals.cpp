@@ -1,5 +1,6 @@
 #include "platform/console/console.h"
 #include "platform/dos/files.h"
+#include "platform/dos/restricted_search.h"
 #include "platform/exec/exec.h"
 #include "platform/kits/entry_form.h"
 #include "platform/kits/line_editor.h"
@@ -20,6 +21,7 @@ void ResetGlobals() {
   ListDone = DeleteDone = QuitRequested = false;
   LastRunResult = 0;
   RestrictedMode = false;
+  SystemMenuDir = "";
   // The colour column until start-up has asked the display.
   TitleAttr = 0x4F;
   PromptAttr = 0x1B;
@@ -47,4 +49,6 @@ void ResetGlobals() {
   PullDownHelp = nullptr;
   BeepHook = ConsoleBeep;
   FileFaults = FileFaultSeam{};
+  UnsealDosFiles();
+  LiftFileSearchRestriction();
 }

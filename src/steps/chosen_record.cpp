@@ -9,11 +9,16 @@
 #include "screen/picklist.h"
 #include "screen/window.h"
 #include "state/globals.h"
+#include "steps/session_record.h"
 
 namespace {
 
 bool ReadChosen(std::string_view file, uint16_t n, MenuItemRec& rec) { return ReadMenuItem(file, n, rec); }
 bool ReadChosen(std::string_view file, uint16_t n, LinkRec& rec) { return ReadLink(file, n, rec); }
+
+// What the list showed of the record.
+std::string_view RecordTitle(const MenuItemRec& rec) { return rec.Title.view(); }
+std::string_view RecordTitle(const LinkRec& rec) { return rec.DocumentName.view(); }
 
 bool IsLinkList(PickList list) {
   return list == PickList::RunLink || list == PickList::EditLink || list == PickList::DeleteLink;
@@ -36,7 +41,10 @@ Chosen TakeChosenRecord(std::string_view file, int chosen, Rec& rec, const Passw
   PasswordCheck check = CheckPassword(rec.Password.view(), ask.keep, &typed);
   if (ask.intoEntered) EnteredPassword = typed;
   if (check == PasswordCheck::Abandoned) return Chosen::Abandoned;
-  if (check == PasswordCheck::Refused) return Chosen::Refused;
+  if (check == PasswordCheck::Refused) {
+    NoteWrongPassword(RecordTitle(rec));
+    return Chosen::Refused;
+  }
   return Chosen::Ready;
 }
 

@@ -13,10 +13,12 @@
 #include "screen/boxes.h"
 #include "screen/window.h"
 #include "state/globals.h"
+#include "steps/session_record.h"
 
 void RunCommand(const RunRequest& request) {
   PickKit.mouse = false;
   bool swapped = !NoSwap;
+  NoteRunStart(request);
   if (NoSwap) {
     LastRunResult = RunDirect(request.line, true);
   } else {
@@ -27,6 +29,7 @@ void RunCommand(const RunRequest& request) {
     MessageBox(" Swap Failure! ", request.fallbackNote);
     LastRunResult = RunDirect(request.line, true);
   }
+  NoteRunEnd(LastRunResult);
   if (LastRunResult != 0) {
     PaintBackdrop();
     MessageBox(" ERROR! ", request.failureText);
@@ -90,6 +93,7 @@ std::string FailedRunText(std::string_view program, const ChildEnd& end) {
 }
 
 void ClearScreenForRun(std::string_view name) {
+  NoteRunTitle(name);
   SetTextColor(kLightGrey);
   ClearWindow();
   FastWriteAt(30, 1, name, TitleAttr);

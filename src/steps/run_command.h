@@ -35,7 +35,8 @@ std::string FailedRunText(std::string_view program, const ChildEnd& end);
 std::string FilePart(std::string_view name);
 
 // The screen a run leaves its program: the window cleared in light grey and
-// the name of what runs on row 1 from column 30, in the title colour.
+// the name of what runs on row 1 from column 30, in the title colour. That
+// name is also the run's title in a restricted session's log.
 void ClearScreenForRun(std::string_view name);
 
 constexpr std::string_view kPausePrompt = " *** Press any Key to Return to KESTRAVO *** ";

@@ -66,6 +66,8 @@ ModesState M;
 // The ending signal that came while a child had the terminal.
 volatile sig_atomic_t endSignal = 0;
 
+void (*volatile endingNote)(int) = nullptr;
+
 // A stack overflow must still be able to restore the terminal.
 alignas(16) char altStackMemory[64 * 1024];
 
@@ -167,6 +169,7 @@ void OnEndingSignal(int sig) {
     M.active = 0;
     RestoreForExit();
   }
+  if (void (*note)(int) = endingNote) note(sig);
   // The handler was reset to the default on entry: let this signal through
   // alone, and it ends the process the way it would have.
   MaskOne(SIG_UNBLOCK, sig);
@@ -318,6 +321,8 @@ void OnEndSignal(int s) { endSignal = s; }
 void OnChildSignal(int) {}  // only wakes the wait
 
 }  // namespace
+
+void SetEndingSignalNote(void (*note)(int signal)) { endingNote = note; }
 
 int64_t MonotonicMs() {
   timespec ts;

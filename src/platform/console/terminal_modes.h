@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <string>
 
+// Called by the handler of a signal that ends the launcher, before it ends
+// (restricted mode logs the session's end so); must be async-signal-safe.
+void SetEndingSignalNote(void (*note)(int signal));
+
 // The monotonic clock in milliseconds.
 int64_t MonotonicMs();
 

@@ -7,12 +7,19 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/trusted_path.h"
+#include "platform/log/session_log.h"
+#include "platform/text/text.h"
 
 namespace {
 
@@ -60,12 +67,89 @@ bool Faulted(FileOp op) {
   return true;
 }
 
+struct Seal {
+  bool on = false;
+  int fd = -1;
+  std::string dosDir;  // upper case, no trailing backslash
+  uid_t owner = 0;
+};
+Seal seal;
+
+// The host name, inside the sealed directory, of the DOS name's last part;
+// false when the name does not lie directly in that directory. The name as
+// given, else in lower case, else the first that matches in any case.
+bool SealedName(std::string_view dosName, std::string& hostName) {
+  std::string form = DosPathForm(dosName);
+  size_t cut = form.find_last_of('\\');
+  if (cut == std::string::npos || cut + 1 == form.size() || UpperCase(form.substr(0, cut)) != seal.dosDir)
+    return false;
+  std::string dos = form.substr(cut + 1), lower = dos;
+  for (char& c : lower)
+    if (c >= 'A' && c <= 'Z') c = char(c + 32);
+  struct stat st;
+  for (const std::string& spelled : {dos, lower}) {
+    hostName = Cp437ToUtf8(spelled);
+    if (fstatat(seal.fd, hostName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return true;
+  }
+  hostName = Cp437ToUtf8(dos);
+  int fd = openat(seal.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* d = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!d) {
+    if (fd >= 0) close(fd);  // only read
+    return true;
+  }
+  std::vector<std::string> matches;
+  std::string upper = UpperCase(dos);
+  while (dirent* e = readdir(d)) {
+    std::string cp = Utf8ToCp437(e->d_name);
+    if (UpperCase(cp) == upper && Cp437ToUtf8(cp) == e->d_name) matches.push_back(e->d_name);
+  }
+  closedir(d);  // only read
+  std::sort(matches.begin(), matches.end());
+  if (!matches.empty()) hostName = matches.front();
+  return true;
+}
+
+int OpenSealed(std::string_view dosName, bool forWriting, DosFile& file, std::string& why) {
+  std::string host;
+  if (forWriting || !SealedName(dosName, host)) {
+    why = Cp437ToUtf8(dosName) + " is not a file of the menu directory";
+    return DosError::AccessDenied;
+  }
+  int fd = OpenTrustedFile(seal.fd, host, seal.owner, why);
+  if (fd < 0) return errno == ENOENT && why.empty() ? DosError::FileNotFound : DosError::AccessDenied;
+  file.fd = fd;
+  return DosError::None;
+}
+
 }  // namespace
 
 FileFaultSeam FileFaults;
 
+void SealDosFiles(int dirFd, const std::string& dosDir, uid_t owner) {
+  std::string dir = UpperCase(DosPathForm(dosDir));
+  while (dir.size() > 3 && dir.back() == '\\') dir.pop_back();
+  seal = Seal{true, dirFd, dir, owner};
+}
+
+void UnsealDosFiles() { seal = Seal{}; }
+
+int CheckSealedDosFile(std::string_view dosName, std::string& why) {
+  why.clear();
+  DosFile f;
+  int err = OpenSealed(dosName, false, f, why);
+  (void)CloseDosFile(f);  // only read
+  return err;
+}
+
 int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file) {
   file.fd = -1;
+  if (seal.on) {
+    std::string why;
+    int err = OpenSealed(dosName, forWriting, file, why);
+    if (!why.empty()) SessionLogHost("file refused: " + why);
+    return err;
+  }
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
   return OpenPlain(host, forWriting ? O_RDWR : O_RDONLY, file);
@@ -73,6 +157,7 @@ int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file) {
 
 int CreateDosFile(std::string_view dosName, DosFile& file) {
   file.fd = -1;
+  if (seal.on) return DosError::AccessDenied;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
   // Emptied only once it is known to be a regular file: O_TRUNC on the open
@@ -128,6 +213,7 @@ bool CloseDosFile(DosFile& file) {
 }
 
 int EraseDosFile(std::string_view dosName) {
+  if (seal.on) return DosError::AccessDenied;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
   return unlink(host.c_str()) == 0 ? DosError::None : DosErrorFromErrno(errno);
@@ -164,6 +250,7 @@ bool FlushHostDirOf(const std::string& host) {
 }  // namespace
 
 int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
+  if (seal.on) return DosError::AccessDenied;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
   // Through a symbolic link: the file it names is the one replaced.
@@ -198,6 +285,7 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
 }
 
 int RenameDosFile(std::string_view from, std::string_view to) {
+  if (seal.on) return DosError::AccessDenied;
   std::string a, b;
   if (!DosToHost(from, a) || !DosToHost(to, b)) return DosError::DriveNotReady;
   if (Faulted(FileOp::Rename)) return DosError::AccessDenied;
@@ -206,6 +294,7 @@ int RenameDosFile(std::string_view from, std::string_view to) {
 
 int OpenOrCreateDosFile(std::string_view dosName, DosFile& file) {
   file.fd = -1;
+  if (seal.on) return DosError::AccessDenied;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
   return OpenPlain(host, O_RDWR | O_CREAT, file);
@@ -230,6 +319,11 @@ bool LockDosFile(DosFile& file, bool exclusive) {
 bool DosFileStillNamed(DosFile& file, std::string_view dosName) {
   std::string host;
   struct stat open, named;
+  if (seal.on) {
+    return file.fd >= 0 && SealedName(dosName, host) && fstat(file.fd, &open) == 0 &&
+           fstatat(seal.fd, host.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+  }
   return file.fd >= 0 && DosToHost(dosName, host) && fstat(file.fd, &open) == 0 &&
          stat(host.c_str(), &named) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -273,6 +367,7 @@ bool FlushDosDirOf(std::string_view dosName) {
 
 int LockDosDirOf(std::string_view dosName, DosFile& dir) {
   dir.fd = -1;
+  if (seal.on) return DosError::AccessDenied;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
   int fd = open(HostDirOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -285,6 +380,7 @@ int LockDosDirOf(std::string_view dosName, DosFile& dir) {
 
 int CreateFreshDosFile(std::string_view dosName, DosFile& file) {
   file.fd = -1;
+  if (seal.on) return DosError::AccessDenied;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
   // unlink never follows a link, and takes nothing a process holds open from it.

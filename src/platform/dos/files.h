@@ -1,6 +1,8 @@
 // Record-file input and output on DOS names. Every call reports failure;
 // nothing here shows a message.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -71,6 +73,19 @@ int LockDosDirOf(std::string_view dosName, DosFile& dir);
 // O_CREAT|O_EXCL|O_NOFOLLOW. Should the name be taken again in between, the
 // create fails and nothing of what took it is touched. 0 or a DOS error.
 int CreateFreshDosFile(std::string_view dosName, DosFile& file);
+
+// Restricted mode's menu directory, held open (dirFd, its DOS form dosDir).
+// Once sealed, files open only for reading, and only a single name directly
+// inside that directory, through dirFd without following a link, and only a
+// regular file that root or owner alone may write (trusted_path.h): nothing
+// re-resolves the directory's path. Every other open, and every create,
+// erase, rename and replace, is refused (access denied). dirFd stays the
+// caller's.
+void SealDosFiles(int dirFd, const std::string& dosDir, uid_t owner);
+void UnsealDosFiles();
+// The sealed directory's file of that DOS name, as OpenDosFile would take
+// it: 0 when it passes, 2 when there is none, else a DOS error with why set.
+int CheckSealedDosFile(std::string_view dosName, std::string& why);
 
 // Test seam: makes the at-th call (from 1) of one operation fail as the disk
 // would, or stops the process (SIGSTOP) just before it so that a test can

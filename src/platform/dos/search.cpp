@@ -11,6 +11,7 @@
 
 #include "platform/dos/host_names.h"
 #include "platform/dos/host_paths.h"
+#include "platform/dos/restricted_search.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -95,6 +96,7 @@ bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::st
 }
 
 SearchPlace PerUserPlace() {
+  if (FileSearchRestricted()) return SearchPlace{};
   const char* config = std::getenv("XDG_CONFIG_HOME");
   const char* home = std::getenv("HOME");
   std::string dir;
@@ -169,6 +171,7 @@ void SetLauncherDir(const std::string& dosDir) {
 }
 
 bool SearchDosPath(std::string_view name, std::string& fullName, NameField field) {
+  if (FileSearchRestricted()) return RestrictedSearchDosPath(name, fullName, field);
   std::string given(name.substr(0, 89));
   fullName = given;
   if (given.empty()) return false;

@@ -185,6 +185,7 @@ int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
   // Both sides set the group, so that it exists whichever runs first; the
   // launcher's call fails harmlessly once the child has started the program.
   if (pid > 0) setpgid(pid, pid);
+  if (pid > 0) lastEnd.pid = int(pid);
   // Only with our end of the pipe closed does a started program read as end of file.
   bool pipeUsable = close(errorPipe[1]) == 0;
   int readEnd = errorPipe[0];
