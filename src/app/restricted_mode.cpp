@@ -1,5 +1,7 @@
 #include "app/restricted_mode.h"
 
+#include <fcntl.h>
+#include <linux/close_range.h>
 #include <pwd.h>
 #include <sys/auxv.h>
 #include <sys/stat.h>
@@ -84,6 +86,15 @@ int Refuse(std::FILE* err, const std::string& message, const std::string& log) {
   return 1;
 }
 
+// What started the launcher may have left descriptors open: none of them
+// reaches the menu's programs.
+void KeepDescriptorsFromChildren() {
+  if (close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+  long max = sysconf(_SC_OPEN_MAX);
+  for (int fd = 3; fd < (max > 0 && max < 65536 ? max : 65536); ++fd)
+    if (int flags = fcntl(fd, F_GETFD); flags >= 0) (void)fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+
 std::string EnvValue(const char* name) {
   const char* v = std::getenv(name);
   return v ? v : "";
@@ -153,6 +164,7 @@ RestrictedArguments CheckRestrictedArguments(int argc, char** argv) {
 
 int PrepareRestrictedSession(int argc, char** argv, const RestrictedPlaces& places, std::FILE* out,
                              std::FILE* err) {
+  KeepDescriptorsFromChildren();
   OpenSessionLog();
   uid_t uid = getuid();
   const struct passwd* found = getpwuid(uid);

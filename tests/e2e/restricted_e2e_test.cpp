@@ -357,6 +357,46 @@ TEST_F(RestrictedE2E, AMenuPlaceOthersCouldChangeStopsTheStart) {
   }
 }
 
+// The files are read through the directory held since the start: a menu
+// turned into a link, or made writable by others, later on is refused too.
+TEST_F(RestrictedE2E, AMenuChangedAfterTheStartIsRefusedToo) {
+  Item(Path("planted.dbf"), {"Title=PLANTED", "ProgramName=TRUE", "ProgramExt=EXE", "ProgramPath=C:\\BIN"});
+  const std::string menu = Path("menu/KESTRAVO.DBF");
+  const struct {
+    std::string name, reason;
+    std::function<void()> change;
+  } changes[] = {
+      {"a link", "KESTRAVO.DBF is a symbolic link",
+       [&] {
+         ASSERT_EQ(unlink(menu.c_str()), 0);
+         ASSERT_EQ(symlink(Path("planted.dbf").c_str(), menu.c_str()), 0);
+       }},
+      {"writable by others", "KESTRAVO.DBF may be written by group or others",
+       [&] { ASSERT_EQ(chmod(menu.c_str(), 0666), 0); }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    (void)unlink(menu.c_str());
+    Item(menu, {"Title=SYSTEM ITEM", "ProgramName=TRUE", "ProgramExt=EXE", "ProgramPath=C:\\BIN"});
+    PtySession s;
+    Start(s, "-kestravo");
+    ASSERT_TRUE(ListUp(s)) << s.output;
+    ASSERT_TRUE(Has(ScreenDump(s), "SYSTEM ITEM")) << ScreenDump(s);
+    c.change();
+    size_t mark = log_->Lines().size();
+    SendBytes(s, TermKey::Esc);
+    ASSERT_TRUE(WaitUntil(s, [&] { return Has(ScreenDump(s), "Kestravo Main Menu"); })) << ScreenDump(s);
+    WaitForQuiet(s);
+    SendBytes(s, TermKey::Enter);  // Run [Menu Item]: the list read anew
+    ASSERT_TRUE(WaitUntil(s, [&] { return Has(ScreenDump(s), "No Menu Item"); })) << ScreenDump(s);
+    EXPECT_FALSE(Has(ScreenDump(s), "PLANTED")) << ScreenDump(s);
+    EXPECT_NE(log_->WaitFor({"file refused: " + c.reason}, 10000, mark), "") << log_->All();
+    WaitForQuiet(s);
+    SendBytes(s, TermKey::Enter);
+    Quit(s);
+  }
+}
+
 // The menu's programs read their settings in the home: a home the account
 // owns or can write, or one below a directory it can write, stops the start.
 TEST_F(RestrictedE2E, AHomeTheAccountCouldChangeStopsTheStart) {
@@ -507,7 +547,8 @@ TEST_F(RestrictedE2E, ProgramsComeFromTrustedPlacesOnly) {
 // The launcher's and its children's environment is built: read back by a
 // probe run as a menu item. COMSPEC is ignored (a .BAT runs under /bin/sh),
 // nothing of the loader's, the shell refuses; each dropped name is logged,
-// never its value.
+// never its value. No descriptor beyond the standard three is passed on,
+// not even one the launcher was given.
 TEST_F(RestrictedE2E, TheChildGetsTheBuiltEnvironment) {
   TempAccount account("en", Path("home"), "/bin/sh");
   ASSERT_TRUE(account.made()) << account.error();
@@ -548,7 +589,7 @@ TEST_F(RestrictedE2E, TheChildGetsTheBuiltEnvironment) {
     if (name.starts_with("SSH_") || name.starts_with("LC_")) given.insert(given.begin(), name);
   }
   PtySession s;
-  Start(s, "-kestravo", {}, {"--user", account.name()}, given);
+  Start(s, "-kestravo", {}, {"--user", account.name(), "--leak-fd", "/etc/passwd"}, given);
   ASSERT_TRUE(ListUp(s)) << s.output;
   Choose(s, 0);
   ASSERT_TRUE(WaitUntil(s, [&] { return FileExists(Path("marks/env.txt")); }));
@@ -559,10 +600,13 @@ TEST_F(RestrictedE2E, TheChildGetsTheBuiltEnvironment) {
   Quit(s);
   EXPECT_FALSE(FileExists(Path("marks/comspec"))) << "COMSPEC ran the .BAT";
 
-  std::vector<std::string> got;
+  std::vector<std::string> got, descriptors;
   std::string text = ReadWholeFile(Path("marks/env.txt"));
   for (size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos; at = nl + 1)
-    got.push_back(text.substr(at, nl - at));
+    (text.compare(at, 3, "fd ") == 0 ? descriptors : got).push_back(text.substr(at, nl - at));
+  // Neither the menu directory held open, nor the log, nor what the
+  // launcher itself was started with reaches the program.
+  EXPECT_EQ(descriptors, std::vector<std::string>{}) << text;
   std::vector<std::string> expected = {
       "HOME=" + Path("home"),
       "USER=" + account.name(),

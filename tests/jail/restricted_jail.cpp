@@ -7,7 +7,8 @@
 //
 //   restricted_jail --scratch DIR [--menu DIR | --menu-link DIR | --menu-absent]
 //                   [--menu-parent-mode OCTAL] [--log SOCKET] [--user NAME]
-//                   [--cwd DIR] -- PROGRAM ARGV0 [ARGS...]
+//                   [--cwd DIR] [--leak-fd FILE] -- PROGRAM ARGV0 [ARGS...]
+// --leak-fd leaves FILE open for the program, as a careless parent would.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -106,7 +107,7 @@ void MakeRoomFor(const std::string& path, const std::string& scratch) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scratch, menu, menuLink, logSocket, user, cwd;
+  std::string scratch, menu, menuLink, logSocket, user, cwd, leak;
   bool menuAbsent = false;
   long parentMode = -1;
   int i = 1;
@@ -136,6 +137,8 @@ int main(int argc, char** argv) {
       user = value();
     else if (a == "--cwd")
       cwd = value();
+    else if (a == "--leak-fd")
+      leak = value();
     else {
       errno = EINVAL;
       Fail("unknown option " + a);
@@ -173,6 +176,7 @@ int main(int argc, char** argv) {
       Fail("becoming " + user);
   }
   if (!cwd.empty() && chdir(cwd.c_str()) != 0) Fail("chdir " + cwd);
+  if (!leak.empty() && open(leak.c_str(), O_RDONLY) < 0) Fail("open " + leak);
   std::vector<char*> args(argv + i + 2, argv + argc);  // ARGV0 and the arguments
   args.push_back(nullptr);
   execv(argv[i + 1], args.data());
