@@ -111,6 +111,8 @@ TEST(RestrictedMode, OnForALoginShellOrTheOption) {
     // The test's own account has no shell that is this test program.
     EXPECT_EQ(RestrictedStart(int(c.argv.size()), argv.data()), c.on) << c.argv[0];
   }
+  char* none[] = {nullptr};
+  EXPECT_TRUE(RestrictedStart(0, none));
 }
 
 TEST(RestrictedEnvironment, BuiltFromThePasswordDatabaseAndTheSystem) {

@@ -112,7 +112,8 @@ const RestrictedPlaces& BuiltInRestrictedPlaces() {
 }
 
 bool RestrictedStart(int argc, char** argv) {
-  if (argc > 0 && argv[0] && argv[0][0] == '-') return true;
+  // No program name at all is no start a shell or a login makes: the safe side.
+  if (argc < 1 || !argv[0] || argv[0][0] == '-') return true;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--restricted") == 0) return true;
   return ShellIsThisExecutable(argc > 0 ? argv[0] : nullptr);

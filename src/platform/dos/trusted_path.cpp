@@ -65,9 +65,12 @@ int Readable(int fd) {
   return rd;
 }
 
-// One directory below dirFd, opened without following a link and checked.
-int OpenCheckedDir(int dirFd, const std::string& name, const std::string& shown, uid_t owner, bool sticky,
-                   std::string& why) {
+// One entry of dirFd, opened with O_PATH without following a link, and
+// checked: a directory (parents may be sticky) or a regular file, that root or
+// owner alone may change. The descriptor and st; -1 otherwise, with why empty
+// and errno ENOENT when there is nothing of that name.
+int LookAt(int dirFd, const std::string& name, const std::string& shown, bool directory, uid_t owner,
+           bool sticky, struct stat& st, std::string& why) {
   int fd = openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
@@ -75,14 +78,15 @@ int OpenCheckedDir(int dirFd, const std::string& name, const std::string& shown,
     errno = e;
     return -1;
   }
-  struct stat st;
   std::string reason;
   if (fstat(fd, &st) != 0)
     why = shown + ": " + std::strerror(errno);
   else if (S_ISLNK(st.st_mode))
     why = shown + " is a symbolic link";
-  else if (!S_ISDIR(st.st_mode))
+  else if (directory && !S_ISDIR(st.st_mode))
     why = shown + " is not a directory";
+  else if (!directory && !S_ISREG(st.st_mode))
+    why = shown + " is not a regular file";
   else if (!WritableOnlyBy(st, owner, sticky, reason))
     why = shown + " " + reason;
   else
@@ -90,6 +94,12 @@ int OpenCheckedDir(int dirFd, const std::string& name, const std::string& shown,
   close(fd);  // only looked at
   errno = EACCES;
   return -1;
+}
+
+int OpenCheckedDir(int dirFd, const std::string& name, const std::string& shown, uid_t owner, bool sticky,
+                   std::string& why) {
+  struct stat st;
+  return LookAt(dirFd, name, shown, true, owner, sticky, st, why);
 }
 
 }  // namespace
@@ -170,25 +180,11 @@ int OpenTrustedFile(int dirFd, const std::string& name, uid_t owner, std::string
     return -1;
   }
   // Looked at before it is opened: opening a device or a FIFO can do things.
-  int path = openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
-  if (path < 0) {
-    int e = errno;
-    if (e != ENOENT) why = name + ": " + std::strerror(e);
-    errno = e;
-    return -1;
-  }
   struct stat seen, opened;
-  std::string reason;
-  int fd = -1;
-  if (fstat(path, &seen) != 0)
-    why = name + ": " + std::strerror(errno);
-  else if (S_ISLNK(seen.st_mode))
-    why = name + " is a symbolic link";
-  else if (!S_ISREG(seen.st_mode))
-    why = name + " is not a regular file";
-  else if (!WritableOnlyBy(seen, owner, false, reason))
-    why = name + " " + reason;
-  else if ((fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) < 0)
+  int path = LookAt(dirFd, name, name, false, owner, false, seen, why);
+  if (path < 0) return -1;
+  int fd = openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0)
     why = name + ": " + std::strerror(errno);
   else if (fstat(fd, &opened) != 0 || opened.st_dev != seen.st_dev || opened.st_ino != seen.st_ino)
     why = name + " changed while it was opened";
