@@ -12,6 +12,8 @@
 #include "app/restricted_env.h"
 #include "app/restricted_mode.h"
 #include "app/system_menu.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 #include "platform/log/session_log.h"
 #include "test_dir.h"
 #include "test_support.h"
@@ -279,6 +281,35 @@ TEST_F(SystemMenuTest, TheFirstOfTheAccountsGroupsWithADirectory) {
     EXPECT_NE(why.find(std::string("group ") + group), std::string::npos) << why;
     EXPECT_EQ(menu.fd, -1);
   }
+}
+
+TEST_F(SystemMenuTest, ItsFilesAreCheckedAsTheSessionWillOpenThem) {
+  MakeDir("ETC");
+  WriteFile("ETC/KESTRAVO.DBF", "");
+  WriteFile("ETC/OPEN.DBF", "", 0666);
+  ASSERT_EQ(symlink(Host("ETC/KESTRAVO.DBF").c_str(), Host("ETC/linked.dbf").c_str()), 0);
+  SystemMenu menu;
+  std::string why;
+  ASSERT_TRUE(OpenSystemMenu(Host("ETC"), {}, geteuid(), menu, why)) << why;
+  const struct {
+    std::vector<std::string> names;
+    std::string why;  // empty: they pass
+  } cases[] = {
+      {{"KESTRAVO.DBF", "PALUDINE.DBF", "KESTRAVO.CFG"}, ""},  // missing ones mean the defaults
+      {{"KESTRAVO.DBF", "OPEN.DBF"}, "OPEN.DBF may be written by group or others"},
+      {{"LINKED.DBF"}, "linked.dbf is a symbolic link"},
+      {{std::string(72, 'A')}, ""},
+      {{std::string(73, 'A')}, "is too long"},  // C:\ETC\ and the name: more than 79
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CheckSystemMenuFiles(menu, c.names, geteuid(), why), c.why.empty()) << c.names.back() << why;
+    EXPECT_NE(why.find(c.why), std::string::npos) << why;
+  }
+  // The check leaves the files unsealed: start-up seals them once the globals are set.
+  DosFile f;
+  EXPECT_EQ(OpenOrCreateDosFile("C:\\NEW.DBF", f), DosError::None);
+  EXPECT_TRUE(CloseDosFile(f));
+  CloseSystemMenu(menu);
 }
 
 TEST(LogQuoted, NoValueMakesALineOrAFieldOfItsOwn) {

@@ -212,27 +212,14 @@ int PrepareRestrictedSession(int argc, char** argv, const RestrictedPlaces& plac
   SystemMenu menu;
   if (!OpenSystemMenu(places.systemDir, AccountGroups(user.c_str(), primary), owner, menu, why))
     return Refuse(err, why, why);
-  // Every file the session will read is checked now, through the hold.
-  SealDosFiles(menu.fd, menu.dosDir, owner);
-  std::string menuFile = args.menuFile.empty() ? std::string("KESTRAVO.DBF") : args.menuFile;
-  std::string linkFile = args.linkFile.empty() ? std::string("PALUDINE.DBF") : args.linkFile;
-  for (const std::string& name : {menuFile, linkFile, std::string("KESTRAVO.CFG")}) {
-    std::string dos = DosPathJoin(menu.dosDir, name);
-    if (dos.size() > decltype(MenuFileName)::capacity) {
-      UnsealDosFiles();
-      CloseSystemMenu(menu);
-      return Refuse(err, "the menu file's name " + Cp437ToUtf8(dos) + " is too long",
-                    "menu file name too long");
-    }
-    int e = CheckSealedDosFile(dos, why);
-    if (e != DosError::None && e != DosError::FileNotFound) {
-      UnsealDosFiles();
-      why = "a file of the menu directory " + menu.hostDir + " cannot be used: " + why;
-      CloseSystemMenu(menu);
-      return Refuse(err, why, why);
-    }
+  // Every file the session will read is checked now, as it will be opened.
+  std::vector<std::string> files = {args.menuFile.empty() ? std::string("KESTRAVO.DBF") : args.menuFile,
+                                    args.linkFile.empty() ? std::string("PALUDINE.DBF") : args.linkFile,
+                                    "KESTRAVO.CFG"};
+  if (!CheckSystemMenuFiles(menu, files, owner, why)) {
+    CloseSystemMenu(menu);
+    return Refuse(err, why, why);
   }
-  UnsealDosFiles();  // start-up seals again, once the globals are set
 
   session.prepared = true;
   session.menu = menu;

@@ -11,7 +11,10 @@
 #include <cstring>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/files.h"
 #include "platform/dos/trusted_path.h"
+#include "platform/text/text.h"
+#include "state/globals.h"
 
 std::vector<gid_t> AccountGroupIds(const char* user, gid_t primary) {
   std::vector<gid_t> ids(64);
@@ -79,6 +82,29 @@ bool OpenSystemMenu(const std::string& systemDir, const std::vector<std::string>
     return false;
   }
   return true;
+}
+
+bool CheckSystemMenuFiles(const SystemMenu& menu, const std::vector<std::string>& names, uid_t owner,
+                          std::string& why) {
+  // Checked as the session will open them, sealed to the hold.
+  SealDosFiles(menu.fd, menu.dosDir, owner);
+  bool ok = true;
+  for (const std::string& name : names) {
+    std::string dos = DosPathJoin(menu.dosDir, name);
+    if (dos.size() > decltype(MenuFileName)::capacity) {
+      why = "the menu file's name " + Cp437ToUtf8(dos) + " is too long";
+      ok = false;
+      break;
+    }
+    int e = CheckSealedDosFile(dos, why);
+    if (e != DosError::None && e != DosError::FileNotFound) {
+      why = "a file of the menu directory " + menu.hostDir + " cannot be used: " + why;
+      ok = false;
+      break;
+    }
+  }
+  UnsealDosFiles();
+  return ok;
 }
 
 bool HomeHoldsNoSettingsOfTheAccount(const std::string& home, uid_t uid, const std::vector<gid_t>& groups,

@@ -27,6 +27,12 @@ std::vector<gid_t> AccountGroupIds(const char* user, gid_t primary);
 bool OpenSystemMenu(const std::string& systemDir, const std::vector<std::string>& groups, uid_t owner,
                     SystemMenu& menu, std::string& why);
 void CloseSystemMenu(SystemMenu& menu);
+// The files of the menu a session reads (its bare names), each checked
+// through the directory held: missing is fine, otherwise a regular file no
+// one else may change, and its DOS name must fit what the launcher holds.
+// False with a reason otherwise.
+bool CheckSystemMenuFiles(const SystemMenu& menu, const std::vector<std::string>& names, uid_t owner,
+                          std::string& why);
 
 // The account's home, for its programs read their settings there: neither it
 // nor a directory above it may be the account's own or writable by it

@@ -55,8 +55,9 @@ class RestrictedE2E : public ::testing::Test {
   void MarkingProgram(const std::string& path, const std::string& mark, mode_t mode = 0755) {
     ASSERT_TRUE(WriteFileMode(path, "#!/bin/sh\necho $$ > " + Path("marks/" + mark) + "\n", mode)) << path;
   }
-  void Item(const std::string& file, const std::vector<std::string>& fields) {
-    std::string error = AddRecord(file, fields);
+  void Item(const std::string& file, const std::vector<std::string>& fields,
+            const std::string& kind = "menu") {
+    std::string error = AddRecord(file, fields, kind);
     ASSERT_TRUE(error.empty()) << error;
   }
 
@@ -83,8 +84,8 @@ class RestrictedE2E : public ::testing::Test {
     ASSERT_TRUE(StartProgram(s, o, error)) << error;
   }
   // The first list is up and drawn whole.
-  bool ListUp(PtySession& s) {
-    return WaitUntil(s, [&] { return Has(ScreenDump(s), "RUN MENU"); }) && WaitForQuiet(s);
+  bool ListUp(PtySession& s, const std::string& header = "RUN MENU") {
+    return WaitUntil(s, [&] { return Has(ScreenDump(s), header); }) && WaitForQuiet(s);
   }
   // Esc to the main menu, Esc again: the session ends with status 0.
   void Quit(PtySession& s) {
@@ -97,12 +98,12 @@ class RestrictedE2E : public ::testing::Test {
     ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
     EXPECT_EQ(ExitCode(s), 0);
   }
-  // The item n rows below the first, chosen.
-  void Choose(PtySession& s, int n) {
+  // The item n steps after the first, chosen.
+  void Choose(PtySession& s, int n, const char* step = TermKey::Down) {
     SendBytes(s, "\x1b[H");
     WaitForQuiet(s, 50);
     for (int i = 0; i < n; ++i) {
-      SendBytes(s, TermKey::Down);
+      SendBytes(s, step);
       WaitForQuiet(s, 50);
     }
     SendBytes(s, TermKey::Enter);
@@ -541,6 +542,38 @@ TEST_F(RestrictedE2E, ProgramsComeFromTrustedPlacesOnly) {
       << log_->All();
   EXPECT_NE(log_->WaitFor({"program refused: " + Path("progs/markgrpw") + " may be written"}), "")
       << log_->All();
+  Quit(s);
+}
+
+// A link's program is looked up the same way, and runs under /bin/sh,
+// whatever COMSPEC says.
+TEST_F(RestrictedE2E, ALinksProgramComesFromTrustedPlacesToo) {
+  TempAccount account("lk", Path("home"), "/bin/sh");
+  ASSERT_TRUE(account.made()) << account.error();
+  MarkingProgram(Path("home/markcwd"), "cwd");
+  MarkingProgram(Path("progs/marktrue"), "trusted");
+  MarkingProgram(Path("progs/comspec"), "comspec");
+  ASSERT_TRUE(WriteFileMode(Path("progs/NOTES.TXT"), "notes\n", 0644));
+  Item(Path("menu/PALUDINE.DBF"),
+       {"DocumentName=A.TXT", "ProgramName=MARKCWD.EXE", "DocumentDir=" + Dos(Path("progs"))}, "link");
+  Item(Path("menu/PALUDINE.DBF"),
+       {"DocumentName=NOTES.TXT", "ProgramName=MARKTRUE.EXE", "DocumentDir=" + Dos(Path("progs")),
+        "ProgramPath=" + Dos(Path("progs"))},
+       "link");
+  PtySession s;
+  Start(s, "-kestravo", {"/2"}, {"--user", account.name()}, {"COMSPEC=" + Path("progs/comspec")});
+  ASSERT_TRUE(ListUp(s, "RUN LINK")) << s.output;
+  Choose(s, 0, TermKey::Right);
+  ASSERT_TRUE(WaitUntil(s, [&] { return Has(ScreenDump(s), "Can't find MARKCWD.EXE"); })) << ScreenDump(s);
+  WaitForQuiet(s);
+  SendBytes(s, TermKey::Enter);
+  ASSERT_TRUE(ListUp(s, "RUN LINK")) << ScreenDump(s);
+  Choose(s, 1, TermKey::Right);
+  EXPECT_TRUE(WaitUntil(s, [&] { return FileExists(Path("marks/trusted")); })) << ScreenDump(s);
+  ASSERT_TRUE(ListUp(s, "RUN LINK")) << ScreenDump(s);
+  EXPECT_FALSE(FileExists(Path("marks/cwd")));
+  EXPECT_FALSE(FileExists(Path("marks/comspec"))) << "COMSPEC ran the link";
+  EXPECT_NE(log_->WaitFor({"run ended title=\"NOTES.TXT\" pid=", " status=0"}), "") << log_->All();
   Quit(s);
 }
 

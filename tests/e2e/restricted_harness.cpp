@@ -178,8 +178,9 @@ bool TempAccount::SetShell(const std::string& shell) {
   return r.status == 0;
 }
 
-std::string AddRecord(const std::string& file, const std::vector<std::string>& fields) {
-  std::vector<std::string> argv = {KESTRAVO_RECORDS_BIN, "--kind", "menu", "add", file};
+std::string AddRecord(const std::string& file, const std::vector<std::string>& fields,
+                      const std::string& kind) {
+  std::vector<std::string> argv = {KESTRAVO_RECORDS_BIN, "--kind", kind, "add", file};
   argv.insert(argv.end(), fields.begin(), fields.end());
   PipedRun r = RunPiped(argv);
   if (r.status != 0) return "kestravo-records add " + file + ": " + r.err;

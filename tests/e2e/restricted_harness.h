@@ -87,9 +87,11 @@ class TempAccount {
   gid_t gid_ = 0;
 };
 
-// kestravo-records --kind menu add FILE FIELD=VALUE...; then the file readable by all, as
-// a system menu must be. Empty on success, else what went wrong.
-std::string AddRecord(const std::string& file, const std::vector<std::string>& fields);
+// kestravo-records --kind KIND add FILE FIELD=VALUE...; then the file
+// readable by all, as a system menu must be. Empty on success, else what
+// went wrong.
+std::string AddRecord(const std::string& file, const std::vector<std::string>& fields,
+                      const std::string& kind = "menu");
 // Writes a file whole, with that mode; false on any failure.
 bool WriteFileMode(const std::string& path, const std::string& bytes, mode_t mode);
 std::string ReadWholeFile(const std::string& path);

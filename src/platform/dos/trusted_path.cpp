@@ -65,12 +65,17 @@ int Readable(int fd) {
   return rd;
 }
 
-// One entry of dirFd, opened with O_PATH without following a link, and
-// checked: a directory (parents may be sticky) or a regular file, that root or
-// owner alone may change. The descriptor and st; -1 otherwise, with why empty
-// and errno ENOENT when there is nothing of that name.
+// One entry of dirFd (a plain name: no "/", not "." or ".."), opened with
+// O_PATH without following a link, and checked: a directory (parents may be sticky) or a regular file, that
+// root or owner alone may change. The descriptor and st; -1 otherwise, with why empty and errno ENOENT when
+// there is nothing of that name.
 int LookAt(int dirFd, const std::string& name, const std::string& shown, bool directory, uid_t owner,
            bool sticky, struct stat& st, std::string& why) {
+  if (!PlainName(name)) {
+    why = shown + " is not a plain name";
+    errno = EINVAL;
+    return -1;
+  }
   int fd = openat(dirFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     int e = errno;
@@ -163,22 +168,12 @@ int OpenTrustedDir(const std::string& hostPath, uid_t owner, std::string& why) {
 
 int OpenTrustedSubdir(int dirFd, const std::string& name, uid_t owner, std::string& why) {
   why.clear();
-  if (!PlainName(name)) {
-    why = name + " is not a plain name";
-    errno = EINVAL;
-    return -1;
-  }
   int fd = OpenCheckedDir(dirFd, name, name, owner, false, why);
   return fd < 0 ? -1 : Readable(fd);
 }
 
 int OpenTrustedFile(int dirFd, const std::string& name, uid_t owner, std::string& why) {
   why.clear();
-  if (!PlainName(name)) {
-    why = name + " is not a plain name";
-    errno = EINVAL;
-    return -1;
-  }
   // Looked at before it is opened: opening a device or a FIFO can do things.
   struct stat seen, opened;
   int path = LookAt(dirFd, name, name, false, owner, false, seen, why);
