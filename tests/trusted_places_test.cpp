@@ -155,6 +155,8 @@ TEST_F(TrustedPlaces, SealedFilesOpenOnlyFromTheHeldDirectoryAndOnlyForReading) 
       {"C:\\MENU\\LINKED.DBF", DosError::AccessDenied, ""},
       {"C:\\ELSEWHERE.DBF", DosError::AccessDenied, ""},
       {"C:\\MENU\\..\\ELSEWHERE.DBF", DosError::AccessDenied, ""},
+      {"C:\\MENU\\..", DosError::AccessDenied, ""},
+      {"C:\\MENU\\.", DosError::AccessDenied, ""},
       {"ELSEWHERE.DBF", DosError::AccessDenied, ""},
   };
   for (const auto& o : opens) {

@@ -664,9 +664,10 @@ TEST_F(RestrictedE2E, TheChildGetsTheBuiltEnvironment) {
   EXPECT_FALSE(Has(log_->All(), secret)) << "a value reached the log: " << log_->All();
 }
 
-// The log of a session: its start (terminal, SSH_CONNECTION), each run with
-// its pid and end, a wrong password (with the box only after it), and the
-// end: by Quit with the status, by a hang-up with the signal.
+// The log of a session: its start (terminal, SSH_CONNECTION and the command
+// the client asked for), each run with its pid and end, a wrong password
+// (with the box only after it), and the end: by Quit with the status, by a
+// hang-up with the signal.
 TEST_F(RestrictedE2E, TheLogHoldsTheSession) {
   ASSERT_TRUE(
       WriteFileMode(Path("progs/three"), "#!/bin/sh\necho $$ > " + Path("marks/pid") + "\nexit 3\n", 0755));
@@ -675,13 +676,15 @@ TEST_F(RestrictedE2E, TheLogHoldsTheSession) {
   Item(Path("menu/KESTRAVO.DBF"),
        {"Title=B LOCKED", "ProgramName=TRUE", "ProgramExt=EXE", "ProgramPath=C:\\BIN", "Password=SECRET"});
   PtySession s;
-  Start(s, "-kestravo", {}, {}, {"SSH_CONNECTION=203.0.113.5 50000 192.0.2.1 22"});
+  Start(s, "-kestravo", {}, {},
+        {"SSH_CONNECTION=203.0.113.5 50000 192.0.2.1 22", "SSH_ORIGINAL_COMMAND=cat /etc/shadow"});
   ASSERT_TRUE(ListUp(s)) << s.output;
   std::string start = log_->WaitFor({"session start"});
   EXPECT_TRUE(start.starts_with("<85>")) << "facility authpriv, level notice: " << start;
   EXPECT_TRUE(Has(start, " kestravo[" + std::to_string(s.program) + "]: root: session start tty=\"/dev/pts/"))
       << start;
   EXPECT_TRUE(Has(start, "ssh_connection=\"203.0.113.5 50000 192.0.2.1 22\"")) << start;
+  EXPECT_TRUE(Has(start, "ssh_original_command=\"cat /etc/shadow\"")) << start;
   EXPECT_TRUE(Has(start, "menu=\"" KESTRAVO_SYSTEM_DIR "\"")) << start;
 
   Choose(s, 0);
