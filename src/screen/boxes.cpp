@@ -1,5 +1,6 @@
 #include "screen/boxes.h"
 
+#include "platform/console/console.h"
 #include "platform/kits/kit_settings.h"
 #include "platform/kits/line_editor.h"
 #include "platform/video/video.h"
@@ -88,6 +89,7 @@ void MessageBox(std::string_view title, std::string_view text) {
 
 uint8_t QuestionBox(std::string_view title, std::string_view line1, std::string_view line2,
                     const std::bitset<256>& accepted) {
+  FlushStaleInput();
   LineEditor.mouse = true;
   BoxColours colours = CurrentBoxColours();
   std::string_view a = line1.substr(0, kMaxLine);
@@ -123,6 +125,7 @@ std::bitset<256> YesNoKeys() {
 }
 
 std::string PasswordPrompt() {
+  FlushStaleInput();
   LineEditor.mouse = true;
   BoxColours colours = CurrentBoxColours();
   OpenBox(20, kTopRow, 61, 14, " Enter Password ", colours, 15);

@@ -1,5 +1,6 @@
 // Message, question and password boxes: modal, each with a drop shadow, and
-// the screen under them restored when they return.
+// the screen under them restored when they return. A question and the
+// password prompt drop stale input first (FlushStaleInput).
 #pragma once
 #include <bitset>
 #include <cstdint>

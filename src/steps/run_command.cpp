@@ -71,6 +71,7 @@ bool ChangeBackTo(std::string_view dir) {
 
 void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr) {
   Console& c = TheConsole();
+  FlushStaleInput();  // before the prompt shows: what comes after it is the answer
   c.OverlayLine(col, row, text, attr);
   InputEvent e;
   do e = c.ReadEvent(-1);

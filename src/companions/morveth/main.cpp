@@ -1,5 +1,6 @@
 // morveth: the help viewer that ships with Kestravo, a full-screen pager over
-// its help document (or over the text file named on the command line).
+// its help document (or over the text file named on the command line, unless
+// --document-only is given).
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -38,15 +39,20 @@ int main(int argc, char** argv) {
     std::printf("morveth %s\n", KESTRAVO_VERSION);
     return 0;
   }
-  std::string path = argc > 1 ? argv[1] : FindHelpDocument(ExecutableHostDir());
-  std::string text, why, title = argc > 1 ? std::string(argv[1]) : "Kestravo help";
+  // --document-only (the launcher's restricted mode): the help document and
+  // nothing else, whatever else the command line names.
+  bool documentOnly = false;
+  for (int i = 1; i < argc; ++i) documentOnly = documentOnly || std::strcmp(argv[i], "--document-only") == 0;
+  const char* file = !documentOnly && argc > 1 ? argv[1] : nullptr;
+  std::string path = file ? file : FindHelpDocument(ExecutableHostDir());
+  std::string text, why, title = file ? std::string(file) : "Kestravo help";
   bool found = !path.empty() && ReadWhole(path, text, why);
   if (!found) {
     // Said on the screen rather than on stderr: started from the launcher,
     // a line on the terminal would be drawn over at once.
     title = "morveth";
     text = "The help text could not be read.\n\nLooked for:\n";
-    if (argc > 1) {
+    if (file) {
       text += "  " + path + " (" + why + ")\n";
     } else {
       for (const std::string& place : HelpDocumentPlaces(ExecutableHostDir())) text += "  " + place + "\n";

@@ -19,7 +19,7 @@ struct OverlaidLine {
 
 // One call of the console, with the fake time it came at.
 struct ConsoleCall {
-  enum Kind { Present, Read, Suspend, Resume, Overlay, Beep } kind;
+  enum Kind { Present, Read, Suspend, Resume, Overlay, Beep, Discard } kind;
   int64_t atMs;
   std::string screen;  // for Present: the screen shown, as ScreenDump gives it
 };
@@ -77,6 +77,8 @@ struct ScriptedConsole : Console {
     calls.push_back({ConsoleCall::Overlay, nowMs, {}});
   }
   const TerminalProfile& Profile() override { return profile; }
+  // Recorded only: the queue is what the user types once the prompt shows.
+  void DiscardInput() override { calls.push_back({ConsoleCall::Discard, nowMs, {}}); }
 };
 
 // Video memory as 25 lines of UTF-8 text, with the cursor and window noted.

@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -360,6 +361,25 @@ void Resume() {
   ForgetTerminal(T.painted, true);
 }
 
+// The terminal's answer to the width question is no stale key: it is
+// waited for, then every key decoded or still in the terminal's queue goes.
+void DiscardInput() {
+  if (!T.open || ModesHandedOver()) return;
+  AwaitWidthAnswer();
+  if (tcflush(STDIN_FILENO, TCIFLUSH) != 0) {
+    // Read away instead; a terminal that cannot be read is gone.
+    char buf[512];
+    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+      if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) TerminalGone();
+    }
+  }
+  T.decoder.events.clear();
+  T.decoder.pending.clear();
+  T.decoder.skipping = T.decoder.inString = false;
+}
+
 void OverlayLine(int col, int row, std::string_view text, uint8_t attr) {
   if (!T.open) return;
   std::string out;
@@ -385,6 +405,7 @@ struct TerminalConsole final : Console {
     ::OverlayLine(col, row, text, attr);
   }
   const TerminalProfile& Profile() override { return T.profile; }
+  void DiscardInput() override { ::DiscardInput(); }
 };
 
 TerminalConsole theTerminal;

@@ -511,6 +511,18 @@ void EndForSignal(int signal, const ChildSignals& s) {
   _exit(128 + signal);
 }
 
+bool IgnoreStopSignals() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  if (sigemptyset(&ignore.sa_mask) != 0) return false;
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    if (sigaction(sig, &ignore, nullptr) != 0) return false;
+    // Ignored it stays, also once the terminal is closed.
+    M.installed[sig] = false;
+  }
+  return true;
+}
+
 int ForegroundTerminal() {
   if (!isatty(STDIN_FILENO)) return -1;
   pid_t fg = tcgetpgrp(STDIN_FILENO);

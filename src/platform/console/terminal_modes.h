@@ -89,6 +89,12 @@ bool ChildDefaultSignals(const ChildSignals& s);
 // launcher's own handler for it runs as if the signal had come while idle.
 [[noreturn]] void EndForSignal(int signal, const ChildSignals& s);
 
+// Restricted mode: SIGTSTP, SIGTTIN and SIGTTOU ignored for good, so that
+// nothing stops the launcher (raw mode already reads Ctrl-Z as a key), before
+// or after the terminal is opened; a child still gets them at their defaults.
+// False with errno's reason when one cannot be ignored.
+bool IgnoreStopSignals();
+
 // The terminal whose foreground a child gets: standard input, when the
 // launcher holds its foreground; -1 otherwise (no terminal, or another job's).
 int ForegroundTerminal();
