@@ -82,8 +82,8 @@ class Restricted : public DeleteFlows {
     MakeDir("HOME");
     MakeDir("HOME/.config");
     MakeDir("HOME/.config/kestravo");  // the per-user directory
-    for (const char* planted : {"morveth", "MORVETH.COM", "HOME/morveth", "HOME/.config/kestravo/morveth",
-                                "bin/morveth"})
+    for (const char* planted :
+         {"morveth", "MORVETH.COM", "HOME/morveth", "HOME/.config/kestravo/morveth", "bin/morveth"})
       Mark(planted, std::string("planted ") + planted);
     items_ = Bytes(std::vector<MenuItemRec>{Item("A"), Item("B")});
     links_ = Bytes(std::vector<LinkRec>{Link("A.TXT"), Link("B.TXT")});
@@ -125,7 +125,8 @@ class Restricted : public DeleteFlows {
     const char* name;
     bool had = false;
     std::string value;
-  } saved_[4] = {{"COMSPEC", false, ""}, {"SHELL", false, ""}, {"KESTRAVO_FILER", false, ""}, {"PATH", false, ""}};
+  } saved_[4] = {
+      {"COMSPEC", false, ""}, {"SHELL", false, ""}, {"KESTRAVO_FILER", false, ""}, {"PATH", false, ""}};
 };
 
 // Which picks are refused is stated here, row by row, not read from the
@@ -258,7 +259,7 @@ TEST_F(Restricted, FOneRunsTheShippedHelpViewerOnly) {
 // own, with a /dev of its own, so nothing of the machine's log is touched.
 bool CaptureLog(const std::function<void()>& body, std::vector<std::string>& messages, std::string& why) {
   int pipeFds[2];
-  if (pipe(pipeFds) != 0) {
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
     why = "pipe";
     return false;
   }
