@@ -1,7 +1,6 @@
 #include "platform/console/console.h"
 #include "platform/dos/files.h"
 #include "platform/exec/exec.h"
-#include "platform/exec/spawn.h"
 #include "platform/kits/entry_form.h"
 #include "platform/kits/line_editor.h"
 #include "platform/kits/pick_kit.h"
@@ -48,6 +47,4 @@ void ResetGlobals() {
   PullDownHelp = nullptr;
   BeepHook = ConsoleBeep;
   FileFaults = FileFaultSeam{};
-  FlushInputBeforePrompts = false;
-  EndLeftoversAfterChild = false;
 }

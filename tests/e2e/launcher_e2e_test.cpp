@@ -14,39 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_records.h"
 #include "e2e/pty_harness.h"
 #include "test_dir.h"
 
 namespace {
-
-// Record layouts as the files hold them: a length byte, then the capacity.
-void PutText(std::string& rec, size_t offset, size_t capacity, const std::string& value) {
-  rec[offset] = char(value.size());
-  rec.replace(offset + 1, value.size(), value);
-  (void)capacity;
-}
-
-std::string MenuRecord(const std::string& title, const std::string& name, const std::string& ext,
-                       const std::string& path, const std::string& pause) {
-  std::string r(174, '\0');
-  PutText(r, 0, 21, title);
-  PutText(r, 22, 8, name);
-  PutText(r, 31, 13, name + "." + ext);
-  PutText(r, 45, 3, ext);
-  PutText(r, 49, 40, path);
-  PutText(r, 172, 1, pause);
-  return r;
-}
-
-std::string LinkRecord(const std::string& doc, const std::string& dir, const std::string& program) {
-  std::string r(233, '\0');
-  PutText(r, 0, 12, doc);
-  PutText(r, 13, 12, "SHOW");
-  PutText(r, 26, 40, dir);
-  PutText(r, 150, 80, program);
-  PutText(r, 231, 1, "Y");
-  return r;
-}
 
 std::string Upper(std::string s) {
   for (char& c : s) c = char(toupper(static_cast<unsigned char>(c)));

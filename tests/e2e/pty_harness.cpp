@@ -90,7 +90,7 @@ bool ReadFull(int fd, void* into, size_t len) {
   for (int sig : o.ignoredSignals) signal(sig, SIG_IGN);
   const char* program = o.program.empty() ? KESTRAVO_BIN : o.program.c_str();
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program));
+  argv.push_back(const_cast<char*>(o.argv0.empty() ? program : o.argv0.c_str()));
   for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   execv(program, argv.data());

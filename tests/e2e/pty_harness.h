@@ -19,6 +19,7 @@ struct PtyOptions {
   std::vector<std::string> env;
   std::string cwd;                  // empty: the test's own
   std::string program;              // empty: the kestravo that was built
+  std::string argv0;                // empty: the program's path (a login shell has "-name")
   std::vector<int> ignoredSignals;  // ignored when the program starts (nohup, trap '' INT)
   // Started as a job-control shell starts a job: in a process group of its
   // own, in the terminal's foreground, with the shell waiting for it to stop.
