@@ -63,7 +63,10 @@ const char kHelp[] =
     "Fields of a layout: MenuLeftMargin MenuTopMargin MenuColumns LinkLeftMargin\n"
     "  LinkTopMargin LinkColumns (numbers 0-255)\n"
     "Without a ProgramFile it is built as the launcher's editors build it.\n"
-    "Files are written whole, through a new file renamed over the old, mode 0600.\n"
+    "Files are written whole, through a new file renamed over the old, mode 0600;\n"
+    "in the system menus' directory, " KESTRAVO_SYSTEM_DIR ", and below it, a new\n"
+    "file is made 0644, for every account the menu serves, and one there keeps its\n"
+    "mode.\n"
     "\n"
     "Exit status: 0 done, 1 bad data or a file that cannot be read or written,\n"
     "2 a wrong command line. See kestravo(1).\n";

@@ -11,6 +11,8 @@
 
 #include "platform/dos/files.h"
 
+std::string SystemMenuDir = KESTRAVO_SYSTEM_DIR;
+
 namespace {
 
 std::string Errno() { return std::strerror(errno); }
@@ -54,6 +56,16 @@ std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Whether the directory (real, a file's) is the system directory or lies in it.
+bool InSystemDir(const std::string& dir) {
+  char* real = realpath(SystemMenuDir.c_str(), nullptr);
+  if (!real) return false;  // none on this machine: nothing can be in it
+  std::string system = real;
+  std::free(real);
+  return dir == system || (dir.compare(0, system.size(), system) == 0 && dir.size() > system.size() &&
+                           (system == "/" || dir[system.size()] == '/'));
 }
 
 void Close(FileChange& change) {
@@ -136,9 +148,16 @@ bool CommitChange(FileChange& change, const std::string& bytes, std::string& why
   }
   // Only root may give a file away; otherwise the new one is the writer's own.
   struct stat old;
-  if (!change.created && fstat(change.fd, &old) == 0) (void)!fchown(fd, old.st_uid, old.st_gid);
+  bool kept = !change.created && fstat(change.fd, &old) == 0;
+  if (kept) (void)!fchown(fd, old.st_uid, old.st_gid);
+  // Files hold passwords: their owner's alone, but for the system menus,
+  // which every account they serve must read.
+  mode_t mode = 0600;
+  char* realDir = realpath(dir.c_str(), nullptr);
+  if (realDir && InSystemDir(realDir)) mode = kept ? old.st_mode & 0777 : 0644;
+  std::free(realDir);
   DosFile f{fd};
-  bool ok = fchmod(fd, 0600) == 0 && WriteDosFile(f, 0, bytes.data(), bytes.size()) && FlushDosFile(f);
+  bool ok = fchmod(fd, mode) == 0 && WriteDosFile(f, 0, bytes.data(), bytes.size()) && FlushDosFile(f);
   if (!ok) why = Errno();
   if (!CloseDosFile(f) && ok) {
     ok = false;

@@ -19,10 +19,18 @@ struct FileChange {
 // meanwhile is opened anew.
 bool BeginChange(const std::string& path, FileChange& change, std::string& bytes, std::string& why);
 // Makes bytes the file's content: a new file beside it (mode 0600, the old
-// owner where allowed), flushed, renamed over it, the directory flushed (once
+// owner where allowed; in the system directory, see SystemMenuDir, the old
+// file's mode, or 0644 for a file made new), flushed, renamed over it, the
+// directory flushed (once
 // the rename is done, the change is: a failed flush of the directory is not a
 // failure). The change ends either way; on failure the file is as it was. A
 // missing file is made new, never through a symbolic link to nothing.
 bool CommitChange(FileChange& change, const std::string& bytes, std::string& why);
+// The directory of the system menus (KESTRAVO_SYSTEM_DIR at build time):
+// the launcher in restricted mode reads them there, and in its group
+// subdirectories, as every account it serves, so what is written there must
+// stay readable to them all.
+extern std::string SystemMenuDir;
+
 // Ends a change without writing; a file it created is removed again.
 void AbandonChange(FileChange& change);
