@@ -23,6 +23,7 @@
 #include "platform/console/console.h"
 #include "platform/exec/exec.h"
 #include "platform/exec/spawn.h"
+#include "process_state.h"
 #include "test_support.h"
 
 namespace {
@@ -55,15 +56,6 @@ std::string InHardenedChild(const std::function<std::string()>& check) {
   while ((n = read(fds[0], buf, sizeof buf)) > 0) said.append(buf, size_t(n));
   close(fds[0]);
   return said;
-}
-
-// A process that runs, is stopped or waits: anything but gone or a zombie.
-bool Alive(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' &&
-         stat[close + 2] != 'X';
 }
 
 std::vector<pid_t> Pids(const std::string& path) {

@@ -230,7 +230,8 @@ TEST_F(InstallE2E, TheDebianPackageHoldsTheSameFilesAndRunsFromWhereItIsUnpacked
   EXPECT_EQ(Files(root + "/usr"), Files(prefix_));
   // Outside /usr only the system menus' directory, the package's own.
   EXPECT_TRUE(IsEmptySystemDir(root + "/etc/kestravo"));
-  EXPECT_EQ(Shell("cd '" + root + "' && find . -mindepth 1 -not -path './usr*'").text, "./etc\n./etc/kestravo\n");
+  EXPECT_EQ(Shell("cd '" + root + "' && find . -mindepth 1 -not -path './usr*'").text,
+            "./etc\n./etc/kestravo\n");
   // terminfo comes from the system's shared library, so its updates reach us.
   if (IsFile("/usr/bin/readelf")) {
     Output needed = Shell("readelf -d '" + root + "/usr/bin/kestravo'");

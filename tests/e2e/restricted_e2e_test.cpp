@@ -22,6 +22,7 @@
 
 #include "e2e/e2e_records.h"
 #include "e2e/pty_harness.h"
+#include "process_state.h"
 #include "test_dir.h"
 
 namespace {
@@ -32,15 +33,6 @@ const char kPause[] = "*** Press any Key to Return to KESTRAVO ***";
 
 bool ScreenHas(const PtySession& s, const std::string& text) {
   return ScreenDump(s).find(text) != std::string::npos;
-}
-
-// A process that runs, is stopped or waits: anything but gone or a zombie.
-bool Alive(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  size_t close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' &&
-         stat[close + 2] != 'X';
 }
 
 class RestrictedE2E : public ::testing::Test {

@@ -64,7 +64,8 @@ const char kHelp[] =
     "  LinkTopMargin LinkColumns (numbers 0-255)\n"
     "Without a ProgramFile it is built as the launcher's editors build it.\n"
     "Files are written whole, through a new file renamed over the old, mode 0600;\n"
-    "in the system menus' directory, " KESTRAVO_SYSTEM_DIR ", and below it, a new\n"
+    "in the system menus' directory, " KESTRAVO_SYSTEM_DIR
+    ", and below it, a new\n"
     "file is made 0644, for every account the menu serves, and one there keeps its\n"
     "mode.\n"
     "\n"
