@@ -65,7 +65,9 @@ std::vector<std::string> SplitWords(std::string_view text, bool* openAtEnd = nul
 // period), the terminal's modes are put back and the launcher ends by that
 // signal: these calls then do not return. Of SIGINT, SIGQUIT, SIGTERM and
 // SIGHUP, those the launcher was started with ignored (nohup) stay ignored,
-// for it and for the child.
+// for it and for the child. In restricted mode what the child leaves behind
+// ends with it (EndLeftoversAfterChild, spawn.h) and input left waiting is
+// dropped (FlushStaleInput).
 int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view swapFile);
 int16_t RunDirect(const CommandLine& line, bool viaProcessor);
 // How the child ended: LastChildEnd (child_end.h).

@@ -13,15 +13,15 @@
 //      only then are the signals put back as they were.
 #include "platform/exec/spawn.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -113,24 +113,35 @@ void ContinueChild(pid_t child, int stopSignal, int terminal) {
 bool WaitForChild(pid_t child, int terminal, const ChildSignals& signals, int& errorPipe, int& startErrno,
                   bool& ended) {
   while (true) {
-    siginfo_t info = {};
-    if (EndLeftoversAfterChild && waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-        info.si_pid == child) {
-      ended = true;
-      return false;
+    if (EndLeftoversAfterChild) {
+      // A stop is taken, an end only looked at: nothing here reaps the child.
+      // (Asked for stops alone, an ended child reads as no child at all.)
+      siginfo_t info = {};
+      if (waitid(P_PID, id_t(child), &info, WSTOPPED | WNOHANG) == 0 && info.si_pid == child) {
+        ContinueChild(child, info.si_status, terminal);
+        continue;
+      }
+      info = {};
+      int r = waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT);
+      if (r == 0 && info.si_pid == child) {
+        ended = true;
+        return false;
+      }
+      if (r < 0 && errno != EINTR) return true;  // as below
+    } else {
+      int status;
+      pid_t r = waitpid(child, &status, WNOHANG | WUNTRACED);
+      if (r == child && WIFSTOPPED(status)) {
+        ContinueChild(child, WSTOPSIG(status), terminal);
+        continue;
+      }
+      if (r == child) {
+        NoteEnd(status);
+        return true;
+      }
+      // Any failure but EINTR (ECHILD: reaped behind our back) means the child is gone.
+      if (r < 0 && errno != EINTR) return true;
     }
-    int status;
-    pid_t r = waitpid(child, &status, WNOHANG | WUNTRACED);
-    if (r == child && WIFSTOPPED(status)) {
-      ContinueChild(child, WSTOPSIG(status), terminal);
-      continue;
-    }
-    if (r == child) {
-      NoteEnd(status);
-      return true;
-    }
-    // Any failure but EINTR (ECHILD: reaped behind our back) means the child is gone.
-    if (r < 0 && errno != EINTR) return true;
     if (EndSignalDuringChild()) return false;
     pollfd p = {errorPipe, POLLIN, 0};
     // Sleeps until SIGCHLD or an ending signal; the mask is let go only here,
@@ -278,6 +289,7 @@ int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
     reaped = WaitForChild(pid, terminal, signals, readEnd, startErrno, ended);
   }
   if (ended) {
+    // Reaped in there, once the rest of its group has been told.
     EndChildGroup(pid, SIGTERM, false, kLeftoverGraceMs);
     reaped = true;
   }
