@@ -134,9 +134,10 @@ TEST_F(FindOnPathTest, TheLaunchersPrivateDirectoryComesRightAfterItsOwn) {
   EXPECT_EQ(full, "C:\\PATH\\MORVETH.COM");
 }
 
-// The name as given is matched without regard to case; in the places searched
-// it counts only as given or in lower case, so no directory there is read.
-TEST_F(FindOnPathTest, PlacesSearchedMatchTheNameAsGivenOrInLowerCase) {
+// Names match without regard to case everywhere. In the places searched the
+// name as given or in lower case costs a stat or two; a place's directory is
+// read only when neither is there.
+TEST_F(FindOnPathTest, PlacesSearchedMatchWithoutRegardToCase) {
   MakeDir("work");
   WriteFile("work/Mixed.Txt", "x");
   MakeDir("bin");
@@ -147,6 +148,7 @@ TEST_F(FindOnPathTest, PlacesSearchedMatchTheNameAsGivenOrInLowerCase) {
   MakeDir("Opt/Bin");
   MakeDir("Opt/Bin/sub");
   WriteFile("Opt/Bin/sub/deep.txt", "x");
+  MakeScript("Opt/Bin/mvnDebug", "exit 0\n");
   ASSERT_EQ(symlink("../../bin/lower.txt", Host("Opt/Bin/linked.txt").c_str()), 0);
   ASSERT_EQ(symlink("nowhere.txt", Host("Opt/Bin/dangling.txt").c_str()), 0);
   Cd("work");
@@ -155,22 +157,24 @@ TEST_F(FindOnPathTest, PlacesSearchedMatchTheNameAsGivenOrInLowerCase) {
     const char* name;
     bool found;
     const char* fullName;
+    uint64_t reads;  // directories read: the current one, then each place missed as spelled
   } cases[] = {
-      {"MIXED.TXT", true, "MIXED.TXT"},           // the current directory: any case
-      {"LOWER.TXT", true, "C:\\BIN\\LOWER.TXT"},  // on PATH: lower case
-      {"..\\BIN\\TOOL.EXE", true, "..\\BIN\\TOOL.EXE"},
-      {"TOOL.EXE", false, "TOOL.EXE"},                   // on PATH only as Tool
-      {"LINKED.TXT", true, "C:\\OPT\\BIN\\LINKED.TXT"},  // a link to a plain file
-      {"DANGLING.TXT", false, "DANGLING.TXT"},
-      {"SUB\\DEEP.TXT", true, "C:\\OPT\\BIN\\SUB\\DEEP.TXT"},  // a directory part
+      {"MIXED.TXT", true, "MIXED.TXT", 1},
+      {"LOWER.TXT", true, "C:\\BIN\\LOWER.TXT", 1},  // lower case: no place read
+      {"..\\BIN\\TOOL.EXE", true, "..\\BIN\\TOOL.EXE", 2},
+      {"TOOL.EXE", true, "C:\\BIN\\TOOL.EXE", 2},                 // bin/Tool
+      {"MVNDEBUG.EXE", true, "C:\\OPT\\BIN\\MVNDEBUG.EXE", 3},    // Opt/Bin/mvnDebug
+      {"LINKED.TXT", true, "C:\\OPT\\BIN\\LINKED.TXT", 2},        // a link to a plain file
+      {"DANGLING.TXT", false, "DANGLING.TXT", 2},                 // Opt/Bin has it in lower case
+      {"SUB\\DEEP.TXT", true, "C:\\OPT\\BIN\\SUB\\DEEP.TXT", 2},  // a directory part: bin read
   };
   for (const Case& c : cases) {
+    // A fresh start each time, knowing no directory's names.
+    MountDriveC(root_);
     std::string full;
     uint64_t reads = DirectoryReads();
     EXPECT_EQ(FindOnPath(c.name, full), c.found) << c.name;
     EXPECT_EQ(full, c.fullName) << c.name;
-    if (std::string(c.name) == "LOWER.TXT") {
-      EXPECT_EQ(DirectoryReads() - reads, 1u) << "only the current directory";
-    }
+    EXPECT_EQ(DirectoryReads() - reads, c.reads) << c.name;
   }
 }

@@ -9,7 +9,8 @@
 
 void ReadConfiguration() {
   std::string name;
-  if (!SearchDosPath(kConfigFileName, name)) return;  // only a plain file is found
+  // Only a plain file is found, and only one no other user can change.
+  if (!SearchDosPath(kConfigFileName, name, {}, Sought::DecidesWhatRuns)) return;
   DosFile f;
   // Anything but a regular file (a FIFO, a device) reads as missing.
   if (OpenDosFile(name, false, f) != 0) return;

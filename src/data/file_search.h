@@ -12,3 +12,6 @@
 // name in the per-user directory while that exists, else the name unchanged.
 // With a field, a name cut to it may stand for a longer host name (NameField).
 bool FindOnPath(std::string_view name, std::string& fullName, NameField field = {});
+// FindOnPath for a record or layout file: one that another user could change
+// is passed over, and noted (TakePassedOver) for the screen to tell.
+bool FindRecordFile(std::string_view name, std::string& fullName);

@@ -42,7 +42,7 @@ bool LinkDocumentEmpty(const uint8_t* record) {
 
 std::string LocateLinkFile() {
   std::string name;
-  SearchDosPath(LinkFileName.view(), name);
+  SearchDosPath(LinkFileName.view(), name, {}, Sought::DecidesWhatRuns);
   return name;
 }
 

@@ -41,7 +41,7 @@ bool MenuItemTitleEmpty(const uint8_t* record) {
 
 std::string LocateMenuFile() {
   std::string name;
-  SearchDosPath(MenuFileName.view(), name);
+  SearchDosPath(MenuFileName.view(), name, {}, Sought::DecidesWhatRuns);
   return name;
 }
 

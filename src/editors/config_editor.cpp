@@ -3,11 +3,11 @@
 #include <string>
 
 #include "data/config.h"
-#include "data/file_search.h"
 #include "editors/editor_form.h"
 #include "platform/dos/files.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
+#include "screen/passed_over.h"
 #include "screen/window.h"
 #include "state/globals.h"
 
@@ -37,8 +37,7 @@ const LayoutField kFields[] = {
 }  // namespace
 
 void EditConfiguration() {
-  std::string file;
-  FindOnPath(kConfigFileName, file);  // not found: where a new one goes
+  std::string file = LocateRecordFile(kConfigFileName);  // not found: where a new one goes
   LayoutConfig layout = kDefaultLayout;
   ConfigFile state = OpenConfigurationForEdit(file, layout);
   switch (state) {

@@ -9,6 +9,7 @@
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
+#include "screen/passed_over.h"
 #include "screen/picklist.h"
 #include "screen/window.h"
 #include "state/globals.h"
@@ -55,8 +56,9 @@ void PrepareLink(LinkRec& rec) {
 bool LocateOrCreate(std::string_view fileName, std::string& file) {
   EnteredPassword = "";
   SetTextColor(kYellow);
-  if (FindOnPath(fileName, file)) return true;
-  if (EnsureRecordFile(file)) return true;
+  bool found = FindRecordFile(fileName, file);
+  TellPassedOver();
+  if (found || EnsureRecordFile(file)) return true;
   PaintBackdrop();
   MessageBox(" ERROR! ", " I am unable to create " + std::string(fileName) + "!");
   ListDone = true;

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "data/file_search.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
+#include "screen/passed_over.h"
 #include "screen/password_check.h"
 #include "screen/picklist.h"
 #include "screen/window.h"
@@ -45,9 +45,7 @@ template Chosen TakeChosenRecord(std::string_view, int, LinkRec&, const Password
 
 std::string BeginMenuPass(std::string_view fileName) {
   EnteredPassword = "";
-  std::string file;
-  FindOnPath(fileName, file);
-  return file;
+  return LocateRecordFile(fileName);
 }
 
 int ChooseRecord(const RecordList& l, std::string_view file, uint16_t recordNo) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/dos/files.h"
+#include "platform/dos/user.h"
 
 namespace {
 
@@ -78,6 +79,11 @@ bool ReadHostFile(const std::string& path, std::string& bytes, std::string& why)
 }
 
 bool BeginChange(const std::string& path, FileChange& change, std::string& bytes, std::string& why) {
+  // Another user's link could name any file of this user's.
+  if (!MayWriteThroughLinks(path)) {
+    why = "a symbolic link another user made: not followed for a write";
+    return false;
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     change = FileChange{};
     change.path = RealName(path);

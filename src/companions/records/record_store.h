@@ -16,7 +16,8 @@ struct FileChange {
 
 // Opens the file for a change, creating it empty (owner only) when it is
 // missing, locks it and reads its bytes. A file that another writer replaced
-// meanwhile is opened anew.
+// meanwhile is opened anew. A symbolic link is followed only when the user or
+// root made it.
 bool BeginChange(const std::string& path, FileChange& change, std::string& bytes, std::string& why);
 // Makes bytes the file's content: a new file beside it (mode 0600, the old
 // owner where allowed), flushed, renamed over it, the directory flushed (once

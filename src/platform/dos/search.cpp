@@ -11,12 +11,15 @@
 
 #include "platform/dos/host_names.h"
 #include "platform/dos/host_paths.h"
+#include "platform/dos/user.h"
 #include "platform/text/text.h"
 
 namespace {
 
 std::string launcherDirOverride;
 bool launcherDirSet = false;
+std::vector<std::string> notedHosts;  // every file passed over this session
+std::vector<PassedOver> untold;
 
 // The place of a host directory. One code page 437 cannot spell is looked
 // for by its DOS form, as the file would be opened later.
@@ -41,9 +44,8 @@ const std::vector<SearchPlace>& PathPlaces() {
     relative = (i == 0 || value[i - 1] == ':') && value[i] != '/' && value[i] != ':';
   std::string cwd;
   bool placed = !relative || DosCwd(cwd);  // relative entries lead nowhere when it has gone
-  // "~" pieces go by HOME, which then counts as well.
-  const char* homeVar = relative ? std::getenv("HOME") : nullptr;
-  std::string home = homeVar ? homeVar : "";
+  // "~" pieces go by the home, which then counts as well.
+  std::string home = relative ? HomeHostDir() : std::string();
   if (value == lastValue && cwd == lastCwd && home == lastHome && lastGeneration == HostSpellingGeneration())
     return places;
   places.clear();
@@ -85,29 +87,55 @@ std::string NameInPlace(const std::string& placeDos, std::string_view name) {
   return out.append(name);
 }
 
-bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName) {
+bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName,
+                        std::string& host) {
   fullName = NameInPlace(place.dos, name);
   bool oneName = !place.host.empty() && !name.empty() && name != "." && name != ".." &&
                  name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
-  if (!oneName) return IsPlainFileAsSpelled(fullName);
+  if (!oneName) return PlainFileHost(fullName, host);
   // The place's host directory is known: no need to resolve its DOS form.
-  return IsPlainFileInHostDir(place.host, name);
+  return IsPlainFileInHostDir(place.host, name, host);
 }
 
 SearchPlace PerUserPlace() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
   std::string dir;
-  if (config && config[0] == '/')
+  if (config && config[0] == '/') {
     dir = config;  // a relative one is to be ignored
-  else if (home && home[0] == '/')
-    dir = std::string(home) + "/.config";
-  else
-    return SearchPlace{};
+  } else {
+    dir = HomeHostDir();
+    if (dir.empty()) return SearchPlace{};
+    dir += "/.config";
+  }
   dir = NormalHostPath(dir + "/kestravo");
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SearchPlace{};
+  // Another user's directory, or one others may write, would take the user's
+  // menus and passwords: as if there were none.
+  if (std::string why = WhyNotOwnDirectory(dir); !why.empty()) {
+    NotePassedOver(dir, why);
+    return SearchPlace{};
+  }
   return PlaceAt(dir);
+}
+
+void NotePassedOver(const std::string& host, const std::string& why) {
+  for (const std::string& h : notedHosts)
+    if (h == host) return;
+  notedHosts.push_back(host);
+  std::string dos = host.starts_with('/') ? HostToDos(host) : std::string();
+  untold.push_back(PassedOver{dos.empty() ? Utf8ToCp437(host) : dos, why});
+}
+
+std::vector<PassedOver> TakePassedOver() {
+  std::vector<PassedOver> out;
+  out.swap(untold);
+  return out;
+}
+
+void ForgetPassedOver() {
+  notedHosts.clear();
+  untold.clear();
 }
 
 std::string DosEnv(const char* name) {
@@ -131,16 +159,19 @@ std::string ExecutableHostDir() {
 std::vector<SearchPlace> LauncherPlaces() {
   std::vector<SearchPlace> places;
   if (launcherDirSet) {
+    // Looked for as spelled, so no directory is read for them; one that is
+    // not there has nothing to find.
+    auto add = [&places](const std::string& dos) {
+      std::string host;
+      if (IsDirectoryAsSpelled(dos) && DosToHost(dos, host))
+        places.push_back(SearchPlace{dos, NormalHostPath(host)});
+    };
     if (launcherDirOverride.empty()) return places;
-    places.push_back(SearchPlace{launcherDirOverride, std::string()});
+    add(launcherDirOverride);
     std::string dos = launcherDirOverride;
     while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
     size_t cut = dos.find_last_of('\\');
-    if (cut != std::string::npos && dos.size() > 3) {
-      std::string priv = dos.substr(0, cut + 1) + "LIB\\KESTRAVO";
-      // As spelled, like every place searched: no directory is read for it.
-      if (IsDirectoryAsSpelled(priv)) places.push_back(SearchPlace{priv, std::string()});
-    }
+    if (cut != std::string::npos && dos.size() > 3) add(dos.substr(0, cut + 1) + "LIB\\KESTRAVO");
     return places;
   }
   // The executable does not move: its places are looked for once.
@@ -168,11 +199,19 @@ void SetLauncherDir(const std::string& dosDir) {
   launcherDirSet = true;
 }
 
-bool SearchDosPath(std::string_view name, std::string& fullName, NameField field) {
+bool SearchDosPath(std::string_view name, std::string& fullName, NameField field, Sought sought) {
   std::string given(name.substr(0, 89));
   fullName = given;
   if (given.empty()) return false;
-  if (IsPlainFile(given)) return true;
+  auto usable = [sought](const std::string& found) {
+    if (sought == Sought::Any) return true;
+    std::string why = WhyOthersCanChange(found);
+    if (why.empty()) return true;
+    NotePassedOver(found, why);
+    return false;
+  };
+  std::string host;
+  if (PlainFileHost(given, host) && usable(host)) return true;
   SearchPlace user = PerUserPlace();
   // A directory named twice (PATH often repeats one, or holds the launcher's
   // own) answers the same the second time: it is looked in once.
@@ -180,10 +219,10 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   auto found = [&](const SearchPlace& place) {
     if (place.repeat) return false;
     if (!place.host.empty()) {
-      for (std::string_view host : first)
-        if (host == place.host) return false;
+      for (std::string_view before : first)
+        if (before == place.host) return false;
     }
-    return IsPlainFileInPlace(place, given, fullName);
+    return IsPlainFileInPlace(place, given, fullName, host) && usable(host);
   };
   if (!user.dos.empty()) {
     if (found(user)) return true;
@@ -206,7 +245,7 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   for (const SearchPlace& place : PathPlaces()) paths.push_back(NameInPlace(place.dos, given));
   for (const std::string& path : paths) {
     std::string longer = LongHostName(path, field);
-    if (longer != path && IsPlainFile(longer)) {
+    if (longer != path && PlainFileHost(longer, host) && usable(host)) {
       fullName = longer;
       return true;
     }
