@@ -134,20 +134,22 @@ TEST_F(FindOnPathTest, TheLaunchersPrivateDirectoryComesRightAfterItsOwn) {
   EXPECT_EQ(full, "C:\\PATH\\MORVETH.COM");
 }
 
-// Names match without regard to case everywhere. In the places searched the
-// name as given or in lower case costs a stat or two; a place's directory is
-// read only when neither is there.
+// Names match without regard to case everywhere. The places searched are
+// tried with the name as given or in lower case first, a stat or two each;
+// only when none has it so are their directories read.
 TEST_F(FindOnPathTest, PlacesSearchedMatchWithoutRegardToCase) {
   MakeDir("work");
   WriteFile("work/Mixed.Txt", "x");
   MakeDir("bin");
   WriteFile("bin/Mixed.Txt", "x");
   WriteFile("bin/lower.txt", "x");
+  WriteFile("bin/Twice.Txt", "x");
   MakeScript("bin/Tool", "exit 0\n");
   MakeDir("Opt");
   MakeDir("Opt/Bin");
   MakeDir("Opt/Bin/sub");
   WriteFile("Opt/Bin/sub/deep.txt", "x");
+  WriteFile("Opt/Bin/twice.txt", "x");
   MakeScript("Opt/Bin/mvnDebug", "exit 0\n");
   ASSERT_EQ(symlink("../../bin/lower.txt", Host("Opt/Bin/linked.txt").c_str()), 0);
   ASSERT_EQ(symlink("nowhere.txt", Host("Opt/Bin/dangling.txt").c_str()), 0);
@@ -157,16 +159,17 @@ TEST_F(FindOnPathTest, PlacesSearchedMatchWithoutRegardToCase) {
     const char* name;
     bool found;
     const char* fullName;
-    uint64_t reads;  // directories read: the current one, then each place missed as spelled
+    uint64_t reads;  // directories read: the current one, then the places up to the find
   } cases[] = {
       {"MIXED.TXT", true, "MIXED.TXT", 1},
       {"LOWER.TXT", true, "C:\\BIN\\LOWER.TXT", 1},  // lower case: no place read
       {"..\\BIN\\TOOL.EXE", true, "..\\BIN\\TOOL.EXE", 2},
       {"TOOL.EXE", true, "C:\\BIN\\TOOL.EXE", 2},                 // bin/Tool
       {"MVNDEBUG.EXE", true, "C:\\OPT\\BIN\\MVNDEBUG.EXE", 3},    // Opt/Bin/mvnDebug
-      {"LINKED.TXT", true, "C:\\OPT\\BIN\\LINKED.TXT", 2},        // a link to a plain file
+      {"LINKED.TXT", true, "C:\\OPT\\BIN\\LINKED.TXT", 1},        // a link to a plain file
+      {"TWICE.TXT", true, "C:\\OPT\\BIN\\TWICE.TXT", 1},          // spelled so there, not in bin
       {"DANGLING.TXT", false, "DANGLING.TXT", 2},                 // Opt/Bin has it in lower case
-      {"SUB\\DEEP.TXT", true, "C:\\OPT\\BIN\\SUB\\DEEP.TXT", 2},  // a directory part: bin read
+      {"SUB\\DEEP.TXT", true, "C:\\OPT\\BIN\\SUB\\DEEP.TXT", 1},  // a directory part
   };
   for (const Case& c : cases) {
     // A fresh start each time, knowing no directory's names.

@@ -286,7 +286,8 @@ bool FindNameIn(const std::string& dir, const std::string& dos, const std::strin
   const DirectoryNames* names = ListDirectory(dir, spare);
   if (!names) return hit;
   Resolved picked;
-  if (PickInDirectory(*names, dir, dos, stem, blind, picked)) {
+  // Twins are the names that match in any letter case.
+  if (PickInDirectory(*names, dir, dos, stem, blind || hit, picked)) {
     r = picked;
     known = true;
     return true;
@@ -619,21 +620,21 @@ std::string LongHostName(std::string_view dosPath, NameField field) {
 
 bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFDIR; }
 
-bool IsPlainFileInHostDir(const std::string& hostDir, std::string_view name, std::string& host) {
+bool IsPlainFileInHostDir(const std::string& hostDir, std::string_view name, std::string& host, bool blind) {
   std::string dos(name);
   std::string stem = dos.size() > 4 ? dos.substr(0, dos.size() - 4) : std::string();
   bool program = EndsWithProgramExt(UpperCase(dos));
   Resolved r;
   bool known = false;
-  if (!FindNameIn(hostDir, dos, program ? &stem : nullptr, true, known, r) || FollowedType(r) != S_IFREG)
+  if (!FindNameIn(hostDir, dos, program ? &stem : nullptr, blind, known, r) || FollowedType(r) != S_IFREG)
     return false;
   host = r.host;
   return true;
 }
 
-bool PlainFileHost(std::string_view dosPath, std::string& host) {
+bool PlainFileHost(std::string_view dosPath, std::string& host, bool blind) {
   Resolved r;
-  if (!Resolve(dosPath, r) || FollowedType(r) != S_IFREG) return false;
+  if (!Resolve(dosPath, r, blind) || FollowedType(r) != S_IFREG) return false;
   host = r.host;
   return true;
 }

@@ -16,12 +16,14 @@ std::string NormalHostPath(const std::string& path);
 // current directory has gone: nothing stands in for it.
 bool DosCwd(std::string& dir);
 // A plain file of that name (no directory part) in the host directory, for a
-// program also its stem, letter case ignored; host gets its host path. The
-// name as given or in lower case costs a stat or two; only when neither is
-// there (or it is another user's) is the directory read.
-bool IsPlainFileInHostDir(const std::string& hostDir, std::string_view name, std::string& host);
+// program also its stem; host gets its host path. The name as given or in
+// lower case costs a stat or two; only when neither is there and blind (or
+// when it is another user's, who may have a twin of the user's own) is the
+// directory read.
+bool IsPlainFileInHostDir(const std::string& hostDir, std::string_view name, std::string& host, bool blind);
 // The host path of the plain file a DOS path names (through links); false
-// when it names none.
-bool PlainFileHost(std::string_view dosPath, std::string& host);
+// when it names none. Not blind, each name counts only as given or in lower
+// case.
+bool PlainFileHost(std::string_view dosPath, std::string& host, bool blind = true);
 // IsDirectory where each name counts only as given or in lower case.
 bool IsDirectoryAsSpelled(std::string_view dosPath);

@@ -88,13 +88,13 @@ std::string NameInPlace(const std::string& placeDos, std::string_view name) {
 }
 
 bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName,
-                        std::string& host) {
+                        std::string& host, bool blind) {
   fullName = NameInPlace(place.dos, name);
   bool oneName = !place.host.empty() && !name.empty() && name != "." && name != ".." &&
                  name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
-  if (!oneName) return PlainFileHost(fullName, host);
+  if (!oneName) return PlainFileHost(fullName, host, blind);
   // The place's host directory is known: no need to resolve its DOS form.
-  return IsPlainFileInHostDir(place.host, name, host);
+  return IsPlainFileInHostDir(place.host, name, host, blind);
 }
 
 SearchPlace PerUserPlace() {
@@ -213,36 +213,42 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   std::string host;
   if (PlainFileHost(given, host) && usable(host)) return true;
   SearchPlace user = PerUserPlace();
-  // A directory named twice (PATH often repeats one, or holds the launcher's
-  // own) answers the same the second time: it is looked in once.
-  std::vector<std::string_view> first;  // the few places before PATH
-  auto found = [&](const SearchPlace& place) {
-    if (place.repeat) return false;
-    if (!place.host.empty()) {
-      for (std::string_view before : first)
-        if (before == place.host) return false;
-    }
-    return IsPlainFileInPlace(place, given, fullName, host) && usable(host);
-  };
-  if (!user.dos.empty()) {
-    if (found(user)) return true;
-    first.push_back(user.host);
-  }
   std::vector<SearchPlace> own = LauncherPlaces();
+  const std::vector<SearchPlace>& onPath = PathPlaces();
+  // The places in order. A directory named twice (PATH often repeats one, or
+  // holds the launcher's own) answers the same the second time: it is looked
+  // in once.
+  std::vector<const SearchPlace*> places;
+  size_t beforePath = 0;  // PATH's own repeats are marked already
+  auto add = [&](const SearchPlace& place) {
+    if (place.repeat) return;
+    for (size_t i = 0; i < beforePath && !place.host.empty(); ++i)
+      if (places[i]->host == place.host) return;
+    places.push_back(&place);
+  };
+  if (!user.dos.empty()) add(user);
+  beforePath = places.size();
   for (const SearchPlace& place : own) {
-    if (found(place)) return true;
-    first.push_back(place.host);
+    add(place);
+    beforePath = places.size();
   }
-  for (const SearchPlace& place : PathPlaces())
-    if (found(place)) return true;
+  for (const SearchPlace& place : onPath) add(place);
+  // Every place first with the name as given or in lower case, a stat or two
+  // each; only when none has it so, in any letter case, which reads their
+  // directories. Record and layout files go by the first alone: the start
+  // looks for a layout file that is mostly nowhere, and must not read every
+  // directory on PATH to learn it.
+  for (bool blind : {false, true}) {
+    if (blind && sought == Sought::DecidesWhatRuns) break;
+    for (const SearchPlace* place : places)
+      if (IsPlainFileInPlace(*place, given, fullName, host, blind) && usable(host)) return true;
+  }
   fullName = given;
   if (field.width <= 0) return false;
   // A name cut to its field: only where no place has the name itself, each
   // place in the same order.
   std::vector<std::string> paths = {given};
-  if (!user.dos.empty()) paths.push_back(NameInPlace(user.dos, given));
-  for (const SearchPlace& place : own) paths.push_back(NameInPlace(place.dos, given));
-  for (const SearchPlace& place : PathPlaces()) paths.push_back(NameInPlace(place.dos, given));
+  for (const SearchPlace* place : places) paths.push_back(NameInPlace(place->dos, given));
   for (const std::string& path : paths) {
     std::string longer = LongHostName(path, field);
     if (longer != path && PlainFileHost(longer, host) && usable(host)) {

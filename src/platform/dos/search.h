@@ -16,13 +16,14 @@ struct SearchPlace {
 };
 // The PATH directories in order; empty pieces and those outside the mount left out.
 const std::vector<SearchPlace>& PathPlaces();
-// IsPlainFile of the name in the place, whose DOS path fullName gets, and
-// host its host path; for one name with no directory part found as given or
-// in lower case that is one or two stats in the host directory, which is read
-// only when neither is there. A place without a host path is resolved from
-// its DOS form.
+// Whether the name in the place is a plain file, whose DOS path fullName
+// gets, and host its host path. Not blind, each name counts as given or in
+// lower case (for one name with no directory part, one or two stats in the
+// host directory); blind, in any letter case, which reads the directory when
+// those are not there. A place without a host path is resolved from its DOS
+// form.
 bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName,
-                        std::string& host);
+                        std::string& host, bool blind);
 // The name in the place as that looks for it: behind a "\" unless the
 // place's DOS form ends in one or in a drive's ":".
 std::string NameInPlace(const std::string& placeDos, std::string_view name);
@@ -56,9 +57,10 @@ enum class Sought { Any, DecidesWhatRuns };
 // PATH directory in order (empty pieces skipped).
 // fullName gets the name it was found under, else the name unchanged; only
 // plain files count. Nothing is opened and the current directory stays. The
-// name is matched without regard to case everywhere; in the places searched
-// the name as given or in lower case costs a stat or two, and a place's
-// directory is read only when neither is there. With a field, a name that
+// name as given is matched without regard to case. The places are searched
+// for the name as given or in lower case, a stat or two each, and only when
+// none has it so (and not for a file that decides what runs) once more in
+// any letter case, which reads their directories. With a field, a name that
 // fills it and is found nowhere is then looked for as LongHostName in the
 // same places.
 bool SearchDosPath(std::string_view name, std::string& fullName, NameField field = {},
