@@ -288,51 +288,57 @@ TEST_F(OtherUsers, FilesOthersCanChangeArePassedOverAndTold) {
 // Setup with the menu where the user starts passed over: the new item goes
 // to the user's own place, never into the other user's file; with no place
 // of the user's it goes nowhere. The per-user directory as a link to another
-// user's directory gets none of the user's files.
+// user's directory gets none of the user's files, and a directory others may
+// write without the sticky bit gets no new one.
 TEST_F(OtherUsers, SetupNeverWritesIntoAFilePassedOver) {
   const std::string theirMenu = Bytes(std::vector<MenuItemRec>{Item("THEIRS", "THEIRS", "C:\\THEIRS")});
+  enum Planted { OpenMenu, PerUserLink, Nothing };
   struct Case {
     const char* what;
-    bool perUser;       // the user's own per-user directory
-    bool linkToTheirs;  // ~/.config/kestravo leads to THEIRS/menus
+    Planted planted;  // their 0666 menu in SHARED, or ~/.config/kestravo a link to THEIRS/menus
+    bool perUser;     // the user's own per-user directory
     const char* start;
     const char* madeIn;  // where the new item is, or nullptr
   } cases[] = {
-      {"a world-writable menu where the user starts, the user's own directory behind", true, false, "SHARED",
-       "HOME/.config/kestravo/KESTRAVO.DBF"},
-      {"a world-writable menu where the user starts, no place of the user's", false, false, "SHARED",
+      {"a world-writable menu where the user starts, the user's own directory behind", OpenMenu, true,
+       "SHARED", "HOME/.config/kestravo/KESTRAVO.DBF"},
+      {"a world-writable menu where the user starts, no place of the user's", OpenMenu, false, "SHARED",
        nullptr},
-      {"the per-user directory a link to another user's", false, true, "WORK", "WORK/KESTRAVO.DBF"},
+      {"the per-user directory a link to another user's", PerUserLink, false, "WORK", "WORK/KESTRAVO.DBF"},
+      {"started in a directory anyone may write, without the sticky bit", Nothing, false, "OPEN", nullptr},
   };
+  MakeDir("OPEN");
+  Mode("OPEN", 0777);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.perUser) PerUserDir();
-    if (c.linkToTheirs) {
+    if (c.planted == PerUserLink) {
       MakeDir("THEIRS/menus");
       Mode("THEIRS/menus", 0777);
       Theirs("THEIRS/menus");
       Link("THEIRS/menus", "HOME/.config/kestravo");
-    } else {
+    } else if (c.planted == OpenMenu) {
       WriteFile("SHARED/KESTRAVO.DBF", theirMenu, 0666);
       Theirs("SHARED/KESTRAVO.DBF");
     }
     Cd(c.start);
     shown_.clear();
-    console.Keys({Key::Enter});  // the box that tells what was passed over
+    if (c.planted != Nothing) console.Keys({Key::Enter});  // the box that tells what was passed over
     FillForm({"NEW", "ED", "COM"});
     console.Keys({Key::F2});
     if (!c.madeIn) console.Keys({Key::Enter});  // the write's error box
     CreateMenuItem(MenuFileName.view(), true);
-    EXPECT_TRUE(Shown(" not used: ")) << shown_;
+    EXPECT_EQ(Shown(" not used: "), c.planted != Nothing) << shown_;
     EXPECT_EQ(Shown(" Error Encountered Writing to Disk"), c.madeIn == nullptr) << shown_;
     EXPECT_TRUE(console.queue.empty());
-    if (!c.linkToTheirs) {
+    if (c.planted == OpenMenu) {
       EXPECT_EQ(ReadFile("SHARED/KESTRAVO.DBF"), theirMenu);
     }
     if (c.madeIn) {
       EXPECT_EQ(ReadFile(c.madeIn).size(), sizeof(MenuItemRec));
     }
     EXPECT_FALSE(Exists("THEIRS/menus/KESTRAVO.DBF"));
+    EXPECT_FALSE(Exists("OPEN/KESTRAVO.DBF"));
     DiscardFrames(0);
     console.queue.clear();
     ForgetPassedOver();

@@ -27,10 +27,13 @@ namespace {
 // A write goes through a symbolic link only when the user or root made it;
 // a name that is no link is opened so that none put there meanwhile is
 // followed. The files opened here decide what runs: one another user could
-// change counts as missing for reading and is refused for writing.
+// change (or put in the place of a new one) counts as missing for reading,
+// and is neither written nor made.
 int OpenPlain(const std::string& host, int flags, DosFile& file) {
   const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  const int distrusted = writing ? DosError::AccessDenied : DosError::FileNotFound;
+  if (!WhyOthersCanChange(host).empty()) return distrusted;
   int fd = -1;
   for (int tries = 0; tries < 4; ++tries) {
     int follow = 0;
@@ -52,8 +55,8 @@ int OpenPlain(const std::string& host, int flags, DosFile& file) {
     err = DosErrorFromErrno(errno);
   else if (!S_ISREG(st.st_mode))
     err = DosError::AccessDenied;
-  else if (!WhyOthersCanChange(host).empty())
-    err = writing ? DosError::AccessDenied : DosError::FileNotFound;
+  else if (!WhyOthersCanWrite(st).empty())  // made so since it was judged
+    err = distrusted;
   else if (int fl = fcntl(fd, F_GETFL); fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
     err = DosErrorFromErrno(errno);
   if (err != DosError::None) {
@@ -181,7 +184,7 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
   if (realpath(host.c_str(), real)) host = real;
   struct stat old;
   bool had = stat(host.c_str(), &old) == 0;
-  if (had && (!S_ISREG(old.st_mode) || !WhyOthersCanChange(host).empty())) return DosError::AccessDenied;
+  if ((had && !S_ISREG(old.st_mode)) || !WhyOthersCanChange(host).empty()) return DosError::AccessDenied;
 
   std::string tmp = host + ".XXXXXX";  // the same directory, so the rename is one step
   int fd = mkostemp(tmp.data(), O_CLOEXEC);

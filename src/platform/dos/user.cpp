@@ -43,13 +43,18 @@ std::string HomeHostDir() {
 
 bool OwnedByUserOrRoot(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
-std::string WhyOthersCanChange(const std::string& host) {
-  struct stat file;
-  if (stat(host.c_str(), &file) != 0) return std::string();
+std::string WhyOthersCanWrite(const struct stat& file) {
   if (file.st_mode & S_IWOTH) return "anyone may write it";
   if ((file.st_mode & S_IWGRP) && !OwnedByUserOrRoot(file.st_uid)) return "its group may write it";
+  return std::string();
+}
+
+std::string WhyOthersCanChange(const std::string& host) {
   std::string dir = HostDirOf(host);
-  std::string why = WhyDirectoryOpen(dir);
+  struct stat file;
+  if (stat(host.c_str(), &file) != 0) return WhyDirectoryOpen(dir);
+  std::string why = WhyOthersCanWrite(file);
+  if (why.empty()) why = WhyDirectoryOpen(dir);
   struct stat entry;
   if (why.empty() && lstat(host.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
     char* real = realpath(host.c_str(), nullptr);

@@ -2,6 +2,7 @@
 // theirs to trust. Other users share the machine, and a file one of them can
 // change must not decide what this user runs or where this user's writes go.
 #pragma once
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -16,12 +17,15 @@ std::string HomeHostDir();
 bool OwnedByUserOrRoot(uid_t owner);
 
 // Why a host file that decides what runs (a record or layout file) may not be
-// used: another user can write it (world-writable, or group-writable and not
-// the user's or root's), or can replace it, because a directory it lies in
-// (its name's, and the file's where a link leads elsewhere) is writable by
-// another user that way and has no sticky bit. Empty when it may be used, or
-// when there is nothing of that name.
+// used: another user can write it (WhyOthersCanWrite), or can replace it,
+// because a directory it lies in (its name's, and the file's where a link
+// leads elsewhere) is writable by another user that way and has no sticky
+// bit. Where nothing has the name yet, why it may not be made there. Empty
+// when it may be used.
 std::string WhyOthersCanChange(const std::string& host);
+// Why a file of this status may be written by another user: world-writable,
+// or group-writable and not the user's or root's. Empty when it may not.
+std::string WhyOthersCanWrite(const struct stat& file);
 
 // Why a directory meant to be the user's alone (the per-user directory) is
 // not: it belongs to someone else, or others may write it. Judged where a
