@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
@@ -177,25 +178,27 @@ std::string HostPrefix(const std::vector<PathPart>& parts, size_t count) {
 }
 
 // The name's host file, picked from the names in dir that match it in DOS
-// spelling. Of twins, the user's (or root's) own win over another user's,
-// who could have put theirs there to be run or written instead. Among those
-// left: the spelling given, else lower case, else (blind) the first in byte
-// order.
+// spelling: the spelling given, else lower case, else (blind) the first in
+// byte order. Not blind, the name counts only where one of them is spelled
+// so. Of twins, the user's (or root's) own win over another user's, who could
+// have put theirs there to be run or written instead.
 const HostName* PickName(const std::vector<HostName>& matches, const std::string& dir,
                          const std::string& dosName, bool blind) {
   if (matches.empty()) return nullptr;
-  std::vector<const HostName*> pool;
-  if (matches.size() > 1)
-    for (const HostName& m : matches)
-      if (LstatEntry(JoinHostPath(dir, m.name)).own) pool.push_back(&m);
-  if (pool.empty())
-    for (const HostName& m : matches) pool.push_back(&m);
   std::string given = Cp437ToUtf8(dosName), lower = Cp437ToUtf8(LowerAscii(dosName));
+  auto spelled = [&](const HostName* m) { return m->name == given || m->name == lower; };
+  std::vector<const HostName*> pool, own;
+  for (const HostName& m : matches) pool.push_back(&m);
+  if (!blind && std::none_of(pool.begin(), pool.end(), spelled)) return nullptr;
+  if (pool.size() > 1)
+    for (const HostName* m : pool)
+      if (LstatEntry(JoinHostPath(dir, m->name)).own) own.push_back(m);
+  if (!own.empty()) pool = own;
   for (const HostName* m : pool)
     if (m->name == given) return m;
   for (const HostName* m : pool)
     if (m->name == lower) return m;
-  return blind ? pool.front() : nullptr;
+  return pool.front();
 }
 
 // What a lookup found: the host path, the type of what is there (S_IFREG,
@@ -286,8 +289,7 @@ bool FindNameIn(const std::string& dir, const std::string& dos, const std::strin
   const DirectoryNames* names = ListDirectory(dir, spare);
   if (!names) return hit;
   Resolved picked;
-  // Twins are the names that match in any letter case.
-  if (PickInDirectory(*names, dir, dos, stem, blind || hit, picked)) {
+  if (PickInDirectory(*names, dir, dos, stem, blind, picked)) {
     r = picked;
     known = true;
     return true;
