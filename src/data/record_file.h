@@ -68,12 +68,13 @@ WriteResult AddRecord(std::string_view fileName, RecordView record, uint16_t& re
 bool EnsureRecordFile(std::string_view fileName);
 
 // Blank-and-compact removal of record n: the record is blanked in place
-// (BlankRecord), every record whose key field is not empty is copied to MENUFILE.$$$ in the file's
-// own directory, and that file, flushed, is renamed over the record file in
-// one step. At every moment the name holds either all records, all with
-// record n blanked, or the records that remain; a failure removes the
-// temporary file. Whatever had the name MENUFILE.$$$ before is removed, never
-// followed or written, and the temporary file is made new.
+// (BlankRecord), every record whose key field is not empty is copied to
+// MENUFILE.$$$ in the file's own directory, and that file, flushed, is
+// renamed over the record file in one step. At every moment the name holds
+// either all records, all with record n blanked, or the records that remain;
+// a failure removes the temporary file. Whatever had the name MENUFILE.$$$
+// before is removed, never followed or written, and the temporary file is
+// made new.
 enum class RemoveOutcome {
   Ready,        // BeginRemoval: the record is the one expected, the temporary file made
   Removed,      // FinishRemoval: done; copied tells how many records remain
