@@ -16,7 +16,8 @@
 
 #include "companions/records/record_text.h"
 #include "data/menu_file.h"
-#include "screen/picklist.h"
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "state/globals.h"
 #include "test_support.h"
 
@@ -195,7 +196,7 @@ TEST_F(RecordsCliTest, AddPutsTheRecordWhereTheLauncherWould) {
     rec.Password = "pw";
     PrepareMenuItem(rec);
     uint16_t number = 0;
-    ASSERT_EQ(AddMenuItem("C:\\" + theirs + "\\KESTRAVO.DBF", rec, number), WriteResult::Ok) << c.what;
+    ASSERT_EQ(AddRecord("C:\\" + theirs + "\\KESTRAVO.DBF", rec, number), WriteResult::Ok) << c.what;
 
     Ran r = Run({"add", Host(mine + "/KESTRAVO.DBF"), "Title=NEW", "ProgramName=VIM", "ProgramExt=EXE",
                  "Password= pw"});
@@ -221,7 +222,7 @@ TEST_F(RecordsCliTest, ListsInFileOrderOrAsThePickListShowsThem) {
   for (int i = 0; i < 203; ++i) file += Item(titles[(i * 5) % 8]);
   WriteFile("KESTRAVO.DBF", file);
 
-  LoadMenuItems("C:\\KESTRAVO.DBF");
+  LoadEntries("C:\\KESTRAVO.DBF", kMenuItemKind);
   std::string expect;
   for (int i = 1; i <= PickCount; ++i)
     expect += std::to_string(PickEntries[i].record) + "\t" + PickEntries[i].text.str().substr(2) + "\n";

@@ -79,7 +79,7 @@ TEST(RecordText, ExportThenImportGivesTheSameRecordsWithZerosPastEachField) {
   b.Password = "";
   std::vector<MenuItemRec> file = {a, freeSlot, b};
 
-  const FileLayout& layout = LayoutOf(RecordKind::Menu);
+  const FileLayout& layout = LayoutOf(FileKind::Menu);
   std::string text = ExportHeader(layout);
   for (const MenuItemRec& r : file) text += ExportLine(layout, Bytes(r), true);
   ImportOutcome in = ParseImport(layout, text, false);
@@ -111,7 +111,7 @@ TEST(RecordText, LinkAndLayoutComeBackTheSame) {
   l.Password = "pw";
   l.ProgramFile = "C:\\USR\\BIN\\VI.EXE";
   l.SpaceAfterParameter = "Y";
-  const FileLayout& links = LayoutOf(RecordKind::Link);
+  const FileLayout& links = LayoutOf(FileKind::Link);
   ImportOutcome in = ParseImport(links, ExportHeader(links) + ExportLine(links, Bytes(l), true), false);
   ASSERT_EQ(in.records.size(), 1u);
   LinkRec back = As<LinkRec>(in.records[0]);
@@ -122,7 +122,7 @@ TEST(RecordText, LinkAndLayoutComeBackTheSame) {
   EXPECT_EQ(back.ProgramPath.str(), "");
   EXPECT_EQ(back.ProgramPath.ch[0], 0);
 
-  const FileLayout& layout = LayoutOf(RecordKind::Layout);
+  const FileLayout& layout = LayoutOf(FileKind::Layout);
   std::string stored = {2, 20, 3, 35, 3, 5};
   std::string text = ExportHeader(layout) + ExportLine(layout, stored, false);
   EXPECT_EQ(text,
@@ -142,7 +142,7 @@ TEST(RecordText, PasswordsShowAsAStarUnlessAsked) {
   r.ProgramPath = "";
   r.Parameters = "";
   r.PauseOnReturn = "";
-  const FileLayout& layout = LayoutOf(RecordKind::Menu);
+  const FileLayout& layout = LayoutOf(FileKind::Menu);
   r.Password = "open sesame";
   EXPECT_EQ(ExportLine(layout, Bytes(r), false), "T\tP\tP.X\tX\t\t\t*\t\n");
   EXPECT_EQ(ExportLine(layout, Bytes(r), true), "T\tP\tP.X\tX\t\t\topen sesame\t\n");
@@ -152,36 +152,36 @@ TEST(RecordText, PasswordsShowAsAStarUnlessAsked) {
 
 TEST(RecordText, BadTextIsRefusedWithItsLineAndColumnAndNothingIsKept) {
   struct Case {
-    RecordKind kind;
+    FileKind kind;
     std::string text;
     std::string error;  // the start of the first error
   } cases[] = {
-      {RecordKind::Menu, "", "line 1: no header line"},
-      {RecordKind::Menu, "Title\tNope\n", "line 1, column 2: unknown column \"Nope\""},
-      {RecordKind::Menu, "Title\ttitle\n", "line 1, column 2: column \"title\" given twice"},
-      {RecordKind::Menu, "Title\r\nA\r\n", "line 1, column 1: a carriage return"},
-      {RecordKind::Menu, "Title\n" + std::string(22, 'T') + "\n",
+      {FileKind::Menu, "", "line 1: no header line"},
+      {FileKind::Menu, "Title\tNope\n", "line 1, column 2: unknown column \"Nope\""},
+      {FileKind::Menu, "Title\ttitle\n", "line 1, column 2: column \"title\" given twice"},
+      {FileKind::Menu, "Title\r\nA\r\n", "line 1, column 1: a carriage return"},
+      {FileKind::Menu, "Title\n" + std::string(22, 'T') + "\n",
        "line 2, column 1 (Title): 22 characters, at most 21 fit"},
-      {RecordKind::Menu, "Title\tProgramExt\nOK\tEXE\nBAD\tEXEC\n",
+      {FileKind::Menu, "Title\tProgramExt\nOK\tEXE\nBAD\tEXEC\n",
        "line 3, column 2 (ProgramExt): 4 characters, at most 3 fit"},
-      {RecordKind::Menu, "Title\tProgramName\nA\tB\tC\n",
+      {FileKind::Menu, "Title\tProgramName\nA\tB\tC\n",
        "line 2, column 3: 3 fields where the header names 2 (a tab inside a field?)"},
-      {RecordKind::Menu, "Title\tProgramName\nA\n",
+      {FileKind::Menu, "Title\tProgramName\nA\n",
        "line 2, column 2: 1 field where the header names 2 (a newline inside a field?)"},
-      {RecordKind::Menu, "Title\tProgramName\nA\tB\r\n", "line 2, column 2 (ProgramName): a carriage return"},
-      {RecordKind::Menu, "Title\n\xE2\x82\xAC\n",
+      {FileKind::Menu, "Title\tProgramName\nA\tB\r\n", "line 2, column 2 (ProgramName): a carriage return"},
+      {FileKind::Menu, "Title\n\xE2\x82\xAC\n",
        "line 2, column 1 (Title): U+20AC \"\xE2\x82\xAC\" is not in code page 437"},
-      {RecordKind::Menu, "Title\n\x01\n", "line 2, column 1 (Title): U+0001 is not in code page 437"},
-      {RecordKind::Menu, "Title\nA\xC3\n", "line 2, column 1 (Title): not UTF-8"},
-      {RecordKind::Link, "DocumentName\tPassword\nA\t*\n",
+      {FileKind::Menu, "Title\n\x01\n", "line 2, column 1 (Title): U+0001 is not in code page 437"},
+      {FileKind::Menu, "Title\nA\xC3\n", "line 2, column 1 (Title): not UTF-8"},
+      {FileKind::Link, "DocumentName\tPassword\nA\t*\n",
        "line 2, column 2 (Password): \"*\" is what an export shows"},
-      {RecordKind::Link, "Password\n" + std::string(16, 'p') + "\n",
+      {FileKind::Link, "Password\n" + std::string(16, 'p') + "\n",
        "line 2, column 1 (Password): 16 characters, at most 15"},
-      {RecordKind::Layout, "MenuColumns\n256\n",
+      {FileKind::Layout, "MenuColumns\n256\n",
        "line 2, column 1 (MenuColumns): \"256\" is not a number from 0 to 255"},
-      {RecordKind::Layout, "MenuColumns\n-1\n", "line 2, column 1 (MenuColumns): \"-1\" is not a number"},
-      {RecordKind::Layout, "MenuColumns\n\n", "line 2, column 1 (MenuColumns): \"\" is not a number"},
-      {RecordKind::Layout, "MenuColumns\n1\n2\n", "line 3: a layout file holds one record"},
+      {FileKind::Layout, "MenuColumns\n-1\n", "line 2, column 1 (MenuColumns): \"-1\" is not a number"},
+      {FileKind::Layout, "MenuColumns\n\n", "line 2, column 1 (MenuColumns): \"\" is not a number"},
+      {FileKind::Layout, "MenuColumns\n1\n2\n", "line 3: a layout file holds one record"},
   };
   for (const Case& c : cases) {
     ImportOutcome in = ParseImport(LayoutOf(c.kind), c.text, false);
@@ -192,7 +192,7 @@ TEST(RecordText, BadTextIsRefusedWithItsLineAndColumnAndNothingIsKept) {
 }
 
 TEST(RecordText, EveryBadLineIsReportedNotOnlyTheFirst) {
-  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Menu),
+  ImportOutcome in = ParseImport(LayoutOf(FileKind::Menu),
                                  Joined({"Title\tProgramExt", "A\tLONG", "B\tEXE", "C\u20AC\tCOM"}), false);
   ASSERT_EQ(in.errors.size(), 2u);
   EXPECT_EQ(in.errors[0].substr(0, 7), "line 2,");
@@ -202,13 +202,13 @@ TEST(RecordText, EveryBadLineIsReportedNotOnlyTheFirst) {
 TEST(RecordText, LengthCountsCodePageCharactersNotUtf8Bytes) {
   std::string title;
   for (int i = 0; i < 21; ++i) title += "\u00FC";  // ü: two bytes of UTF-8, one character
-  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Menu), "Title\n" + title + "\n", false);
+  ImportOutcome in = ParseImport(LayoutOf(FileKind::Menu), "Title\n" + title + "\n", false);
   ASSERT_TRUE(in.errors.empty()) << in.errors.front();
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).Title.str(), std::string(21, '\x81'));
 }
 
 TEST(RecordText, WhatTheTextLeavesOutIsEmptyOrTheLayoutDefault) {
-  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Layout), "LinkColumns\n5\n", false);
+  ImportOutcome in = ParseImport(LayoutOf(FileKind::Layout), "LinkColumns\n5\n", false);
   ASSERT_EQ(in.records.size(), 1u);
   LayoutConfig got;
   std::memcpy(&got, in.records[0].data(), sizeof got);
@@ -216,10 +216,10 @@ TEST(RecordText, WhatTheTextLeavesOutIsEmptyOrTheLayoutDefault) {
   EXPECT_EQ(got.MenuLeftMargin, kDefaultLayout.MenuLeftMargin);
   EXPECT_EQ(got.LinkTopMargin, kDefaultLayout.LinkTopMargin);
 
-  in = ParseImport(LayoutOf(RecordKind::Menu), "Title\n", false);  // a header only: no records
+  in = ParseImport(LayoutOf(FileKind::Menu), "Title\n", false);  // a header only: no records
   EXPECT_TRUE(in.errors.empty());
   EXPECT_TRUE(in.records.empty());
-  in = ParseImport(LayoutOf(RecordKind::Menu), "Password\n*\n", true);  // "*" itself, when asked
+  in = ParseImport(LayoutOf(FileKind::Menu), "Password\n*\n", true);  // "*" itself, when asked
   ASSERT_EQ(in.records.size(), 1u);
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).Password.str(), "*");
 }
@@ -228,15 +228,15 @@ TEST(RecordText, WhatTheTextLeavesOutIsEmptyOrTheLayoutDefault) {
 // password typed at the prompt (trimmed too) matches.
 TEST(RecordText, ImportedPasswordsLoseTheBlanksAroundThem) {
   struct Case {
-    RecordKind kind;
+    FileKind kind;
     std::string value;
     bool withPasswords;
     std::string stored;  // empty: refused
   } cases[] = {
-      {RecordKind::Menu, "  open sesame  ", false, "open sesame"},
-      {RecordKind::Link, " " + std::string(15, 'p') + " ", false, std::string(15, 'p')},  // fits once trimmed
-      {RecordKind::Link, " * ", false, ""},
-      {RecordKind::Link, " * ", true, "*"},
+      {FileKind::Menu, "  open sesame  ", false, "open sesame"},
+      {FileKind::Link, " " + std::string(15, 'p') + " ", false, std::string(15, 'p')},  // fits once trimmed
+      {FileKind::Link, " * ", false, ""},
+      {FileKind::Link, " * ", true, "*"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("[" + c.value + "]");
@@ -246,14 +246,14 @@ TEST(RecordText, ImportedPasswordsLoseTheBlanksAroundThem) {
       continue;
     }
     ASSERT_EQ(in.records.size(), 1u);
-    std::string got = c.kind == RecordKind::Menu ? As<MenuItemRec>(in.records[0]).Password.str()
-                                                 : As<LinkRec>(in.records[0]).Password.str();
+    std::string got = c.kind == FileKind::Menu ? As<MenuItemRec>(in.records[0]).Password.str()
+                                               : As<LinkRec>(in.records[0]).Password.str();
     EXPECT_EQ(got, c.stored);
   }
 }
 
 TEST(RecordText, AnEditReadsStarAndNumberAsThatRecordsOwnPassword) {
-  const FileLayout& links = LayoutOf(RecordKind::Link);
+  const FileLayout& links = LayoutOf(FileKind::Link);
   LinkRec a{}, b{};
   a.DocumentName = "A.TXT";
   a.Password = std::string(15, '\xDB');  // the whole field, code page bytes
@@ -292,7 +292,7 @@ TEST(RecordText, AnEditReadsStarAndNumberAsThatRecordsOwnPassword) {
 }
 
 TEST(RecordText, CommentLinesAboveTheHeaderAreLeftOutAndCounted) {
-  const FileLayout& menu = LayoutOf(RecordKind::Menu);
+  const FileLayout& menu = LayoutOf(FileKind::Menu);
   std::string text = Commented({"one", "two"}, "Title\tProgramExt\nA\tEXE\n#B\tLONG\n");
   EXPECT_EQ(text.substr(0, 12), "# one\n# two\n");
   EXPECT_EQ(WithoutComments(text), "Title\tProgramExt\nA\tEXE\n#B\tLONG\n");
@@ -305,13 +305,13 @@ TEST(RecordText, CommentLinesAboveTheHeaderAreLeftOutAndCounted) {
   in = ParseImport(menu, "# only a note\n", false);
   ASSERT_FALSE(in.errors.empty());
   EXPECT_EQ(in.errors[0], "line 2: no header line naming the columns");
-  in = ParseImport(LayoutOf(RecordKind::Layout), "#\nMenuColumns\n1\n2\n", false);
+  in = ParseImport(LayoutOf(FileKind::Layout), "#\nMenuColumns\n1\n2\n", false);
   ASSERT_FALSE(in.errors.empty());
   EXPECT_EQ(in.errors[0].substr(0, 39), "line 4: a layout file holds one record,");
 }
 
 TEST(RecordText, WithoutAProgramFileColumnTheLauncherOneIsBuilt) {
-  ImportOutcome in = ParseImport(LayoutOf(RecordKind::Menu),
+  ImportOutcome in = ParseImport(LayoutOf(FileKind::Menu),
                                  Joined({"ProgramExt\tTitle\tProgramName", "COM\tED\tED", "COM\t\t"}), false);
   ASSERT_EQ(in.records.size(), 2u);
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).ProgramFile.str(), "ED.COM");
@@ -328,19 +328,18 @@ TEST(RecordText, WithoutAProgramFileColumnTheLauncherOneIsBuilt) {
   };
   for (const Case& c : cases) {
     in = ParseImport(
-        LayoutOf(RecordKind::Link),
+        LayoutOf(FileKind::Link),
         Joined({"DocumentName\tProgramName\tProgramPath", std::string("A.TXT\tVI.EXE\t") + c.path}), false);
     ASSERT_EQ(in.records.size(), 1u) << c.path;
     EXPECT_EQ(As<LinkRec>(in.records[0]).ProgramFile.str(), c.file) << c.path;
   }
   // A ProgramFile column, even an empty one, is taken as it is.
-  in =
-      ParseImport(LayoutOf(RecordKind::Menu), Joined({"Title\tProgramName\tProgramFile", "ED\tED\t"}), false);
+  in = ParseImport(LayoutOf(FileKind::Menu), Joined({"Title\tProgramName\tProgramFile", "ED\tED\t"}), false);
   EXPECT_EQ(As<MenuItemRec>(in.records[0]).ProgramFile.str(), "");
 }
 
 TEST(RecordText, AssignmentsMakeARecordAsTheEditorSavesOne) {
-  const FileLayout& menu = LayoutOf(RecordKind::Menu);
+  const FileLayout& menu = LayoutOf(FileKind::Menu);
   RecordBytes r;
   std::string usage;
   std::vector<std::string> errors;
@@ -353,17 +352,17 @@ TEST(RecordText, AssignmentsMakeARecordAsTheEditorSavesOne) {
   EXPECT_EQ(std::string(m.Password.ch + 2, 38), std::string(38, '\0'));
 
   struct Case {
-    RecordKind kind;
+    FileKind kind;
     std::vector<std::string> args;
     bool usageFault;
     std::string message;
   } cases[] = {
-      {RecordKind::Menu, {"Title"}, true, "\"Title\" is not FIELD=VALUE"},
-      {RecordKind::Menu, {"Colour=red"}, true, "a menu record has no field \"Colour\""},
-      {RecordKind::Menu, {"Title=A", "TITLE=B"}, true, "field Title given twice"},
-      {RecordKind::Menu, {"Title=A", "ProgramName=B"}, false, "a menu record in use needs ProgramExt"},
-      {RecordKind::Link, {"ProgramName=VI.EXE"}, false, "a link record in use needs DocumentName"},
-      {RecordKind::Menu,
+      {FileKind::Menu, {"Title"}, true, "\"Title\" is not FIELD=VALUE"},
+      {FileKind::Menu, {"Colour=red"}, true, "a menu record has no field \"Colour\""},
+      {FileKind::Menu, {"Title=A", "TITLE=B"}, true, "field Title given twice"},
+      {FileKind::Menu, {"Title=A", "ProgramName=B"}, false, "a menu record in use needs ProgramExt"},
+      {FileKind::Link, {"ProgramName=VI.EXE"}, false, "a link record in use needs DocumentName"},
+      {FileKind::Menu,
        {"Title=A", "ProgramName=TOOLONGXX", "ProgramExt=E"},
        false,
        "ProgramName: 9 characters, at most 8 fit"},
@@ -380,15 +379,15 @@ TEST(RecordText, KindByFileName) {
   struct Case {
     const char* path;
     bool known;
-    RecordKind kind;
+    FileKind kind;
   } cases[] = {
-      {"KESTRAVO.DBF", true, RecordKind::Menu},   {"/home/a/kestravo.dbf", true, RecordKind::Menu},
-      {"x/Paludine.DBF", true, RecordKind::Link}, {"work.cfg", true, RecordKind::Layout},
-      {"WORK.DBF", false, RecordKind::Menu},      {"menus.cfg/KESTRAVO", false, RecordKind::Menu},
-      {".CFG", false, RecordKind::Menu},
+      {"KESTRAVO.DBF", true, FileKind::Menu},   {"/home/a/kestravo.dbf", true, FileKind::Menu},
+      {"x/Paludine.DBF", true, FileKind::Link}, {"work.cfg", true, FileKind::Layout},
+      {"WORK.DBF", false, FileKind::Menu},      {"menus.cfg/KESTRAVO", false, FileKind::Menu},
+      {".CFG", false, FileKind::Menu},
   };
   for (const Case& c : cases) {
-    RecordKind k = RecordKind::Menu;
+    FileKind k = FileKind::Menu;
     EXPECT_EQ(KindFromFileName(c.path, k), c.known) << c.path;
     if (c.known) {
       EXPECT_EQ(k, c.kind) << c.path;

@@ -1,5 +1,7 @@
 // The RUN MENU and RUN LINK passes with real record files and real child
 // programs: small scripts that record where they ran and with which arguments.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,12 +216,26 @@ TEST_F(RunFlows, AFailedRunIsReportedOverItsOutputAndWaits) {
   }
 }
 
+// No file, and one that another launcher's writer keeps locked, both show
+// as nothing to list.
 TEST_F(RunFlows, NoItemsEndsTheListLoop) {
-  console.Keys({Key::Enter});  // the ATTENTION box
-  RunMenuItem();
-  EXPECT_TRUE(Shown(" No Menu Item! Use the \"SETUP\" Option "));
-  EXPECT_TRUE(ListDone);
-  EXPECT_EQ(FrameDepth, 0);
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "no file");
+    int held = -1;
+    if (locked) {
+      Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS")});
+      held = open(Host("KESTRAVO.DBF").c_str(), O_RDONLY);
+      ASSERT_EQ(flock(held, LOCK_EX), 0);
+    }
+    ListDone = false;
+    shown_.clear();
+    console.Keys({Key::Enter});  // the ATTENTION box
+    RunMenuItem();
+    if (held >= 0) close(held);
+    EXPECT_TRUE(Shown(" No Menu Item! Use the \"SETUP\" Option "));
+    EXPECT_TRUE(ListDone);
+    EXPECT_EQ(FrameDepth, 0);
+  }
 }
 
 TEST_F(RunFlows, LinkCommandTails) {

@@ -17,11 +17,12 @@
 #include <sstream>
 
 #include "data/config.h"
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "delete_support.h"
 #include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "launch/run_menu_item.h"
-#include "screen/picklist.h"
 #include "state/globals.h"
 
 namespace {
@@ -76,7 +77,7 @@ TEST_F(TwoLaunchers, AddsInTwoProcessesLoseNoRecord) {
     if (pids[p] == 0) {
       for (int i = 0; i < kEach; ++i) {
         uint16_t n = 0;
-        if (AddMenuItem("KESTRAVO.DBF", Item("P" + std::to_string(p) + "-" + std::to_string(i)), n) !=
+        if (AddRecord("KESTRAVO.DBF", Item("P" + std::to_string(p) + "-" + std::to_string(i)), n) !=
             WriteResult::Ok)
           _exit(1);
       }
@@ -112,9 +113,9 @@ TEST_F(TwoLaunchers, AReaderWaitsForTheWriterToFinish) {
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   MenuItemRec read;
-  ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 1, read));
+  ASSERT_TRUE(ReadRecordOf("KESTRAVO.DBF", 1, read));
   EXPECT_EQ(std::memcmp(&read, &after, sizeof read), 0);
-  LoadMenuItems("KESTRAVO.DBF");
+  LoadEntries("KESTRAVO.DBF", kMenuItemKind);
   EXPECT_EQ(PickEntries[1].text, "  NEW RECORD");
   EXPECT_EQ(WaitExit(pid), 0);
   close(ready[0]);
@@ -140,7 +141,7 @@ TEST_F(TwoLaunchers, AWriterThatWaitedForARemovalWritesIntoTheNewFile) {
     // The lock stays with the parent's descriptor.
     if (close(held) != 0 || write(closed[1], "x", 1) != 1) _exit(4);
     // C, which the compacted file holds as record 2.
-    WriteResult result = RewriteMenuItemIf("KESTRAVO.DBF", 2, items[2], edited);
+    WriteResult result = RewriteRecordIf("KESTRAVO.DBF", 2, items[2], edited);
     _exit(result == WriteResult::Ok ? 0 : result == WriteResult::Changed ? 1 : 2);
   }
   ASSERT_GT(pid, 0);
@@ -235,7 +236,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
       waited = false;
       console.queue.clear();
       if (what == 3) {
-        LoadLinks("PALUDINE.DBF");
+        LoadEntries("PALUDINE.DBF", kLinkKind);
         if (NoItems) continue;
         uint16_t n = PickEntries[1 + random(PickCount)].record;
         std::string doc = listedTitle(n);
@@ -245,7 +246,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
         if (shown_.find(" ERROR ") == std::string::npos) journal << "L " << doc << "\n";
         continue;
       }
-      LoadMenuItems("KESTRAVO.DBF");
+      LoadEntries("KESTRAVO.DBF", kMenuItemKind);
       if (NoItems) continue;
       uint16_t n = PickEntries[1 + random(PickCount)].record;
       std::string title = listedTitle(n);
@@ -256,7 +257,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
         if (shown_.find(" ERROR ") == std::string::npos) journal << "D " << title << "\n";
       } else if (what == 1) {  // edit: read, change, write back only over what was read
         MenuItemRec read;
-        if (!ReadMenuItem("KESTRAVO.DBF", n, read) || !StillListed(n, read)) continue;
+        if (!ReadRecordOf("KESTRAVO.DBF", n, read) || !StillListed(n, read)) continue;
         SleepMs(int(random(3)));
         std::istringstream params(read.Parameters.str());
         std::string t;
@@ -264,8 +265,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
         params >> t >> count;
         MenuItemRec edited = read;
         edited.Parameters = t + " " + std::to_string(count + 1);
-        if (RewriteMenuItemIf("KESTRAVO.DBF", n, read, edited) == WriteResult::Ok)
-          journal << "E " << t << "\n";
+        if (RewriteRecordIf("KESTRAVO.DBF", n, read, edited) == WriteResult::Ok) journal << "E " << t << "\n";
       } else {  // run the first entry of the list
         console.Keys({Key::Enter, Key::Enter});
         ListDone = false;
@@ -376,11 +376,11 @@ TEST_F(TwoLaunchers, TwoRemovalsInOneDirectoryTakeTurnsWithTheTemporaryFile) {
     RemoveOutcome begun;
     if (link) {
       LinkRec first;
-      begun = ReadLink("PALUDINE.DBF", 1, first) ? BeginLinkRemoval("PALUDINE.DBF", 1, first, r)
-                                                 : RemoveOutcome::ReadFailed;
+      begun = ReadRecordOf("PALUDINE.DBF", 1, first) ? BeginRemoval("PALUDINE.DBF", 1, first, r)
+                                                     : RemoveOutcome::ReadFailed;
     } else {
       MenuItemRec first;
-      begun = ReadMenuItem("KESTRAVO.DBF", 1, first) ? BeginMenuItemRemoval("KESTRAVO.DBF", 1, first, r)
+      begun = ReadRecordOf("KESTRAVO.DBF", 1, first) ? BeginRemoval("KESTRAVO.DBF", 1, first, r)
                                                      : RemoveOutcome::ReadFailed;
     }
     _exit(begun == RemoveOutcome::Ready && FinishRemoval(r) == RemoveOutcome::Removed ? 0 : 1);

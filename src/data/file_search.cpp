@@ -7,3 +7,9 @@ bool FindOnPath(std::string_view name, std::string& fullName, NameField field) {
   if (!user.dos.empty()) fullName = user.dos + "\\" + std::string(name.substr(0, 89));
   return false;
 }
+
+std::string LocateRecordFile(std::string_view name) {
+  std::string fullName;
+  FindOnPath(name, fullName);
+  return fullName;
+}

@@ -12,3 +12,6 @@
 // name in the per-user directory while that exists, else the name unchanged.
 // With a field, a name cut to it may stand for a longer host name (NameField).
 bool FindOnPath(std::string_view name, std::string& fullName, NameField field = {});
+// A record or layout file by its name (MenuFileName, LinkFileName,
+// KESTRAVO.CFG): the name it is found under, else where a new one goes.
+std::string LocateRecordFile(std::string_view name);

@@ -20,6 +20,28 @@ WriteResult Holds(DosFile& f, size_t recordSize, uint64_t records, uint16_t n, c
   return std::memcmp(now.data(), expected, recordSize) == 0 ? WriteResult::Ok : WriteResult::Changed;
 }
 
+// expected null: whatever record n holds.
+WriteResult Rewrite(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
+                    const void* record) {
+  DosFile f;
+  if (OpenLockedDosFile(fileName, FileAccess::ReadWrite, true, f) != DosError::None)
+    return WriteResult::CannotOpen;
+  bool ok;
+  uint64_t records = WholeRecords(f, recordSize, ok);
+  WriteResult result = WriteResult::WriteFailed;
+  // Only a record that is there: writing past the end would leave a hole of
+  // zero records, or make a partial trailing record look whole.
+  if (ok && expected)
+    result = Holds(f, recordSize, records, n, expected);
+  else if (ok && n >= 1 && n <= records)
+    result = WriteResult::Ok;
+  if (result == WriteResult::Ok &&
+      !(WriteDosFile(f, uint64_t(n - 1) * recordSize, record, recordSize) && FlushDosFile(f)))
+    result = WriteResult::WriteFailed;
+  if (!CloseDosFile(f) && result == WriteResult::Ok) result = WriteResult::WriteFailed;
+  return result;
+}
+
 // Ends a removal that failed after the temporary file was made: it goes
 // while it is still locked, so no other launcher is using it.
 RemoveOutcome Abandon(RecordRemoval& r, RemoveOutcome outcome) {
@@ -59,41 +81,26 @@ bool ReadRecords(RecordFile& rf, uint64_t first, uint64_t count, void* records) 
 
 void CloseRecordFile(RecordFile& rf) { (void)CloseDosFile(rf.file); }
 
-bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void* record) {
+bool ReadRecordOf(std::string_view fileName, uint16_t n, RecordBuffer record) {
   RecordFile rf;
-  if (OpenRecordFile(fileName, recordSize, rf) != DosError::None) return false;
-  bool ok = ReadRecord(rf, n, record);
+  if (OpenRecordFile(fileName, record.kind.size, rf) != DosError::None) return false;
+  std::vector<uint8_t> read(record.kind.size);
+  bool ok = ReadRecord(rf, n, read.data());
   CloseRecordFile(rf);
+  if (ok) std::memcpy(record.bytes, read.data(), read.size());
   return ok;
 }
 
-WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
-                            const void* record) {
-  DosFile f;
-  if (OpenLockedDosFile(fileName, FileAccess::ReadWrite, true, f) != DosError::None)
-    return WriteResult::CannotOpen;
-  bool ok;
-  uint64_t records = WholeRecords(f, recordSize, ok);
-  WriteResult result = WriteResult::WriteFailed;
-  // Only a record that is there: writing past the end would leave a hole of
-  // zero records, or make a partial trailing record look whole.
-  if (ok && expected)
-    result = Holds(f, recordSize, records, n, expected);
-  else if (ok && n >= 1 && n <= records)
-    result = WriteResult::Ok;
-  if (result == WriteResult::Ok &&
-      !(WriteDosFile(f, uint64_t(n - 1) * recordSize, record, recordSize) && FlushDosFile(f)))
-    result = WriteResult::WriteFailed;
-  if (!CloseDosFile(f) && result == WriteResult::Ok) result = WriteResult::WriteFailed;
-  return result;
+WriteResult RewriteRecord(std::string_view fileName, uint16_t n, RecordView record) {
+  return Rewrite(fileName, record.kind.size, n, nullptr, record.bytes);
 }
 
-WriteResult RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record) {
-  return RewriteRecordIf(fileName, recordSize, n, nullptr, record);
+WriteResult RewriteRecordIf(std::string_view fileName, uint16_t n, RecordView expected, RecordView record) {
+  return Rewrite(fileName, record.kind.size, n, expected.bytes, record.bytes);
 }
 
-WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* record,
-                      bool (*isFreeSlot)(const void* record), uint16_t& recordNo) {
+WriteResult AddRecord(std::string_view fileName, RecordView record, uint16_t& recordNo) {
+  const size_t recordSize = record.kind.size;
   DosFile f;
   // Created only when missing: an existing file that refuses writing must
   // never be emptied, nor one that another launcher has just filled.
@@ -106,7 +113,7 @@ WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* 
   std::vector<uint8_t> buffer(recordSize);
   for (uint64_t n = 1; ok && n <= records; ++n) {
     ok = ReadDosFile(f, (n - 1) * recordSize, buffer.data(), recordSize);
-    if (ok && isFreeSlot(buffer.data())) {
+    if (ok && IsFreeSlot(RecordView(record.kind, buffer.data()))) {
       slot = n;
       break;
     }
@@ -116,7 +123,8 @@ WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* 
     return WriteResult::ReadFailed;
   }
   // Record numbers are 16-bit; a record no one could address is not written.
-  ok = slot <= 0xFFFF && WriteDosFile(f, (slot - 1) * recordSize, record, recordSize) && FlushDosFile(f);
+  ok =
+      slot <= 0xFFFF && WriteDosFile(f, (slot - 1) * recordSize, record.bytes, recordSize) && FlushDosFile(f);
   if (!CloseDosFile(f) || !ok) return WriteResult::WriteFailed;
   recordNo = uint16_t(slot);
   return WriteResult::Ok;
@@ -139,21 +147,21 @@ std::string TempFileBeside(std::string_view fileName) {
   return dir + "MENUFILE.$$$";
 }
 
-RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
-                           RecordRemoval& r) {
+RemoveOutcome BeginRemoval(std::string_view fileName, uint16_t n, RecordView expected, RecordRemoval& r) {
+  const size_t recordSize = expected.kind.size;
   r.fileName = DosNameThroughLinks(fileName);
   r.tempName = TempFileBeside(r.fileName);
-  r.recordSize = recordSize;
+  r.kind = &expected.kind;
   r.n = n;
   r.copied = 0;
-  r.record.assign(static_cast<const uint8_t*>(expected), static_cast<const uint8_t*>(expected) + recordSize);
+  r.record.assign(expected.bytes, expected.bytes + recordSize);
 
   int err = OpenLockedDosFile(r.fileName, FileAccess::ReadWrite, true, r.file);
   if (err == DosError::FileNotFound) return RemoveOutcome::Changed;
   if (err != DosError::None) return RemoveOutcome::BlankFailed;
   bool ok;
   r.records = WholeRecords(r.file, recordSize, ok);
-  WriteResult held = ok ? Holds(r.file, recordSize, r.records, n, expected) : WriteResult::ReadFailed;
+  WriteResult held = ok ? Holds(r.file, recordSize, r.records, n, expected.bytes) : WriteResult::ReadFailed;
   if (held != WriteResult::Ok) {
     (void)CloseDosFile(r.file);
     return held == WriteResult::Changed ? RemoveOutcome::Changed : RemoveOutcome::ReadFailed;
@@ -177,9 +185,9 @@ RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_
 }
 
 RemoveOutcome FinishRemoval(RecordRemoval& r) {
-  const size_t size = r.recordSize;
+  const size_t size = r.kind->size;
   std::vector<uint8_t> blanked = r.record;
-  r.blank(blanked.data());
+  BlankRecord(RecordBuffer(*r.kind, blanked.data()));
   if (!WriteDosFile(r.file, uint64_t(r.n - 1) * size, blanked.data(), size))
     return Abandon(r, RemoveOutcome::BlankFailed);
 
@@ -194,7 +202,7 @@ RemoveOutcome FinishRemoval(RecordRemoval& r) {
     size_t kept = 0;
     for (uint64_t i = 0; i < count; ++i) {
       const uint8_t* rec = in.data() + i * size;
-      if (r.keyEmpty(rec)) continue;
+      if (KeyText(RecordView(*r.kind, rec)).empty()) continue;
       std::memcpy(out.data() + kept * size, rec, size);
       ++kept;
     }

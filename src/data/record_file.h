@@ -1,6 +1,7 @@
 // Fixed-size record files without a header: record n (from 1) starts at byte
 // (n - 1) x size, and bytes that do not fill a whole record are no record.
-// The menu item file and the link file both follow these rules.
+// The menu item file and the link file both follow these rules; what a
+// record of each kind holds is its RecordKind (data/record_kind.h).
 //
 // Two launchers may work on one file. Readers hold a shared lock while they
 // read, every writer an exclusive one for its whole operation, and each of
@@ -14,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data/record_kind.h"
 #include "platform/dos/files.h"
 
 // A record file open for reading; its whole records are counted at the open.
@@ -35,8 +37,9 @@ bool ReadRecords(RecordFile& rf, uint64_t first, uint64_t count, void* records);
 // has nothing to report.
 void CloseRecordFile(RecordFile& rf);
 
-// Opens, reads record n and closes.
-bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void* record);
+// Opens, reads record n (from 1) and closes; false, the record as it was,
+// when it cannot be read.
+bool ReadRecordOf(std::string_view fileName, uint16_t n, RecordBuffer record);
 
 // How a write to a record file ended. Whatever fails, every other record of
 // the file stays as it was.
@@ -50,28 +53,28 @@ enum class WriteResult {
 
 // Writes record n in place; n must be a whole record of the file. Nothing else
 // is written.
-WriteResult RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record);
+WriteResult RewriteRecord(std::string_view fileName, uint16_t n, RecordView record);
 // The same, but only while record n still holds the bytes of expected (the
-// record as it was read before the user changed it): another launcher may
-// have changed or removed records meanwhile.
-WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
-                            const void* record);
-// Writes the record into the first free slot, or behind the last whole record
-// (over a partial trailing record). A missing file is created first.
-// recordNo gets the record's number when the result is Ok.
-WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* record,
-                      bool (*isFreeSlot)(const void* record), uint16_t& recordNo);
+// record as it was read before the user changed it, of the same kind):
+// another launcher may have changed or removed records meanwhile. Changed
+// when it no longer does (the flow then says the list has changed).
+WriteResult RewriteRecordIf(std::string_view fileName, uint16_t n, RecordView expected, RecordView record);
+// Writes the record into the first free slot (IsFreeSlot), or behind the last
+// whole record (over a partial trailing record). A missing file is created
+// first. recordNo gets the record's number when the result is Ok.
+WriteResult AddRecord(std::string_view fileName, RecordView record, uint16_t& recordNo);
 // Creates the file empty when there is none; an existing file is left alone.
 // False when it is neither there nor can be created.
 bool EnsureRecordFile(std::string_view fileName);
 
-// Blank-and-compact removal of record n: the record is blanked in place, every
-// record whose key field is not empty is copied to MENUFILE.$$$ in the file's
-// own directory, and that file, flushed, is renamed over the record file in
-// one step. At every moment the name holds either all records, all with
-// record n blanked, or the records that remain; a failure removes the
-// temporary file. Whatever had the name MENUFILE.$$$ before is removed, never
-// followed or written, and the temporary file is made new.
+// Blank-and-compact removal of record n: the record is blanked in place
+// (BlankRecord), every record whose key field is not empty is copied to
+// MENUFILE.$$$ in the file's own directory, and that file, flushed, is
+// renamed over the record file in one step. At every moment the name holds
+// either all records, all with record n blanked, or the records that remain;
+// a failure removes the temporary file. Whatever had the name MENUFILE.$$$
+// before is removed, never followed or written, and the temporary file is
+// made new.
 enum class RemoveOutcome {
   Ready,        // BeginRemoval: the record is the one expected, the temporary file made
   Removed,      // FinishRemoval: done; copied tells how many records remain
@@ -83,20 +86,18 @@ enum class RemoveOutcome {
 };
 struct RecordRemoval {
   std::string fileName, tempName;
-  size_t recordSize = 0;
+  const RecordKind* kind = nullptr;
   uint16_t n = 0;
   uint64_t records = 0;
   std::vector<uint8_t> record;
-  void (*blank)(uint8_t* record) = nullptr;           // empties every field
-  bool (*keyEmpty)(const uint8_t* record) = nullptr;  // a blank record, dropped by the copy
-  DosFile file, temp, dir;                            // dir: locked while the temporary file has its name
+  DosFile file, temp, dir;  // dir: locked while the temporary file has its name
   uint64_t copied = 0;
 };
 // MENUFILE.$$$ in the directory of fileName (up to its last "\", "/" or ":").
 std::string TempFileBeside(std::string_view fileName);
-// Locks the file, checks that record n is still expected, and makes the
-// temporary file. Ready, or an outcome with everything released.
-RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
-                           RecordRemoval& r);
+// Locks the file, checks that record n still holds expected (the record as
+// read), and makes the temporary file. Ready, or an outcome with everything
+// released.
+RemoveOutcome BeginRemoval(std::string_view fileName, uint16_t n, RecordView expected, RecordRemoval& r);
 // The rest of a removal that is Ready; releases everything.
 RemoveOutcome FinishRemoval(RecordRemoval& r);

@@ -37,8 +37,7 @@ const LayoutField kFields[] = {
 }  // namespace
 
 void EditConfiguration() {
-  std::string file;
-  FindOnPath(kConfigFileName, file);  // not found: where a new one goes
+  std::string file = LocateRecordFile(kConfigFileName);
   LayoutConfig layout = kDefaultLayout;
   ConfigFile state = OpenConfigurationForEdit(file, layout);
   switch (state) {
@@ -67,8 +66,7 @@ void EditConfiguration() {
   if (newFile) layout = kDefaultLayout;
   for (const LayoutField& f : kFields) FastWriteAbs(kNoteCol, f.row, f.note, TitleAttr);
 
-  EntryForm form;
-  StartEditorForm(form);
+  EntryForm form = EditorForm();
   for (const LayoutField& f : kFields)
     AddByteField(form, kLabelCol, f.row, f.label, kFieldCol, layout.*f.value, f.lo, f.hi);
   if (!RunEditorForm(form)) {

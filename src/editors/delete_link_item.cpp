@@ -24,8 +24,7 @@ const RemovalTexts kRemoval = {" This Link Item is to be DELETED ",
 
 void DeleteLinkPass(std::string_view fileName, uint16_t recordNo) {
   PickCommand = "";
-  std::string file;
-  FindOnPath(fileName, file);
+  std::string file = LocateRecordFile(fileName);
 
   if (recordNo == 0) OpenBannerFrame();
   int chosen = ChooseRecord(kDeleteLinkList, file, recordNo);

@@ -11,7 +11,7 @@ constexpr std::string_view kFormHint = "   *** Alt S or F2 = SAVE/FINISH; ESC = 
 // In yellow, on the current window's second inner line.
 void WriteFormHint();
 // A new form in the editors' colours.
-void StartEditorForm(EntryForm& form);
+EntryForm EditorForm();
 // PgUp and PgDn bring the same form back; true when it was saved (done or
 // the user command), false when it was abandoned.
 bool RunEditorForm(EntryForm& form);
@@ -20,9 +20,7 @@ bool RunEditorForm(EntryForm& form);
 // " Error " / missing, then the form again as it was typed, the cursor on
 // the first empty one: the typing is never lost to the box.
 bool RunFilledForm(EntryForm& form, std::span<const int> required, std::string_view missing);
-// The form of an edit flow on rec, in the frame the flow opened: true when
-// saved with the required fields filled. Abandoned, the frame is closed and
-// ListDone cleared (the list comes back).
-template <class Rec>
-bool EditFormSaved(Rec& rec, void (*build)(EntryForm&, Rec&), std::span<const int> required,
-                   std::string_view missing);
+// The form of an edit flow on its record, in the frame the flow opened: true
+// when saved with the required fields filled. Abandoned, the frame is closed
+// and ListDone cleared (the list comes back).
+bool EditFormSaved(EntryForm form, std::span<const int> required, std::string_view missing);

@@ -19,8 +19,8 @@ namespace {
 constexpr int kLabelCol = 10;
 constexpr int kFieldCol = kLabelCol + 24;
 
-void BuildForm(EntryForm& form, LinkRec& rec) {
-  StartEditorForm(form);
+EntryForm BuildForm(LinkRec& rec) {
+  EntryForm form = EditorForm();
   AddTextField(form, kLabelCol, 11, "Document Name         ", kFieldCol, std::string(12, '!'),
                rec.DocumentName);
   AddTextField(form, kLabelCol, 12, "Document Directory    ", kFieldCol, std::string(40, '!'),
@@ -34,6 +34,7 @@ void BuildForm(EntryForm& form, LinkRec& rec) {
   AddTextField(form, kLabelCol, 16, "Space After Parameter?", kFieldCol, "!", rec.SpaceAfterParameter);
   AddTextField(form, kLabelCol, 17, "Password              ", kFieldCol, std::string(15, 'X'), rec.Password,
                true);
+  return form;
 }
 
 // The document and program names: a link without either is a free slot.
@@ -83,15 +84,14 @@ void CreateLinkItem(std::string_view fileName, bool fromList) {
   WriteFormHint();
   LinkRec rec{};
 
-  EntryForm form;
-  BuildForm(form, rec);
+  EntryForm form = BuildForm(rec);
   if (!RunFilledForm(form, kRequired, kFillNames)) {
     ListDone = true;
     return;
   }
   PrepareLink(rec);
   uint16_t recordNo = 0;
-  WriteResult written = AddLink(file, rec, recordNo);
+  WriteResult written = AddRecord(file, rec, recordNo);
   if (written == WriteResult::CannotOpen || written == WriteResult::ReadFailed) {
     ReadingError(fileName);
     return;
@@ -133,9 +133,9 @@ void EditChosenLink(std::string_view fileName, const std::string& file, const Li
   PaintBackdrop();
   OpenLinkUtilityWindow();
   WriteFormHint();
-  if (!EditFormSaved(rec, BuildForm, kRequired, kFillNames)) return;
+  if (!EditFormSaved(BuildForm(rec), kRequired, kFillNames)) return;
   PrepareLink(rec);
-  WriteResult written = RewriteLinkIf(file, ChosenRecord, asRead, rec);
+  WriteResult written = RewriteRecordIf(file, ChosenRecord, asRead, rec);
   if (written == WriteResult::Changed) {
     CloseFrame();
     ShowListChanged();

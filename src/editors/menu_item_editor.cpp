@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/menu_file.h"
+#include "data/record_file.h"
 #include "editors/editor_form.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
@@ -19,8 +20,8 @@ constexpr int kFieldCol = kLabelCol + 18;
 
 // Parameters keep the letter case typed: programs here read their arguments
 // case-sensitively. Names and paths are found without regard to case.
-void BuildForm(EntryForm& form, MenuItemRec& rec) {
-  StartEditorForm(form);
+EntryForm BuildForm(MenuItemRec& rec) {
+  EntryForm form = EditorForm();
   form.trimBlanks = true;
   AddTextField(form, kLabelCol, 12, "Menu Item Title    ", kFieldCol, std::string(19, '!'), rec.Title);
   AddTextField(form, kLabelCol, 13, "Program Name       ", kFieldCol, std::string(8, '!'), rec.ProgramName);
@@ -30,6 +31,7 @@ void BuildForm(EntryForm& form, MenuItemRec& rec) {
   AddTextField(form, kLabelCol, 17, "Password           ", kFieldCol, std::string(35, 'X'), rec.Password,
                true);
   AddTextField(form, kLabelCol, 18, "Pause on Return?   ", kFieldCol, "!", rec.PauseOnReturn);
+  return form;
 }
 
 // Title, program name and extension: the form's first three fields.
@@ -47,8 +49,7 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
   WriteFormHint();
   MenuItemRec rec{};
 
-  EntryForm form;
-  BuildForm(form, rec);
+  EntryForm form = BuildForm(rec);
   if (!RunFilledForm(form, kRequired, kFillFirstThree)) {
     ListDone = true;
     CloseFrame();
@@ -56,7 +57,7 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
   }
   PrepareMenuItem(rec);
   uint16_t recordNo = 0;
-  WriteResult written = AddMenuItem(file, rec, recordNo);
+  WriteResult written = AddRecord(file, rec, recordNo);
   if (written != WriteResult::Ok) {
     PaintBackdrop();
     if (written == WriteResult::CannotOpen)
@@ -95,9 +96,9 @@ void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
   SetTextColor(kYellow);
   ClearWindow();
   WriteFormHint();
-  if (!EditFormSaved(rec, BuildForm, kRequired, kFillFirstThree)) return;
+  if (!EditFormSaved(BuildForm(rec), kRequired, kFillFirstThree)) return;
   PrepareMenuItem(rec);
-  WriteResult written = RewriteMenuItemIf(file, ChosenRecord, asRead, rec);
+  WriteResult written = RewriteRecordIf(file, ChosenRecord, asRead, rec);
   CloseFrame();
   if (written == WriteResult::Changed) {
     ShowListChanged();

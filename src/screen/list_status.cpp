@@ -46,8 +46,7 @@ std::string OpenListScreen(std::string_view listFile) {
   OpenBannerFrame();
   EnteredPassword = "";
   SetTextColor(kYellow);
-  std::string found;
-  FindOnPath(listFile, found);
+  std::string found = LocateRecordFile(listFile);
   ShowListStatus();
   PickKit.mouse = TheConsole().MousePresent();
   return found;

@@ -12,9 +12,8 @@
 #include "companions/records/record_edit.h"
 #include "companions/records/record_store.h"
 #include "companions/records/record_text.h"
-#include "data/link_file.h"
-#include "data/menu_file.h"
-#include "screen/picklist.h"
+#include "data/pick_entries.h"
+#include "state/globals.h"
 
 #ifndef KESTRAVO_VERSION
 #define KESTRAVO_VERSION "unknown"
@@ -72,7 +71,7 @@ struct Options {
   bool sorted = false;
   bool withPasswords = false;
   bool kindGiven = false;
-  RecordKind kind = RecordKind::Menu;
+  FileKind kind = FileKind::Menu;
   std::vector<std::string> words;  // command, file, assignments
 };
 
@@ -123,25 +122,12 @@ int ParseOptions(int argc, char** argv, Options& o) {
 }
 
 // The records in the order of the launcher's pick list: its first 200, sorted
-// by the list's own text and code.
-std::vector<size_t> PickOrder(const FileLayout& layout, const std::vector<RecordBytes>& records) {
-  int count = records.size() < size_t(kMaxPickEntries) ? int(records.size()) : kMaxPickEntries;
-  for (int i = 1; i <= count; ++i) {
-    const RecordBytes& r = records[size_t(i - 1)];
-    if (layout.kind == RecordKind::Menu) {
-      MenuItemRec m;
-      std::memcpy(&m, r.data(), sizeof m);
-      PickEntries[i].text = MenuPickText(m);
-    } else {
-      LinkRec l;
-      std::memcpy(&l, r.data(), sizeof l);
-      PickEntries[i].text = LinkPickText(l);
-    }
-    PickEntries[i].record = uint8_t(i);
-  }
-  if (count > 0) SortPickEntries(1, int16_t(count));
+// by the list's own text and code, as the launcher's own code lists them.
+std::vector<size_t> PickOrder(const FileLayout& layout, const std::string& bytes) {
+  ListEntries(*layout.records, reinterpret_cast<const uint8_t*>(bytes.data()),
+              bytes.size() / layout.recordSize);
   std::vector<size_t> order;
-  for (int i = 1; i <= count; ++i) order.push_back(PickEntries[i].record);
+  for (int i = 1; i <= PickCount; ++i) order.push_back(PickEntries[i].record);
   return order;
 }
 
@@ -150,13 +136,13 @@ int List(const FileLayout& layout, const std::string& file, bool sorted) {
   if (!ReadHostFile(file, bytes, why)) return Failure(file, why);
   std::vector<RecordBytes> records = WholeRecords(layout, bytes);
   std::string out;
-  if (layout.kind == RecordKind::Layout) {
+  if (!layout.records) {
     for (const RecordBytes& r : records)
       for (const FieldLayout& f : layout.fields) out += std::string(f.name) + "\t" + FieldValue(f, r) + "\n";
   } else {
     std::vector<size_t> order;
     if (sorted)
-      order = PickOrder(layout, records);
+      order = PickOrder(layout, bytes);
     else
       for (size_t n = 1; n <= records.size(); ++n) order.push_back(n);
     for (size_t n : order)
@@ -304,8 +290,7 @@ int Edit(const FileLayout& layout, const std::string& file, bool withPasswords) 
 }
 
 int Add(const FileLayout& layout, const std::string& file, const std::vector<std::string>& assignments) {
-  if (layout.kind == RecordKind::Layout)
-    return Usage("a layout file holds one record: change it with import");
+  if (!layout.records) return Usage("a layout file holds one record: change it with import");
   if (assignments.empty()) return Usage("add needs FIELD=VALUE arguments");
   RecordBytes record;
   std::string usage;
@@ -357,8 +342,7 @@ int main(int argc, char** argv) {
   if (!o.kindGiven && !KindFromFileName(file, o.kind))
     return Usage("cannot tell what " + file + " holds from its name: give --kind menu, link or layout");
   const FileLayout& layout = LayoutOf(o.kind);
-  if (o.sorted && layout.kind == RecordKind::Layout)
-    return Usage("a layout file has no pick list to sort by");
+  if (o.sorted && !layout.records) return Usage("a layout file has no pick list to sort by");
 
   if (command == "list") return List(layout, file, o.sorted);
   if (command == "export") return Export(layout, file, o.withPasswords);

@@ -4,40 +4,33 @@
 #include <cstdio>
 #include <cstring>
 
-#include "data/config.h"
-#include "data/link_file.h"
-#include "data/menu_file.h"
+#include "data/record_kind.h"
 #include "platform/text/text.h"
+#include "state/globals.h"
 
 namespace {
 
-#define TEXT_FIELD(Rec, Field) \
-  FieldLayout { #Field, offsetof(Rec, Field), uint8_t(decltype(Rec::Field)::capacity) }
+// A record file: its fields are its kind's text fields.
+FileLayout KindLayout(FileKind kind, const char* name, const RecordKind& records) {
+  FileLayout layout{kind, name, &records, records.size, {}};
+  for (const TextField& f : records.fields)
+    layout.fields.push_back(FieldLayout{f.name, f.offset, f.capacity});
+  return layout;
+}
+
 #define NUMBER_FIELD(Field) \
   FieldLayout { #Field, offsetof(LayoutConfig, Field), 0 }
 
-const FileLayout kMenuFile{RecordKind::Menu,
-                           "menu",
-                           sizeof(MenuItemRec),
-                           {TEXT_FIELD(MenuItemRec, Title), TEXT_FIELD(MenuItemRec, ProgramName),
-                            TEXT_FIELD(MenuItemRec, ProgramFile), TEXT_FIELD(MenuItemRec, ProgramExt),
-                            TEXT_FIELD(MenuItemRec, ProgramPath), TEXT_FIELD(MenuItemRec, Parameters),
-                            TEXT_FIELD(MenuItemRec, Password), TEXT_FIELD(MenuItemRec, PauseOnReturn)}};
-const FileLayout kLinkFile{
-    RecordKind::Link,
-    "link",
-    sizeof(LinkRec),
-    {TEXT_FIELD(LinkRec, DocumentName), TEXT_FIELD(LinkRec, ProgramName), TEXT_FIELD(LinkRec, DocumentDir),
-     TEXT_FIELD(LinkRec, ProgramPath), TEXT_FIELD(LinkRec, ProgramParameters), TEXT_FIELD(LinkRec, Password),
-     TEXT_FIELD(LinkRec, ProgramFile), TEXT_FIELD(LinkRec, SpaceAfterParameter)}};
+const FileLayout kMenuFile = KindLayout(FileKind::Menu, "menu", kMenuItemKind);
+const FileLayout kLinkFile = KindLayout(FileKind::Link, "link", kLinkKind);
 const FileLayout kLayoutFile{
-    RecordKind::Layout,
+    FileKind::Layout,
     "layout",
+    nullptr,
     sizeof(LayoutConfig),
     {NUMBER_FIELD(MenuLeftMargin), NUMBER_FIELD(MenuTopMargin), NUMBER_FIELD(MenuColumns),
      NUMBER_FIELD(LinkLeftMargin), NUMBER_FIELD(LinkTopMargin), NUMBER_FIELD(LinkColumns)}};
 
-#undef TEXT_FIELD
 #undef NUMBER_FIELD
 
 // U+2400 SYMBOL FOR NULL stands for code 0, which the code page shows as a blank.
@@ -67,10 +60,15 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   }
 }
 
-RecordBytes BlankRecord(const FileLayout& layout) {
+RecordBytes NewRecord(const FileLayout& layout) {
   RecordBytes r(layout.recordSize, '\0');
-  if (layout.kind == RecordKind::Layout) std::memcpy(r.data(), &kDefaultLayout, sizeof kDefaultLayout);
+  if (!layout.records) std::memcpy(r.data(), &kDefaultLayout, sizeof kDefaultLayout);
   return r;
+}
+
+// A menu item or link as the launcher's code reads it.
+RecordView View(const FileLayout& layout, const RecordBytes& r) {
+  return RecordView(*layout.records, reinterpret_cast<const uint8_t*>(r.data()));
 }
 
 void SetText(const FieldLayout& f, RecordBytes& r, std::string_view cp437) {
@@ -104,26 +102,11 @@ bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std
   return true;
 }
 
-std::string TextOf(const RecordBytes& r, const FileLayout& layout, const char* name) {
-  return FieldValue(layout.fields[size_t(FieldIndex(layout, name))], r);
-}
-
 // The program file as the launcher's editors build it. The link editor's
 // search along the path at save time is left out: the launcher searches for
 // the program again when it runs the link.
-template <typename Rec>
-void Build(RecordBytes& r, void (*build)(Rec&)) {
-  Rec rec;
-  std::memcpy(&rec, r.data(), sizeof rec);
-  build(rec);
-  std::memcpy(r.data(), &rec, sizeof rec);
-}
-
 void DeriveProgramFile(const FileLayout& layout, RecordBytes& r) {
-  if (layout.kind == RecordKind::Menu)
-    Build<MenuItemRec>(r, BuildMenuProgramFile);
-  else
-    Build<LinkRec>(r, BuildLinkProgramFile);
+  layout.records->buildProgramFile(reinterpret_cast<uint8_t*>(r.data()));
 }
 
 bool IsComment(std::string_view line) { return !line.empty() && line[0] == '#'; }
@@ -159,16 +142,16 @@ std::string Where(int line, int column, const FieldLayout* f) {
 
 }  // namespace
 
-const FileLayout& LayoutOf(RecordKind kind) {
+const FileLayout& LayoutOf(FileKind kind) {
   switch (kind) {
-    case RecordKind::Menu: return kMenuFile;
-    case RecordKind::Link: return kLinkFile;
+    case FileKind::Menu: return kMenuFile;
+    case FileKind::Link: return kLinkFile;
     default: return kLayoutFile;
   }
 }
 
-bool KindFromName(std::string_view name, RecordKind& kind) {
-  for (RecordKind k : {RecordKind::Menu, RecordKind::Link, RecordKind::Layout}) {
+bool KindFromName(std::string_view name, FileKind& kind) {
+  for (FileKind k : kFileKinds) {
     if (name == LayoutOf(k).name) {
       kind = k;
       return true;
@@ -177,17 +160,18 @@ bool KindFromName(std::string_view name, RecordKind& kind) {
   return false;
 }
 
-bool KindFromFileName(std::string_view path, RecordKind& kind) {
+bool KindFromFileName(std::string_view path, FileKind& kind) {
   size_t slash = path.find_last_of('/');
   std::string base = UpperCase(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  if (base == "KESTRAVO.DBF")
-    kind = RecordKind::Menu;
-  else if (base == "PALUDINE.DBF")
-    kind = RecordKind::Link;
-  else if (base.size() > 4 && base.compare(base.size() - 4, 4, ".CFG") == 0)
-    kind = RecordKind::Layout;
-  else
-    return false;
+  for (FileKind k : kFileKinds) {
+    const RecordKind* records = LayoutOf(k).records;
+    if (records && base == records->defaultFileName) {
+      kind = k;
+      return true;
+    }
+  }
+  if (base.size() <= 4 || base.compare(base.size() - 4, 4, ".CFG") != 0) return false;
+  kind = FileKind::Layout;
   return true;
 }
 
@@ -205,8 +189,8 @@ std::string FieldValue(const FieldLayout& f, const RecordBytes& r) {
 }
 
 std::string ListText(const FileLayout& layout, const RecordBytes& r) {
-  if (layout.kind == RecordKind::Link) return Trim(TextOf(r, layout, "DocumentName"));
-  return TextOf(r, layout, "Title");
+  // Without the two blanks the list puts in front.
+  return std::string(PickText(View(layout, r)).view().substr(2));
 }
 
 std::string FieldToUtf8(std::string_view cp437) {
@@ -300,7 +284,7 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
   if (!out.errors.empty()) return out;
 
   bool derive = false;  // no ProgramFile column: the launcher's own is built
-  if (layout.kind != RecordKind::Layout) {
+  if (layout.records) {
     derive = true;
     for (int field : columns)
       derive = derive && std::strcmp(layout.fields[size_t(field)].name, "ProgramFile") != 0;
@@ -318,7 +302,7 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
                            (more ? " (a tab inside a field?)" : " (a newline inside a field?)"));
       continue;
     }
-    RecordBytes r = BlankRecord(layout);
+    RecordBytes r = NewRecord(layout);
     bool ok = true;
     for (size_t c = 0; c < values.size(); ++c) {
       const FieldLayout& f = layout.fields[size_t(columns[c])];
@@ -341,10 +325,11 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
       ok = false;
     }
     if (!ok) continue;
-    if (derive && !TextOf(r, layout, "ProgramName").empty()) DeriveProgramFile(layout, r);
+    if (derive && !FieldText(View(layout, r), layout.records->programField).empty())
+      DeriveProgramFile(layout, r);
     out.records.push_back(r);
   }
-  if (layout.kind == RecordKind::Layout && lines.size() > head + 2)
+  if (!layout.records && lines.size() > head + 2)
     out.errors.push_back("line " + std::to_string(head + 3) +
                          ": a layout file holds one record, this text has " +
                          std::to_string(lines.size() - head - 1));
@@ -368,7 +353,7 @@ std::string Commented(const std::vector<std::string>& notes, std::string_view te
 
 bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& args, RecordBytes& record,
                       std::string& usage, std::vector<std::string>& errors) {
-  record = BlankRecord(layout);
+  record = NewRecord(layout);
   std::vector<bool> given(layout.fields.size(), false);
   for (size_t a = 0; a < args.size(); ++a) {
     const std::string& arg = args[a];
@@ -396,12 +381,10 @@ bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& 
   }
   if (!errors.empty()) return false;
 
-  const char* needed[2][3] = {{"Title", "ProgramName", "ProgramExt"},
-                              {"DocumentName", "ProgramName", nullptr}};
   std::string missing;
-  for (const char* name : needed[layout.kind == RecordKind::Menu ? 0 : 1])
-    if (name && TextOf(record, layout, name).empty())
-      missing += std::string(missing.empty() ? "" : ", ") + name;
+  for (int field : layout.records->required)
+    if (FieldText(View(layout, record), field).empty())
+      missing += std::string(missing.empty() ? "" : ", ") + layout.fields[size_t(field)].name;
   if (!missing.empty()) {
     errors.push_back("a " + std::string(layout.name) + " record in use needs " + missing);
     return false;
@@ -411,7 +394,5 @@ bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& 
 }
 
 bool IsFreeSlot(const FileLayout& layout, const RecordBytes& r) {
-  if (layout.kind == RecordKind::Layout) return false;
-  const char* key = layout.kind == RecordKind::Menu ? "Title" : "DocumentName";
-  return TextOf(r, layout, key).empty() || TextOf(r, layout, "ProgramName").empty();
+  return layout.records && IsFreeSlot(View(layout, r));
 }

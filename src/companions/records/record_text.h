@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
-enum class RecordKind { Menu, Link, Layout };
+#include "data/record_kind.h"
+
+// What a file holds: menu items, links (each of its RecordKind) or a layout.
+enum class FileKind { Menu, Link, Layout };
+constexpr FileKind kFileKinds[] = {FileKind::Menu, FileKind::Link, FileKind::Layout};
 
 struct FieldLayout {
   const char* name;
@@ -17,18 +21,20 @@ struct FieldLayout {
 };
 
 struct FileLayout {
-  RecordKind kind;
-  const char* name;  // as --kind takes it
+  FileKind kind;
+  const char* name;           // as --kind takes it
+  const RecordKind* records;  // what the launcher knows of a menu item or a link; none for a layout
   size_t recordSize;
-  std::vector<FieldLayout> fields;  // in record order
+  std::vector<FieldLayout> fields;  // in record order: a record kind's text fields, or a layout's bytes
 };
 
-const FileLayout& LayoutOf(RecordKind kind);
+const FileLayout& LayoutOf(FileKind kind);
 // "menu", "link" or "layout".
-bool KindFromName(std::string_view name, RecordKind& kind);
+bool KindFromName(std::string_view name, FileKind& kind);
 // By the file's name, as the launcher names its files: KESTRAVO.DBF holds menu
-// items, PALUDINE.DBF links, and any *.CFG a layout (letter case aside).
-bool KindFromFileName(std::string_view path, RecordKind& kind);
+// items, PALUDINE.DBF links (each kind's default file), and any *.CFG a
+// layout (letter case aside).
+bool KindFromFileName(std::string_view path, FileKind& kind);
 
 using RecordBytes = std::string;  // recordSize bytes
 
@@ -39,7 +45,7 @@ std::vector<RecordBytes> WholeRecords(const FileLayout& layout, std::string_view
 // The code page 437 characters of a text field (its length capped at the
 // capacity), or a number byte in decimal.
 std::string FieldValue(const FieldLayout& field, const RecordBytes& record);
-// What the pick lists show for a record.
+// What the pick lists show for a menu item or a link.
 std::string ListText(const FileLayout& layout, const RecordBytes& record);
 
 // Code page 437 to UTF-8 and back for one field: every code has its own
