@@ -477,6 +477,70 @@ TEST_F(WholeWords, LinksGiveTheDocumentAsOneWord) {
   }
 }
 
+// Parameter words reach the program as the user wrote them unless they can
+// only be meant as DOS names. The item runs in C:\WORK, which holds Foo.txt
+// and the directory sub; a decoy d+ stands at the root of the drive, where
+// \d+ read as a DOS path would lead. The same words reach a .BAT item
+// through the command processor.
+TEST_F(WholeWords, ParameterWordsAsWritten) {
+  MakeDir("w2");
+  MakeDir("bin");
+  WriteFile("d+", "decoy");
+  WriteFile("WORK/Foo.txt", "");
+  WriteFile("WORK/go.bat", Recorder("run.log"));
+  struct Case {
+    const char* parameters;
+    Words args;
+  } cases[] = {
+      {"\"\\d+\" \\d+", {"\\d+", "\\d+"}},
+      {"\\w+ \\n", {"\\w+", "\\n"}},
+      {"s/a/b/ -la https://host/a/b", {"s/a/b/", "-la", "https://host/a/b"}},
+      {"Foo.txt ../w2 sub", {"Foo.txt", "../w2", "sub"}},           // named as written
+      {"FOO.TXT foo.txt ..\\W2 SUB\\", {"Foo.txt", "Foo.txt", "../w2", "sub/"}},  // only case-blind
+      {"~/notes/x ~ \"~/x\"", {Host("HOME/notes/x"), Host("HOME"), "~/x"}},
+      {"C:\\WORK\\FOO.TXT C:\\NEW\\OUT.TXT", {Host("WORK/Foo.txt"), Host("NEW/OUT.TXT")}},
+      {"C:\\WORK\\SUB\\NEW.TXT", {Host("WORK/sub/NEW.TXT")}},
+      {"\"\\bin\" \\bin", {"\\bin", Host("bin")}},
+      {"/RC:\\WORK\\FOO.TXT /R", {"/R" + Host("WORK/Foo.txt"), "/R"}},
+  };
+  MenuFileName = "C:\\KESTRAVO.DBF";
+  for (const Case& c : cases) {
+    for (bool batch : {false, true}) {
+      SCOPED_TRACE(std::string(c.parameters) + (batch ? " through a .BAT" : ""));
+      Forget();
+      Menu({Item("WORDS", batch ? "GO" : "PROG", batch ? "BAT" : "EXE", "C:\\WORK", c.parameters)});
+      console.Keys({Key::Enter});
+      RunMenuItem();
+      ExpectRan(batch ? "WORK/go.bat" : "WORK/prog", "WORK", c.args);
+    }
+  }
+}
+
+// A link's document is a host path wherever it stands: behind a blank, or
+// glued to a switch (SpaceAfterParameter N), in a quoted word too.
+TEST_F(WholeWords, ALinksDocumentGluedToASwitch) {
+  const std::string jan = Host("LETTERS/JAN.TXT");
+  struct Case {
+    const char* parameters;
+    const char* space;
+    Words args;
+  } cases[] = {
+      {"-p", "N", {"-p" + jan}},
+      {"/R", "N", {"/R" + jan}},
+      {"-v \\d+ -p", "N", {"-v", "\\d+", "-p" + jan}},
+      {"\"-o ", "N", {"-o " + jan}},
+      {"-p", "Y", {"-p", jan}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parameters) + " space " + c.space);
+    Forget();
+    Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", c.parameters, c.space)});
+    console.Keys({Key::Enter});
+    RunLinkedFile();
+    ExpectRan("APPS/rec", "LETTERS", c.args);
+  }
+}
+
 // Paths typed the Linux way: "/" separates, a leading separator is the root
 // of the drive, "~" is HOME (C:\HOME). The launcher runs from C:\WORK, where
 // decoys stand for each wrong reading: a leading "/" or "\" taken as
@@ -662,7 +726,7 @@ TEST_F(WholeWords, OnlyTheTextShownIsCut) {
   MenuItemRec item;
   CommandLine line = ChooseMenuItem(item);
   EXPECT_EQ(line.program, std::string(kLongDir) + "\\PROG.EXE");
-  EXPECT_EQ(line.words, (Words{"FIRST-PARAMETER-WORD", "SECOND-PARAM-WORD-X"}));
+  EXPECT_EQ(line.words, (std::vector<CommandWord>{{"FIRST-PARAMETER-WORD"}, {"SECOND-PARAM-WORD-X"}}));
   EXPECT_EQ(line.shown, std::string(kLongDir) + "\\PROG.EXE FIRST-PARAMETER-WORD SECOND-PARAM-WORD-");
   ASSERT_EQ(ChangeDosDir("C:\\"), 0);
 }
