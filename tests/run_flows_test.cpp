@@ -69,8 +69,9 @@ class RunFlows : public LauncherTest {
     MakeScript("APPS/show",
                "pwd > '" + log_ + "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + log_ + "'; done\n");
     StartUp({});
-    // Every box's text stands on row 12; keep what was there at each wait.
-    console.beforeEvent = [this] { shown_ += ScreenText(1, 12, 80) + "\n"; };
+    // Every box's text stands on row 12, a second line on row 13; keep what
+    // was there at each wait.
+    console.beforeEvent = [this] { shown_ += ScreenText(1, 12, 80) + "\n" + ScreenText(1, 13, 80) + "\n"; };
   }
   bool Shown(const std::string& text) const { return shown_.find(text) != std::string::npos; }
   std::string shown_;
@@ -604,6 +605,7 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
     std::vector<const char*> programs, decoys;
     const char* ran;        // nullptr: nothing runs and the not-found box shows
     const char* path = "";  // a menu item's ProgramPath
+    const char* several = nullptr;  // the box's second line
   } cases[] = {
       {"a menu item", false, "JOURNALC", {"TWO/journalctl"}, {"TWO/journal"}, "TWO/journalctl"},
       {"a menu item with its path",
@@ -620,7 +622,31 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
        {"TWO/Run-Backup.bat"},
        {},
        "TWO/Run-Backup.bat"},
-      {"two begin so", false, "JOURNALC", {}, {"TWO/journalctl", "TWO/journalcat"}, nullptr},
+      {"two begin so",
+       false,
+       "JOURNALC",
+       {},
+       {"TWO/journalctl", "TWO/journalcat"},
+       nullptr,
+       "",
+       " 2 programs begin with JOURNALC "},
+      {"a link's program, two begin so",
+       true,
+       "JOURNALC.EXE",
+       {},
+       {"TWO/journalctl", "TWO/journalcat"},
+       nullptr,
+       "",
+       " 2 programs begin with JOURNALC "},
+      // The place where most begin so is told.
+      {"two begin so in a place, three in the next, with a path",
+       false,
+       "JOURNALC",
+       {},
+       {"ONE/journalctl", "ONE/journalcat", "TWO/journalctl", "TWO/journalcat", "TWO/journalcall"},
+       nullptr,
+       "C:\\ONE",
+       " 3 programs begin with JOURNALC "},
       {"two begin so in a place, one in the next",
        false,
        "JOURNALC",
@@ -685,11 +711,57 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
       EXPECT_TRUE(
           Shown(" Can't find " + name + (c.link || batch ? "" : ".EXE") + "! Check your program PATH."))
           << shown_;
+      if (c.several)
+        EXPECT_TRUE(Shown(c.several)) << shown_;
+      else
+        EXPECT_FALSE(Shown("begin with")) << shown_;
       EXPECT_TRUE(console.queue.empty());
       ASSERT_EQ(ChangeDosDir("C:\\"), 0);
       continue;
     }
     ExpectRan(c.ran, *c.path ? "TWO" : "LETTERS", c.link ? Words{Host("LETTERS/JAN.TXT")} : Words{});
+  }
+}
+
+// Program Path is also where a program runs: a program that is not there is
+// looked for as if it were empty (the launcher's places, then PATH) and runs
+// there all the same. PATH holds C:\TOOLS.
+TEST_F(WholeWords, AProgramNotInItsProgramPathRunsThereFromPath) {
+  for (const char* d : {"TOOLS", "HOME", "HOME/src", "HOME/src/repo", "OWN"}) MakeDir(d);
+  MakeScript("TOOLS/git", Recorder("run.log"));
+  MakeScript("TOOLS/own", Recorder("decoy.log"));
+  MakeScript("OWN/own", Recorder("run.log"));
+  ASSERT_EQ(setenv("PATH", Host("TOOLS").c_str(), 1), 0);
+  MenuFileName = "C:\\KESTRAVO.DBF";
+  struct Case {
+    MenuItemRec item;
+    const char* ran;  // nullptr: nothing runs and the box shows
+    const char* dir;
+    const char* box = nullptr;
+  } cases[] = {
+      {Item("GIT LOG", "GIT", "EXE", "~/src/repo", "log"), "TOOLS/git", "HOME/src/repo"},
+      {Item("GIT LOG", "GIT", "EXE", "C:\\HOME\\SRC\\REPO", "log"), "TOOLS/git", "HOME/src/repo"},
+      // The one in its path comes first.
+      {Item("OWN", "OWN", "EXE", "C:\\OWN", "log"), "OWN/own", "OWN"},
+      {Item("GONE", "GONE", "EXE", "~/src/repo"), nullptr, nullptr, " Can't find GONE.EXE! Check your program PATH."},
+      {Item("NO DIR", "GIT", "EXE", "C:\\NONE"), nullptr, nullptr, " Invalid Path! \"C:\\NONE\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item.Title.str() + " in " + c.item.ProgramPath.str());
+    Forget();
+    shown_.clear();
+    Menu({c.item});
+    console.Keys({Key::Enter});
+    if (!c.ran) console.Keys({Key::Enter});  // the box
+    RunMenuItem();
+    if (c.ran) {
+      ExpectRan(c.ran, c.dir, {"log"});
+      continue;
+    }
+    EXPECT_EQ(Ran(), "");
+    EXPECT_TRUE(Shown(c.box)) << shown_;
+    EXPECT_TRUE(console.queue.empty());
+    EXPECT_EQ(CurrentDosDir(), "C:\\");
   }
 }
 
