@@ -98,10 +98,15 @@ TEST_F(Boxes, MessageBoxGeometryTextAndButton) {
     int left, right, buttonCol;
     int second = 0;  // the length of a second line
   } cases[] = {
-      {20, 20, 22, 59, 39}, {22, 20, 23, 58, 39},                        // the second short box of a run
-      {23, 20, 23, 58, 39}, {20, 40, 19, 62, 38}, {20, 100, 6, 75, 38},  // shown as its first 67 characters
+      {20, 20, 22, 59, 39},
+      {22, 20, 23, 58, 39},  // the second short box of a run
+      {23, 20, 23, 58, 39},
+      {20, 40, 19, 62, 38},
+      {20, 100, 6, 75, 38},  // shown as its first 67 characters
       // The longer line sets the width.
-      {20, 20, 19, 62, 38, 40}, {20, 40, 19, 62, 38, 20}, {20, 10, 6, 75, 38, 100},
+      {20, 20, 19, 62, 38, 40},
+      {20, 40, 19, 62, 38, 20},
+      {20, 10, 6, 75, 38, 100},
   };
   for (const Case& c : cases) {
     shots.clear();

@@ -146,7 +146,8 @@ TEST_F(Exec, TranslatesCommandLines) {
       // too, found parts in host spelling.
       {Line(P, {"/R", "C:\\LETTERS\\JAN.TXT", "\\LETTERS", "C:\\NEWDIR\\Doc.Txt", "C:\\LETTERS\\NEW.TXT"}),
        {prog, "/R", jan, r + "/Letters", r + "/NEWDIR/Doc.Txt", r + "/Letters/NEW.TXT"}},
-      {Line(P, {"C:\\", "\\", "C:", "C:\\LETTERS\\"}), {prog, r + "/", r + "/", r + "/WORK", r + "/Letters/"}},
+      {Line(P, {"C:\\", "\\", "C:", "C:\\LETTERS\\"}),
+       {prog, r + "/", r + "/", r + "/WORK", r + "/Letters/"}},
       // Behind a switch in the same word.
       {Line(P, {"/RC:\\LETTERS\\JAN.TXT", "/R\\LETTERS\\JAN.TXT", "/R:\\LETTERS"}),
        {prog, "/R" + jan, "/R" + jan, "/R:" + r + "/Letters"}},
@@ -154,18 +155,20 @@ TEST_F(Exec, TranslatesCommandLines) {
        {prog, "/OUT=" + r + "/Letters/", "/OUT=" + r + "/NEW.TXT", "/X=A\\B", "/RD:\\X", "/R\\NONE.TXT"}},
       // What a Linux program takes: regular expressions, escapes, URLs,
       // switches, paths that name nothing, paths on other drives.
-      {Line(P, {"\\d+", "/R\\d+", "\\w+", "\\n", "s/a/b/", "-la", "*.TXT", "NOTES", "D:\\X.TXT", "D:",
-                "LETTERS\\NONE.TXT", "\\NONE", "https://x/y", "/no/such", "\x82t\x82"}),
-       {prog, "\\d+", "/R\\d+", "\\w+", "\\n", "s/a/b/", "-la", "*.TXT", "NOTES", "D:\\X.TXT", "D:",
-        "LETTERS\\NONE.TXT", "\\NONE", "https://x/y", "/no/such", "\xC3\xA9t\xC3\xA9"}},
+      {Line(P, {"\\d+", "/R\\d+", "\\w+", "\\n", "s/a/b/", "-la", "*.TXT", "NOTES", "D:\\X.TXT",
+                "D:", "LETTERS\\NONE.TXT", "\\NONE", "https://x/y", "/no/such", "\x82t\x82"}),
+       {prog, "\\d+", "/R\\d+", "\\w+", "\\n", "s/a/b/", "-la", "*.TXT", "NOTES", "D:\\X.TXT",
+        "D:", "LETTERS\\NONE.TXT", "\\NONE", "https://x/y", "/no/such", "\xC3\xA9t\xC3\xA9"}},
       // HOME (C:\HOME) as a shell gives it; a quoted word as written.
       {Line(P, {"~/notes/x", "~", "~/"}), {prog, r + "/HOME/notes/x", r + "/HOME", r + "/HOME/"}},
       {with({Quoted("~/x"), Quoted("\\bin"), {"\\bin"}, Quoted("notes.txt"), Quoted("C:\\LETTERS\\JAN.TXT")}),
        {prog, "~/x", "\\bin", r + "/bin", "notes.txt", "C:\\LETTERS\\JAN.TXT"}},
       // A document is a host path wherever it stands; what is glued in
       // front stays as written.
-      {with({{"-pC:\\LETTERS\\JAN.TXT", false, 2}, {"-o C:\\LETTERS\\JAN.TXT", true, 3},
-             {"C:\\LETTERS\\FEB.TXT", false, 0}, {"D:\\A.TXT", false, 0}}),
+      {with({{"-pC:\\LETTERS\\JAN.TXT", false, 2},
+             {"-o C:\\LETTERS\\JAN.TXT", true, 3},
+             {"C:\\LETTERS\\FEB.TXT", false, 0},
+             {"D:\\A.TXT", false, 0}}),
        {prog, "-p" + jan, "-o " + jan, r + "/Letters/FEB.TXT", "D:\\A.TXT"}},
       {Line("C:\\BIN\\RUN.BAT", {"A"}), {"/bin/sh", r + "/bin/run.bat", "A"}},
       {Line("c:\\bin\\setup.bat"), {"/bin/sh", r + "/bin/Setup.BAT"}},
@@ -206,9 +209,11 @@ TEST_F(Exec, RunsExactlyWhatTheLineNames) {
   line.words = SplitWords(
       " /R a;b.txt $(TOUCH${IFS}PWNED).TXT $(touch${IFS}PWNED) `touch${IFS}PWNED` ;touch${IFS}PWNED it's "
       "\\\"q\\\" a\\b\\ $HOME &&>|<*");
-  const std::string expected = r + "/WORK\n[/R]\n[a;b.txt]\n[$(touch${IFS}PWNED).txt]\n[$(touch${IFS}PWNED)]\n"
-                               "[`touch${IFS}PWNED`]\n[;touch${IFS}PWNED]\n[it's]\n[\"q\"]\n[a\\b\\]\n[$HOME]\n"
-                               "[&&>|<*]\n";
+  const std::string expected =
+      r +
+      "/WORK\n[/R]\n[a;b.txt]\n[$(touch${IFS}PWNED).txt]\n[$(touch${IFS}PWNED)]\n"
+      "[`touch${IFS}PWNED`]\n[;touch${IFS}PWNED]\n[it's]\n[\"q\"]\n[a\\b\\]\n[$HOME]\n"
+      "[&&>|<*]\n";
   struct Case {
     const char* program;
     bool viaProcessor;

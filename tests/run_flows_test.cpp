@@ -496,7 +496,7 @@ TEST_F(WholeWords, ParameterWordsAsWritten) {
       {"\"\\d+\" \\d+", {"\\d+", "\\d+"}},
       {"\\w+ \\n", {"\\w+", "\\n"}},
       {"s/a/b/ -la https://host/a/b", {"s/a/b/", "-la", "https://host/a/b"}},
-      {"Foo.txt ../w2 sub", {"Foo.txt", "../w2", "sub"}},           // named as written
+      {"Foo.txt ../w2 sub", {"Foo.txt", "../w2", "sub"}},                         // named as written
       {"FOO.TXT foo.txt ..\\W2 SUB\\", {"Foo.txt", "Foo.txt", "../w2", "sub/"}},  // only case-blind
       {"~/notes/x ~ \"~/x\"", {Host("HOME/notes/x"), Host("HOME"), "~/x"}},
       {"C:\\WORK\\FOO.TXT C:\\NEW\\OUT.TXT", {Host("WORK/Foo.txt"), Host("NEW/OUT.TXT")}},
@@ -603,8 +603,8 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
     bool link;
     const char* name;  // a menu item's ProgramName with the extension EXE (or BAT), a link's ProgramFile
     std::vector<const char*> programs, decoys;
-    const char* ran;        // nullptr: nothing runs and the not-found box shows
-    const char* path = "";  // a menu item's ProgramPath
+    const char* ran;                // nullptr: nothing runs and the not-found box shows
+    const char* path = "";          // a menu item's ProgramPath
     const char* several = nullptr;  // the box's second line
   } cases[] = {
       {"a menu item", false, "JOURNALC", {"TWO/journalctl"}, {"TWO/journal"}, "TWO/journalctl"},
@@ -743,7 +743,8 @@ TEST_F(WholeWords, AProgramNotInItsProgramPathRunsThereFromPath) {
       {Item("GIT LOG", "GIT", "EXE", "C:\\HOME\\SRC\\REPO", "log"), "TOOLS/git", "HOME/src/repo"},
       // The one in its path comes first.
       {Item("OWN", "OWN", "EXE", "C:\\OWN", "log"), "OWN/own", "OWN"},
-      {Item("GONE", "GONE", "EXE", "~/src/repo"), nullptr, nullptr, " Can't find GONE.EXE! Check your program PATH."},
+      {Item("GONE", "GONE", "EXE", "~/src/repo"), nullptr, nullptr,
+       " Can't find GONE.EXE! Check your program PATH."},
       {Item("NO DIR", "GIT", "EXE", "C:\\NONE"), nullptr, nullptr, " Invalid Path! \"C:\\NONE\""},
   };
   for (const Case& c : cases) {

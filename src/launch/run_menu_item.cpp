@@ -47,7 +47,8 @@ CommandLine MenuItemCommand(const MenuItemRec& item) {
   // The path is also the only way to choose where a program runs: one that
   // is not there (git from PATH, run in a repository) is looked for as if no
   // path were given, and still runs there.
-  if (!found && !path.empty()) found = FindOnPath(Trim(item.ProgramFile.view()), programFound, field, &ambiguous);
+  if (!found && !path.empty())
+    found = FindOnPath(Trim(item.ProgramFile.view()), programFound, field, &ambiguous);
   if (!found) {
     ProgramNotFoundBox(fullName.view(), ambiguous);
     return {};
