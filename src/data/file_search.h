@@ -10,8 +10,10 @@
 // launcher's directory, then along PATH. fullName gets the name it was found
 // under; when none is, the name where a new file of that name goes: a bare
 // name in the per-user directory while that exists, else the name unchanged.
-// With a field, a name cut to it may stand for a longer host name (NameField).
-bool FindOnPath(std::string_view name, std::string& fullName, NameField field = {});
+// With a field, a name cut to it may stand for a longer host name (NameField);
+// ambiguous learns where it stood for several (SearchDosPath).
+bool FindOnPath(std::string_view name, std::string& fullName, NameField field = {},
+                AmbiguousName* ambiguous = nullptr);
 // A record or layout file by its name (MenuFileName, LinkFileName,
 // KESTRAVO.CFG): the name it is found under, else where a new one goes.
 std::string LocateRecordFile(std::string_view name);

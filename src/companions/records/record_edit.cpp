@@ -81,7 +81,8 @@ std::string Errno() { return std::strerror(errno); }
 std::vector<std::string> EditorCommand() {
   for (const char* name : {"VISUAL", "EDITOR"}) {
     const char* value = std::getenv(name);
-    std::vector<std::string> words = SplitWords(value ? value : "");
+    std::vector<std::string> words;
+    for (const CommandWord& w : SplitWords(value ? value : "")) words.push_back(w.text);
     if (!words.empty()) return words;
   }
   return {"vi"};

@@ -168,7 +168,7 @@ void SetLauncherDir(const std::string& dosDir) {
   launcherDirSet = true;
 }
 
-bool SearchDosPath(std::string_view name, std::string& fullName, NameField field) {
+bool SearchDosPath(std::string_view name, std::string& fullName, NameField field, AmbiguousName* ambiguous) {
   std::string given(name.substr(0, 89));
   fullName = given;
   if (given.empty()) return false;
@@ -205,7 +205,7 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   for (const SearchPlace& place : own) paths.push_back(NameInPlace(place.dos, given));
   for (const SearchPlace& place : PathPlaces()) paths.push_back(NameInPlace(place.dos, given));
   for (const std::string& path : paths) {
-    std::string longer = LongHostName(path, field);
+    std::string longer = LongHostName(path, field, ambiguous);
     if (longer != path && IsPlainFile(longer)) {
       fullName = longer;
       return true;

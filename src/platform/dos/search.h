@@ -49,5 +49,7 @@ std::vector<SearchPlace> LauncherPlaces();
 // name as given is matched without regard to case; in the places searched
 // it counts as given or in lower case, so the search costs a stat or two per
 // place and never reads a directory. With a field, a name that fills it and
-// is found nowhere is then looked for as LongHostName in the same places.
-bool SearchDosPath(std::string_view name, std::string& fullName, NameField field = {});
+// is found nowhere is then looked for as LongHostName in the same places;
+// ambiguous then learns of the place where the most files began with it.
+bool SearchDosPath(std::string_view name, std::string& fullName, NameField field = {},
+                   AmbiguousName* ambiguous = nullptr);
