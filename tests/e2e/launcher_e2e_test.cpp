@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -198,6 +199,13 @@ TEST_F(LauncherE2E, AMenuItemMadeInTheFormRunsFromTheList) {
   ASSERT_TRUE(RowHas(s, 10, "Run    [Menu Item]")) << ScreenDump(s);
   SendBytes(s, "s");
   ASSERT_TRUE(RowHas(s, 12, "Menu Item Title")) << ScreenDump(s);
+  // What the record cannot hold is refused with a beep: the euro sign, which
+  // code page 437 lacks, in UTF-8 and as a terminal set to ISO 8859-15 sends it.
+  size_t mark = s.output.size();
+  SendBytes(s, "\xe2\x82\xac\xa4");
+  ASSERT_TRUE(WaitUntil(s, [&] {
+    return std::count(s.output.begin() + long(mark), s.output.end(), '\a') == 2;
+  })) << testing::PrintToString(s.output.substr(mark));
   SendBytes(s, "show\tshow\texe\t" + dos_ + "\\APPS\t-l Notes\t");
   ASSERT_TRUE(WaitUntil(s, [&] { return DosAttr(s, 33, 17) == 0x20; })) << ScreenDump(s);
   SendBytes(s, "Secret");

@@ -162,6 +162,50 @@ TEST_F(ServicesE2E, FOneBringsUpTheHelpViewerAndTheMenuComesBackExactly) {
   Quit(s);
 }
 
+// With no file manager to start, quiblor says so on the user's screen, each
+// word whole however long the message, and waits for Enter; the launcher's
+// "Please Wait" goes on its own screen only, never over that message or left
+// behind on the user's.
+TEST_F(ServicesE2E, TheFilerWithNoFileManagerSaysSoInWholeWords) {
+  const std::string missing = dir_ + "/apps/a-file-manager-that-was-never-installed-here";
+  const struct {
+    const char* what;
+    std::string filer, said;
+  } cases[] = {
+      {"none installed", "KESTRAVO_FILER",
+       "quiblor: no file manager found (mc, ranger, nnn, lf, vifm); set KESTRAVO_FILER"},
+      {"the one set is not there", "KESTRAVO_FILER=" + missing,
+       "quiblor: cannot start " + missing + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string said = c.said + " Press Enter to return to Kestravo.";
+    PtySession s;
+    Start(s, {"PATH=" + dir_ + "/apps", c.filer});
+    ToMainMenu(s);
+    SendBytes(s, "\x1b[Cf");  // Special Functions, Filer
+    std::vector<std::string> lines;
+    auto userScreen = [&] {
+      lines = s.scrollback;
+      for (int r = 1; r <= 25; ++r) lines.push_back(RowText(s, r));
+      std::string text;
+      for (std::string& line : lines) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) text += (text.empty() ? "" : " ") + line;
+      }
+      return text;
+    };
+    ASSERT_TRUE(WaitUntil(s, [&] { return !s.altScreen && userScreen() == said; })) << ScreenDump(s);
+    for (const std::string& line : lines) EXPECT_LT(line.size(), 80u) << line;
+    SendBytes(s, TermKey::Enter);
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.altScreen && ScreenHas(s, "Run    [Menu Item]"); }))
+        << ScreenDump(s);
+    EXPECT_NE(s.output.find("Please Wait"), std::string::npos);
+    Quit(s);
+    EXPECT_EQ(userScreen(), said) << ScreenDump(s);
+  }
+}
+
 // On 24 rows each banner goes to the title: the launcher's, the help
 // viewer's (its title, the row its text leaves free) while it runs, the
 // launcher's again after it; at every end the
