@@ -199,6 +199,22 @@ TEST(Decoder, SequenceSplitAcrossReadsInTimeIsOneKey) {
   EXPECT_FALSE(DecoderTake(d, e));
 }
 
+// Bytes that are no UTF-8, fed one at a time in time: each malformed sequence
+// is still one untypable key, as when it comes in one read.
+TEST(Decoder, MalformedUtf8ByteByByteIsOneUntypableKeyEach) {
+  for (std::string bytes : {"\xff\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\xa4"}) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    KeyDecoder d;
+    for (size_t i = 0; i < bytes.size(); ++i) DecoderFeed(d, bytes.substr(i, 1), int64_t(100 + i));
+    DecoderTick(d, 100 + kEscTimeoutMs);
+    std::vector<uint16_t> keys;
+    InputEvent e;
+    while (DecoderTake(d, e)) keys.push_back(e.key);
+    EXPECT_EQ(keys, std::vector<uint16_t>{Key::Untypable});
+    EXPECT_EQ(Keys(bytes + "a"), (std::vector<uint16_t>{Key::Untypable, 0x1E61}));
+  }
+}
+
 TEST(Decoder, StringSplitAcrossReadsIsSkippedWhole) {
   KeyDecoder d;
   InputEvent e;

@@ -328,9 +328,14 @@ size_t ScanEscape(KeyDecoder& d, std::string_view s) {
 
 bool IsContinuation(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 
-// The bytes from `from` on that continue a character, at most up to `end`.
+// Where the continuation bytes from `from` on end, at `end` at the most; 0
+// while the bytes run out before that (more may come), so that the pieces
+// the bytes arrive in make no difference.
 size_t ContinuationEnd(std::string_view s, size_t from, size_t end) {
-  while (from < end && from < s.size() && IsContinuation(uint8_t(s[from]))) ++from;
+  for (; from < end; ++from) {
+    if (from >= s.size()) return 0;
+    if (!IsContinuation(uint8_t(s[from]))) break;
+  }
   return from;
 }
 
@@ -357,8 +362,9 @@ size_t ScanUtf8(KeyDecoder& d, std::string_view s) {
   } else {
     // A stray continuation or a lead byte no character starts with, and the
     // continuations after it.
-    Push(d, Key::Untypable);
-    return ContinuationEnd(s, 1, 4);
+    size_t used = ContinuationEnd(s, 1, 4);
+    if (used > 0) Push(d, Key::Untypable);
+    return used;
   }
   for (int k = 1; k <= need; ++k) {
     if (size_t(k) >= s.size()) return 0;
@@ -366,8 +372,9 @@ size_t ScanUtf8(KeyDecoder& d, std::string_view s) {
     if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) {
       // Cut short by a byte that starts something else, which is read anew;
       // an overlong form or a surrogate goes whole.
-      Push(d, Key::Untypable);
-      return IsContinuation(c) ? ContinuationEnd(s, size_t(k), size_t(need) + 1) : size_t(k);
+      size_t used = IsContinuation(c) ? ContinuationEnd(s, size_t(k), size_t(need) + 1) : size_t(k);
+      if (used > 0) Push(d, Key::Untypable);
+      return used;
     }
     u = u << 6 | (c & 0x3F);
   }
