@@ -188,11 +188,18 @@ TEST_F(Services, FilerStartsQuiblorWithThePassPhraseAndQuiblorTheUsersFileManage
   RunFiler();
   EXPECT_EQ(ReadFile("fm.txt"), DriveCRoot() + "|--one|");
   EXPECT_EQ(ScreenText(30, 12, 17), " Please Wait ... ");
-  ASSERT_EQ(console.overlays.size(), 1u);
-  EXPECT_EQ(console.overlays[0].text, " Please Wait ... ");
-  EXPECT_EQ(console.overlays[0].col, 30);
-  EXPECT_EQ(console.overlays[0].row, 12);
-  EXPECT_EQ(console.overlays[0].attr, TitleAttr);
+  EXPECT_EQ(AttrAt(29, 11), TitleAttr);
+  // Said again once the file manager has ended, on the launcher's own screen
+  // drawn anew: nothing is written over what it left on the user's.
+  EXPECT_TRUE(console.overlays.empty());
+  std::string shownAfter;
+  bool resumed = false;
+  for (const ConsoleCall& c : console.calls) {
+    if (c.kind == ConsoleCall::Resume) resumed = true;
+    if (resumed && c.kind == ConsoleCall::Present) shownAfter = c.screen;
+  }
+  EXPECT_NE(shownAfter.find("12|" + std::string(29, ' ') + " Please Wait ... "), std::string::npos)
+      << shownAfter;
 }
 
 TEST_F(Services, FilerNotFoundSaysSo) {

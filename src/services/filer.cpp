@@ -31,5 +31,9 @@ void RunFiler() {
   line.words = {CommandWord{FilerPassPhrase(), true}};
   line.shown = found + line.words[0].text;
   RunDirect(line, true);
-  TheConsole().OverlayLine(30, 12, kPleaseWait, TitleAttr);
+  // Again on the launcher's own screen, drawn anew (on the alternate screen
+  // where the terminal has one): what the file manager left on the normal
+  // screen is the user's.
+  FastWriteAbs(30, 12, kPleaseWait, TitleAttr);
+  TheConsole().Present();
 }

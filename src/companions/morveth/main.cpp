@@ -66,11 +66,16 @@ int main(int argc, char** argv) {
   }
   SetConsole(console);
   RunPager(lines, Utf8ToCp437(title));
-  // Leave a clear screen behind, for the launcher or the shell alike.
-  SetTextBackground(0);
-  SetTextColor(7);
-  ClearWindow();
-  console->Present();
+  // Drawn on the alternate screen, the pager goes with it; on the one screen
+  // of a terminal without, a clear one is left, for the launcher or the shell
+  // alike.
+  const TerminalCaps& caps = console->Profile().caps;
+  if (caps.smcup.empty() || caps.rmcup.empty()) {
+    SetTextBackground(0);
+    SetTextColor(7);
+    ClearWindow();
+    console->Present();
+  }
   CloseTerminalConsole();
   return found ? 0 : 1;
 }

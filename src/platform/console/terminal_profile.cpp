@@ -78,7 +78,10 @@ bool LoadTerminalProfile(TerminalProfile& profile) {
   c.cvvis = TerminfoString("cvvis");
   c.Ss = TerminfoString("Ss");
   c.bel = TerminfoString("bel");
+  c.smcup = TerminfoString("smcup");
   c.rmcup = TerminfoString("rmcup");
+  c.sc = TerminfoString("sc");
+  c.rc = TerminfoString("rc");
   c.tsl = TerminfoString("tsl");
   c.fsl = TerminfoString("fsl");
   c.enacs = TerminfoString("enacs");

@@ -19,7 +19,8 @@ struct TerminalCaps {
   int colors = 0;                                    // 0 where the type has none
   std::string civis, cnorm, cvvis, Ss;               // cursor hidden, normal, very visible; its style
   std::string bel;
-  std::string rmcup;                  // leave the alternate screen
+  std::string smcup, rmcup;           // enter and leave the alternate screen
+  std::string sc, rc;                 // save and restore the cursor
   std::string tsl, fsl;               // to and from the status line: the title
   std::string enacs, rmacs, csr, BD;  // undo what a child may leave: character sets, margins, paste
   std::string kmous;                  // the type sends mouse reports
