@@ -524,8 +524,10 @@ TEST_F(DeleteFlows, FailuresShowTheirOwnMessages) {
     const char* message;
     const std::string& after;
   } cases[] = {
-      {"the blank record cannot be written", FileOp::Write, 1, false, " Error Writing to KESTRAVO.DBF", before},
-      {"a copied record cannot be written", FileOp::Write, 2, false, " Error writing to KESTRAVO.DBF", before},
+      {"the blank record cannot be written", FileOp::Write, 1, false, " Error Writing to KESTRAVO.DBF",
+       before},
+      {"a copied record cannot be written", FileOp::Write, 2, false, " Error writing to KESTRAVO.DBF",
+       before},
       {"every flush fails", FileOp::Flush, 1, true, " Error writing to KESTRAVO.DBF", before},
       {"the copy cannot take the name", FileOp::Rename, 1, false, " Error writing to KESTRAVO.DBF", before},
       {"the copy cannot read a record", FileOp::Read, 3, false, " Error Reading from Disk! ", before},

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/search.h"
 #include "platform/dos/files.h"
+#include "platform/dos/search.h"
 
 void ReadConfiguration() {
   std::string name;

@@ -137,8 +137,9 @@ WriteResult AddRecord(std::string_view fileName, RecordView record, uint16_t& re
     (void)CloseDosFile(f);  // nothing was written: the close cannot spoil the file
     return WriteResult::ReadFailed;
   }
-  WriteResult result =
-      slot > kMaxRecords ? WriteResult::Full : WriteAndFlush(f, (slot - 1) * recordSize, record.bytes, recordSize);
+  WriteResult result = slot > kMaxRecords
+                           ? WriteResult::Full
+                           : WriteAndFlush(f, (slot - 1) * recordSize, record.bytes, recordSize);
   (void)CloseDosFile(f);  // after the flush, a close that complains cannot take the record back
   if (result == WriteResult::Ok || result == WriteResult::Unflushed) recordNo = uint16_t(slot);
   return result;

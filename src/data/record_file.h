@@ -44,8 +44,8 @@ bool ReadRecordOf(std::string_view fileName, uint16_t n, RecordBuffer record);
 // Why a record file could not be opened with its lock, told afterwards by
 // an open without the lock.
 enum class OpenTrouble {
-  Missing,  // neither it nor the directory to make it in is there
-  Locked,   // it opens, but another writer kept it locked
+  Missing,   // neither it nor the directory to make it in is there
+  Locked,    // it opens, but another writer kept it locked
   Refused,   // it is there but refuses this access
   NotAFile,  // what has the name is no regular file (a directory, a FIFO, a device)
 };

@@ -40,6 +40,15 @@ constexpr int kRequired[] = {0, 1, 2};
 
 constexpr std::string_view kFillFirstThree = " The First Three fields HAVE to be filled!";
 
+// A write that failed with nothing of it in the file; a file that could not
+// be read is named.
+std::string NotSavedText(std::string_view file, WriteResult written, std::string_view what) {
+  std::string failed = written == WriteResult::ReadFailed
+                           ? " Error Encountered reading " + std::string(file) + "!"
+                           : std::string(" Error Encountered Writing to Disk!");
+  return failed + " The " + std::string(what) + " was not saved. ";
+}
+
 }  // namespace
 
 void CreateMenuItem(std::string_view fileName, bool fromList) {
@@ -67,7 +76,7 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
     else if (written == WriteResult::CannotOpen)
       MessageBox(" Error ", " Error Encountered Writing to Disk!");
     else
-      MessageBox(" ERROR ", " Error Encountered Writing to Disk! The item was not saved. ");
+      MessageBox(" ERROR ", NotSavedText(file, written, "item"));
     CloseFrame();
     ListDone = true;
     return;
@@ -121,8 +130,7 @@ void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
   }
   // Lost silently, the user would believe the change was kept.
   std::string trouble = WriteTroubleText(file, written);
-  MessageBox(" ERROR ",
-             trouble.empty() ? " Error Encountered Writing to Disk! The change was not saved. " : trouble);
+  MessageBox(" ERROR ", trouble.empty() ? NotSavedText(file, written, "change") : trouble);
 }
 
 }  // namespace
