@@ -442,12 +442,13 @@ TEST_F(DeleteFlows, AConditionalRewriteWritesOnlyOverTheRecordThatWasRead) {
   EXPECT_EQ(RewriteRecordIf("NOFILE.DBF", 1, items[0], edited), WriteResult::CannotOpen);
 }
 
-// Every write, flush, close, rename and directory flush the deletion makes
-// fails in turn. Afterwards the file holds all its records, all with the
-// chosen one blanked, or the records that remain; a box said so unless the
-// deletion went through; no MENUFILE.$$$ is left.
+// Every write, flush, close, rename, directory flush and read the deletion
+// makes fails in turn. Afterwards the file holds all its records or the
+// records that remain, never the chosen one blanked alone (a blank that
+// cannot be finished is put back); a box said so unless the deletion went
+// through; no MENUFILE.$$$ is left.
 TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
-  const char* opNames[kFileOps] = {"write", "flush", "close", "rename", "directory flush"};
+  const char* opNames[kFileOps] = {"write", "flush", "close", "rename", "directory flush", "read"};
   bool copyMessage = false;
   for (bool links : {false, true}) {
     std::string before =
@@ -456,7 +457,7 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
     const char* name = links ? "PALUDINE.DBF" : "KESTRAVO.DBF";
     size_t size = links ? 233 : 174;
     const auto& fields = links ? kLinkFields : kMenuFields;
-    std::string blanked = Blanked(before, 3, size, fields), compacted = Compacted(before, 3, size, fields);
+    std::string compacted = Compacted(before, 3, size, fields);
     auto deleteB = [&] {
       WriteFile(name, before);
       if (links)
@@ -492,12 +493,13 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
           // After the rename: the deletion is done.
           EXPECT_FALSE(boxed) << what;
           EXPECT_EQ(after, compacted) << what;
-        } else if (FileOp(op) == FileOp::Close && !boxed) {
-          // Every close comes after what it closed was flushed or only read.
+        } else if ((FileOp(op) == FileOp::Close || (FileOp(op) == FileOp::Read && k == 1)) && !boxed) {
+          // Every close comes after what it closed was flushed or only read;
+          // the list's one read is tried again record by record.
           EXPECT_EQ(after, compacted) << what;
         } else {
           EXPECT_TRUE(boxed) << what;
-          EXPECT_TRUE(after == before || after == blanked || after == compacted) << what;
+          EXPECT_TRUE(after == before || after == compacted) << what;
           EXPECT_TRUE(DeleteDone) << what;
         }
         EXPECT_FALSE(Exists("MENUFILE.$$$")) << what;
@@ -508,19 +510,28 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
   EXPECT_TRUE(copyMessage);
 }
 
+// Each failure has its box, and the file is as the box says: as it was
+// while the blank could be put back, else with the item blanked.
 TEST_F(DeleteFlows, FailuresShowTheirOwnMessages) {
   std::string before = Bytes(std::vector<MenuItemRec>{Item("A"), Item("B")});
+  const std::string blanked = MenuBlanked(before, 2);
+  const char* kNotCompacted = " Item deleted, but KESTRAVO.DBF is not yet compacted ";
   struct Case {
     const char* what;
     FileOp op;
     int at;
+    bool onward;  // the disk fails from then on: the blank cannot be put back
     const char* message;
-    bool blankedAfter;
+    const std::string& after;
   } cases[] = {
-      {"the blank record cannot be written", FileOp::Write, 1, " Error Writing to KESTRAVO.DBF", false},
-      {"a copied record cannot be written", FileOp::Write, 2, " Error writing to KESTRAVO.DBF", true},
-      {"the copy cannot be flushed", FileOp::Flush, 1, " Error writing to KESTRAVO.DBF", true},
-      {"the copy cannot take the name", FileOp::Rename, 1, " Error writing to KESTRAVO.DBF", true},
+      {"the blank record cannot be written", FileOp::Write, 1, false, " Error Writing to KESTRAVO.DBF",
+       before},
+      {"a copied record cannot be written", FileOp::Write, 2, false, " Error writing to KESTRAVO.DBF",
+       before},
+      {"every flush fails", FileOp::Flush, 1, true, " Error writing to KESTRAVO.DBF", before},
+      {"the copy cannot take the name", FileOp::Rename, 1, false, " Error writing to KESTRAVO.DBF", before},
+      {"the copy cannot read a record", FileOp::Read, 3, false, " Error Reading from Disk! ", before},
+      {"nothing can be written after the blank", FileOp::Write, 2, true, kNotCompacted, blanked},
   };
   for (const Case& c : cases) {
     WriteFile("KESTRAVO.DBF", before);
@@ -528,11 +539,14 @@ TEST_F(DeleteFlows, FailuresShowTheirOwnMessages) {
     FileFaults = FileFaultSeam{};
     FileFaults.op = c.op;
     FileFaults.at = c.at;
+    FileFaults.onward = c.onward;
     shown_.clear();
     console.Type("Y\r");
     DeleteMenuItem(MenuFileName.view(), 2);
     EXPECT_TRUE(Shown(c.message)) << c.what;
-    EXPECT_EQ(ReadFile("KESTRAVO.DBF"), c.blankedAfter ? MenuBlanked(before, 2) : before) << c.what;
+    EXPECT_EQ(Shown(kNotCompacted), &c.after == &blanked) << c.what;
+    EXPECT_EQ(ReadFile("KESTRAVO.DBF"), c.after) << c.what;
+    EXPECT_FALSE(Exists("MENUFILE.$$$")) << c.what;
   }
   FileFaults = FileFaultSeam{};
 

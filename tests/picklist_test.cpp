@@ -172,7 +172,7 @@ TEST_F(PickLists, NoItemsWhenTheFileHoldsNoWholeRecordOrCannotBeRead) {
       {"missing", false, false, "", 0644, false, LoadOutcome::Missing},
       {"empty", true, false, "", 0644, false, LoadOutcome::Empty},
       {"short", true, false, std::string(173, 'x'), 0644, false, LoadOutcome::Empty},
-      {"directory", true, true, "", 0644, false, LoadOutcome::CannotOpen},
+      {"directory", true, true, "", 0644, false, LoadOutcome::NotAFile},
       {"unreadable", true, false, MenuFile({"X"}), 0, false, LoadOutcome::CannotOpen},
       {"locked", true, false, MenuFile({"X"}), 0644, true, LoadOutcome::Locked},
   };

@@ -275,6 +275,40 @@ TEST_F(RecordFiles, AFailedWriteLeavesTheOtherRecordsIntact) {
   }
 }
 
+// A record written whole is in the file, and the result says so even where
+// the flush after it, or the close after that, fails; only a failed write
+// leaves it out.
+TEST_F(RecordFiles, AWriteIsReportedAsWhatTheFileHolds) {
+  const std::string a = MenuBytes({"A", "A", "A.EXE", "EXE"}, 'a');
+  const std::string added = MenuBytes({"NEW", "NEW", "NEW.COM", "COM"});
+  struct Case {
+    FileOp op;
+    WriteResult result;
+    bool inFile;
+  } cases[] = {
+      {FileOp::Write, WriteResult::WriteFailed, false},
+      {FileOp::Flush, WriteResult::Unflushed, true},
+      {FileOp::Close, WriteResult::Ok, true},
+  };
+  for (const Case& c : cases) {
+    for (bool add : {true, false}) {
+      SCOPED_TRACE(std::string(add ? "add" : "rewrite") + ", fault on op " + std::to_string(int(c.op)));
+      WriteFile("KESTRAVO.DBF", a + a);
+      FileFaults = FileFaultSeam{};
+      FileFaults.op = c.op;
+      FileFaults.at = 1;
+      uint16_t n = 0;
+      WriteResult result = add ? AddRecord("KESTRAVO.DBF", FromBytes<MenuItemRec>(added), n)
+                               : RewriteRecord("KESTRAVO.DBF", 2, FromBytes<MenuItemRec>(added));
+      FileFaults = FileFaultSeam{};
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(n, add && c.inFile ? 3 : 0);
+      std::string after = add ? a + a + added : a + added;
+      EXPECT_EQ(ReadFile("KESTRAVO.DBF"), c.inFile ? after : a + a);
+    }
+  }
+}
+
 TEST_F(RecordFiles, PreparingTrimsThePasswordAndBuildsTheProgramFile) {
   MenuItemRec rec;
   rec.ProgramName = "ED";

@@ -217,9 +217,10 @@ TEST_F(RunFlows, AFailedRunIsReportedOverItsOutputAndWaits) {
   }
 }
 
-// No file, and one that another launcher's writer keeps locked, both show
-// as nothing to list.
-TEST_F(RunFlows, NoItemsEndsTheListLoop) {
+// No file shows as nothing to list; one that another launcher's writer
+// keeps locked is named, and why. Either way the list loop ends.
+TEST_F(RunFlows, NoItemsOrALockedFileEndsTheListLoop) {
+  const char* kNoItems = " No Menu Item! Use the \"SETUP\" Option ";
   for (bool locked : {false, true}) {
     SCOPED_TRACE(locked ? "locked" : "no file");
     int held = -1;
@@ -230,10 +231,11 @@ TEST_F(RunFlows, NoItemsEndsTheListLoop) {
     }
     ListDone = false;
     shown_.clear();
-    console.Keys({Key::Enter});  // the ATTENTION box
+    console.Keys({Key::Enter});  // the box
     RunMenuItem();
     if (held >= 0) close(held);
-    EXPECT_TRUE(Shown(" No Menu Item! Use the \"SETUP\" Option "));
+    EXPECT_EQ(Shown(kNoItems), !locked);
+    EXPECT_EQ(Shown(" Cannot read KESTRAVO.DBF: locked by another program "), locked);
     EXPECT_TRUE(ListDone);
     EXPECT_EQ(FrameDepth, 0);
   }

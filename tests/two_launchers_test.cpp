@@ -20,9 +20,11 @@
 #include "data/pick_entries.h"
 #include "data/record_file.h"
 #include "delete_support.h"
+#include "editors/config_editor.h"
 #include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "launch/run_menu_item.h"
+#include "platform/keys/keys.h"
 #include "state/globals.h"
 
 namespace {
@@ -191,6 +193,58 @@ TEST_F(TwoLaunchers, ALayoutSaveWaitsForTheOtherWriter) {
   ASSERT_EQ(close(held), 0);
   EXPECT_EQ(WaitExit(pid), 0);
   EXPECT_EQ(ReadFile("KESTRAVO.CFG"), std::string(reinterpret_cast<const char*>(&mine), sizeof mine));
+}
+
+// Launcher A opens the layout form where there is no KESTRAVO.CFG (the form
+// makes it, empty); while A's form is open another launcher saves its layout
+// there, or another program writes into the empty file; then A leaves its
+// form with Esc. What the other one wrote stays.
+TEST_F(TwoLaunchers, TheLayoutFormsEscKeepsWhatAnotherSavedMeanwhile) {
+  const std::string theirs = "\x09\x03\x01\x05\x03\x04";
+  struct Case {
+    const char* what;
+    bool inPlace;  // written into the file A made, not renamed over it
+  } cases[] = {{"another launcher's form saves", false}, {"another program writes the file", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(Host("KESTRAVO.CFG").c_str());
+    int other = -1;
+    console.queue.clear();
+    console.Keys({Key::Esc});
+    console.beforeEvent = [&] {
+      if (other >= 0) return;
+      ASSERT_TRUE(Exists("KESTRAVO.CFG"));
+      if (c.inPlace) {
+        int fd = open(Host("KESTRAVO.CFG").c_str(), O_WRONLY);
+        other = fd >= 0 && pwrite(fd, theirs.data(), theirs.size(), 0) == ssize_t(theirs.size()) ? 0 : 1;
+        if (fd >= 0) close(fd);
+        return;
+      }
+      pid_t pid = fork();
+      if (pid == 0) {
+        // B's own form: the first field becomes 9, then F2.
+        other = 0;  // B's waits come here too, and go on
+        console.queue.clear();
+        console.Keys({Key::Del, Key::Del});
+        console.Type("9");
+        console.Keys({Key::F2});
+        EditConfiguration();
+        _exit(console.queue.empty() ? 0 : 1);
+      }
+      other = pid > 0 ? WaitExit(pid) : 2;
+    };
+    EditConfiguration();
+    EXPECT_EQ(other, 0);
+    EXPECT_TRUE(console.queue.empty());
+    ASSERT_TRUE(Exists("KESTRAVO.CFG"));
+    EXPECT_EQ(ReadFile("KESTRAVO.CFG"), theirs);
+  }
+  // Alone, A's Esc takes the file it made away again.
+  unlink(Host("KESTRAVO.CFG").c_str());
+  console.beforeEvent = nullptr;
+  console.Keys({Key::Esc});
+  EditConfiguration();
+  EXPECT_FALSE(Exists("KESTRAVO.CFG"));
 }
 
 // Launcher A deletes menu items and links by record number; launcher B, on

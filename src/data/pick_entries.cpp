@@ -28,13 +28,16 @@ bool Less(const Text<24>& a, const Text<24>& b) {
   return c != 0 ? c < 0 : a.size() < b.size();
 }
 
-// Why a file that is there could not be opened with the readers' lock.
-LoadOutcome WhyNotOpened(std::string_view fileName, int err) {
+// Why a file could not be opened with the readers' lock.
+LoadOutcome NotOpened(std::string_view fileName, int err) {
   if (err == DosError::FileNotFound || err == DosError::PathNotFound) return LoadOutcome::Missing;
-  DosFile f;
-  if (OpenDosFile(fileName, false, f) != DosError::None) return LoadOutcome::CannotOpen;
-  (void)CloseDosFile(f);  // only opened to tell
-  return LoadOutcome::Locked;
+  switch (WhyNotOpened(fileName, false)) {
+    case OpenTrouble::Missing: return LoadOutcome::Missing;
+    case OpenTrouble::Locked: return LoadOutcome::Locked;
+    case OpenTrouble::Refused: return LoadOutcome::CannotOpen;
+    case OpenTrouble::NotAFile: return LoadOutcome::NotAFile;
+  }
+  return LoadOutcome::CannotOpen;
 }
 
 }  // namespace
@@ -45,7 +48,7 @@ LoadOutcome LoadEntries(std::string_view fileName, const RecordKind& kind) {
   int err = OpenRecordFile(fileName, kind.size, rf);
   if (err != DosError::None) {
     NoItems = true;
-    return WhyNotOpened(fileName, err);
+    return NotOpened(fileName, err);
   }
   if (rf.records == 0) {
     CloseRecordFile(rf);

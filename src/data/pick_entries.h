@@ -13,7 +13,8 @@ enum class LoadOutcome {
   Loaded,      // the first records are listed, sorted
   Missing,     // there is no such file
   Empty,       // the file holds no whole record
-  CannotOpen,  // it is there but cannot be opened for reading: refused, or not a regular file
+  CannotOpen,  // it is there but refuses reading
+  NotAFile,    // what has the name is no regular file: as good as missing
   Locked,      // it opens, but another launcher's writer kept it locked
   ReadFailed,  // a record could not be read: the entries before it are listed unsorted, then one
                // empty entry with record number 0, so that choosing it is like leaving the list

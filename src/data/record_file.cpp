@@ -20,6 +20,13 @@ WriteResult Holds(DosFile& f, size_t recordSize, uint64_t records, uint16_t n, c
   return std::memcmp(now.data(), expected, recordSize) == 0 ? WriteResult::Ok : WriteResult::Changed;
 }
 
+// A record written whole is in the file whatever the flush says after it:
+// other readers see it, though the disk may not hold it.
+WriteResult WriteAndFlush(DosFile& f, uint64_t offset, const void* record, size_t size) {
+  if (!WriteDosFile(f, offset, record, size)) return WriteResult::WriteFailed;
+  return FlushDosFile(f) ? WriteResult::Ok : WriteResult::Unflushed;
+}
+
 // expected null: whatever record n holds.
 WriteResult Rewrite(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
                     const void* record) {
@@ -35,16 +42,23 @@ WriteResult Rewrite(std::string_view fileName, size_t recordSize, uint16_t n, co
     result = Holds(f, recordSize, records, n, expected);
   else if (ok && n >= 1 && n <= records)
     result = WriteResult::Ok;
-  if (result == WriteResult::Ok &&
-      !(WriteDosFile(f, uint64_t(n - 1) * recordSize, record, recordSize) && FlushDosFile(f)))
-    result = WriteResult::WriteFailed;
-  if (!CloseDosFile(f) && result == WriteResult::Ok) result = WriteResult::WriteFailed;
+  if (result == WriteResult::Ok) result = WriteAndFlush(f, uint64_t(n - 1) * recordSize, record, recordSize);
+  (void)CloseDosFile(f);  // after the flush, a close that complains cannot take the record back
   return result;
 }
 
 // Ends a removal that failed after the temporary file was made: it goes
-// while it is still locked, so no other launcher is using it.
-RemoveOutcome Abandon(RecordRemoval& r, RemoveOutcome outcome) {
+// while it is still locked, so no other launcher is using it. Once record n
+// may have been blanked, it is written back first: a blank the user was
+// never told of would be an item lost.
+RemoveOutcome Abandon(RecordRemoval& r, RemoveOutcome outcome, bool blanked) {
+  const size_t size = r.kind->size;
+  const uint64_t at = uint64_t(r.n - 1) * size;
+  if (blanked && !WriteDosFile(r.file, at, r.record.data(), size)) {
+    std::vector<uint8_t> now(size);
+    bool intact = ReadDosFile(r.file, at, now.data(), size) && now == r.record;
+    if (!intact) outcome = RemoveOutcome::NotCompacted;
+  }
   // Only the file this removal made: what has the name now is someone else's.
   if (DosFileStillNamed(r.temp, r.tempName)) (void)EraseDosFile(r.tempName);
   (void)CloseDosFile(r.temp);
@@ -111,7 +125,8 @@ WriteResult AddRecord(std::string_view fileName, RecordView record, uint16_t& re
   uint64_t records = WholeRecords(f, recordSize, ok);
   uint64_t slot = records + 1;
   std::vector<uint8_t> buffer(recordSize);
-  for (uint64_t n = 1; ok && n <= records; ++n) {
+  // A free slot past the last number is no place for a record either.
+  for (uint64_t n = 1; ok && n <= records && n <= kMaxRecords; ++n) {
     ok = ReadDosFile(f, (n - 1) * recordSize, buffer.data(), recordSize);
     if (ok && IsFreeSlot(RecordView(record.kind, buffer.data()))) {
       slot = n;
@@ -122,12 +137,24 @@ WriteResult AddRecord(std::string_view fileName, RecordView record, uint16_t& re
     (void)CloseDosFile(f);  // nothing was written: the close cannot spoil the file
     return WriteResult::ReadFailed;
   }
-  // Record numbers are 16-bit; a record no one could address is not written.
-  ok =
-      slot <= 0xFFFF && WriteDosFile(f, (slot - 1) * recordSize, record.bytes, recordSize) && FlushDosFile(f);
-  if (!CloseDosFile(f) || !ok) return WriteResult::WriteFailed;
-  recordNo = uint16_t(slot);
-  return WriteResult::Ok;
+  WriteResult result = slot > kMaxRecords
+                           ? WriteResult::Full
+                           : WriteAndFlush(f, (slot - 1) * recordSize, record.bytes, recordSize);
+  (void)CloseDosFile(f);  // after the flush, a close that complains cannot take the record back
+  if (result == WriteResult::Ok || result == WriteResult::Unflushed) recordNo = uint16_t(slot);
+  return result;
+}
+
+OpenTrouble WhyNotOpened(std::string_view fileName, bool forWriting) {
+  DosFile f;
+  int err = OpenDosFile(fileName, forWriting, f);
+  if (err == DosError::None) {
+    (void)CloseDosFile(f);  // only opened to tell
+    return OpenTrouble::Locked;
+  }
+  if (err == DosError::FileNotFound || err == DosError::PathNotFound || err == DosError::DriveNotReady)
+    return OpenTrouble::Missing;
+  return IsPlainFile(fileName) ? OpenTrouble::Refused : OpenTrouble::NotAFile;
 }
 
 bool EnsureRecordFile(std::string_view fileName) {
@@ -180,7 +207,7 @@ RemoveOutcome BeginRemoval(std::string_view fileName, uint16_t n, RecordView exp
     (void)CloseDosFile(r.file);
     return RemoveOutcome::TempFailed;
   }
-  if (!CopyDosFileAccess(r.file, r.temp)) return Abandon(r, RemoveOutcome::TempFailed);
+  if (!CopyDosFileAccess(r.file, r.temp)) return Abandon(r, RemoveOutcome::TempFailed, false);
   return RemoveOutcome::Ready;
 }
 
@@ -188,8 +215,9 @@ RemoveOutcome FinishRemoval(RecordRemoval& r) {
   const size_t size = r.kind->size;
   std::vector<uint8_t> blanked = r.record;
   BlankRecord(RecordBuffer(*r.kind, blanked.data()));
+  // A write that fails may still have changed some of the record's bytes.
   if (!WriteDosFile(r.file, uint64_t(r.n - 1) * size, blanked.data(), size))
-    return Abandon(r, RemoveOutcome::BlankFailed);
+    return Abandon(r, RemoveOutcome::BlankFailed, true);
 
   // The copy goes a block of records at a time.
   constexpr uint64_t kBlock = 256;
@@ -198,7 +226,7 @@ RemoveOutcome FinishRemoval(RecordRemoval& r) {
   for (uint64_t first = 0; first < r.records; first += kBlock) {
     uint64_t count = r.records - first < kBlock ? r.records - first : kBlock;
     if (!ReadDosFile(r.file, first * size, in.data(), count * size))
-      return Abandon(r, RemoveOutcome::ReadFailed);
+      return Abandon(r, RemoveOutcome::ReadFailed, true);
     size_t kept = 0;
     for (uint64_t i = 0; i < count; ++i) {
       const uint8_t* rec = in.data() + i * size;
@@ -207,7 +235,7 @@ RemoveOutcome FinishRemoval(RecordRemoval& r) {
       ++kept;
     }
     if (kept > 0 && !WriteDosFile(r.temp, written * size, out.data(), kept * size))
-      return Abandon(r, RemoveOutcome::CopyFailed);
+      return Abandon(r, RemoveOutcome::CopyFailed, true);
     written += kept;
   }
   r.copied = written;
@@ -215,7 +243,7 @@ RemoveOutcome FinishRemoval(RecordRemoval& r) {
   // Only the file written here takes the record file's name.
   if (!FlushDosFile(r.temp) || !DosFileStillNamed(r.temp, r.tempName) ||
       RenameDosFile(r.tempName, r.fileName) != DosError::None)
-    return Abandon(r, RemoveOutcome::CopyFailed);
+    return Abandon(r, RemoveOutcome::CopyFailed, true);
   // The records that remain are in place: a directory that cannot be flushed
   // now, or a close that complains, does not undo that.
   (void)FlushDosDirOf(r.fileName);

@@ -41,13 +41,28 @@ void CloseRecordFile(RecordFile& rf);
 // when it cannot be read.
 bool ReadRecordOf(std::string_view fileName, uint16_t n, RecordBuffer record);
 
+// Why a record file could not be opened with its lock, told afterwards by
+// an open without the lock.
+enum class OpenTrouble {
+  Missing,   // neither it nor the directory to make it in is there
+  Locked,    // it opens, but another writer kept it locked
+  Refused,   // it is there but refuses this access
+  NotAFile,  // what has the name is no regular file (a directory, a FIFO, a device)
+};
+OpenTrouble WhyNotOpened(std::string_view fileName, bool forWriting);
+
+// Record numbers are 16-bit: a record past this one no one could address.
+constexpr uint64_t kMaxRecords = 0xFFFF;
+
 // How a write to a record file ended. Whatever fails, every other record of
 // the file stays as it was.
 enum class WriteResult {
   Ok,
-  CannotOpen,   // the file can be neither opened (and locked) nor created
+  CannotOpen,   // the file can be neither opened (and locked) nor created (WhyNotOpened tells why)
   ReadFailed,   // a record could not be read while looking for a free slot or checking
-  WriteFailed,  // the write, the flush or the close failed, or record n is gone
+  WriteFailed,  // the write failed, or record n is gone: the record is not in the file
+  Unflushed,    // the record is in the file, but the flush reported an error: the disk may lack it
+  Full,         // no free slot among kMaxRecords records: nothing was written
   Changed,      // record n no longer holds the bytes expected: nothing was written
 };
 
@@ -61,7 +76,7 @@ WriteResult RewriteRecord(std::string_view fileName, uint16_t n, RecordView reco
 WriteResult RewriteRecordIf(std::string_view fileName, uint16_t n, RecordView expected, RecordView record);
 // Writes the record into the first free slot (IsFreeSlot), or behind the last
 // whole record (over a partial trailing record). A missing file is created
-// first. recordNo gets the record's number when the result is Ok.
+// first. recordNo gets the record's number when the result is Ok or Unflushed.
 WriteResult AddRecord(std::string_view fileName, RecordView record, uint16_t& recordNo);
 // Creates the file empty when there is none; an existing file is left alone.
 // False when it is neither there nor can be created.
@@ -72,17 +87,18 @@ bool EnsureRecordFile(std::string_view fileName);
 // MENUFILE.$$$ in the file's own directory, and that file, flushed, is
 // renamed over the record file in one step. At every moment the name holds
 // either all records, all with record n blanked, or the records that remain;
-// a failure removes the temporary file. Whatever had the name MENUFILE.$$$
-// before is removed, never followed or written, and the temporary file is
-// made new.
+// a failure after the blank puts record n back, and removes the temporary
+// file. Whatever had the name MENUFILE.$$$ before is removed, never followed
+// or written, and the temporary file is made new.
 enum class RemoveOutcome {
-  Ready,        // BeginRemoval: the record is the one expected, the temporary file made
-  Removed,      // FinishRemoval: done; copied tells how many records remain
-  Changed,      // record n is gone or holds other bytes: nothing was written
-  ReadFailed,   // record n could not be read, or the copy could not read a record
-  TempFailed,   // MENUFILE.$$$ could not be made; the file is untouched
-  BlankFailed,  // record n could not be blanked; the file is untouched
-  CopyFailed,   // a later write, flush or rename failed; record n stays blanked
+  Ready,         // BeginRemoval: the record is the one expected, the temporary file made
+  Removed,       // FinishRemoval: done; copied tells how many records remain
+  Changed,       // record n is gone or holds other bytes: nothing was written
+  ReadFailed,    // record n could not be read, or the copy could not read a record; the file is as it was
+  TempFailed,    // MENUFILE.$$$ could not be made; the file is untouched
+  BlankFailed,   // record n could not be blanked; the file is as it was
+  CopyFailed,    // a later write, flush or rename failed; the file is as it was
+  NotCompacted,  // one of those failed and record n could not be put back: it stays blanked
 };
 struct RecordRemoval {
   std::string fileName, tempName;

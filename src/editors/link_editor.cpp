@@ -13,6 +13,7 @@
 #include "screen/window.h"
 #include "state/globals.h"
 #include "steps/chosen_record.h"
+#include "steps/file_trouble.h"
 
 namespace {
 
@@ -92,11 +93,18 @@ void CreateLinkItem(std::string_view fileName, bool fromList) {
   PrepareLink(rec);
   uint16_t recordNo = 0;
   WriteResult written = AddRecord(file, rec, recordNo);
+  std::string trouble = WriteTroubleText(file, written);
+  if (!trouble.empty()) {
+    MessageBox(" ERROR ", trouble);
+    return;
+  }
   if (written == WriteResult::CannotOpen || written == WriteResult::ReadFailed) {
     ReadingError(fileName);
     return;
   }
-  if (written != WriteResult::Ok) {
+  // Told it was not saved, the user would add it a second time.
+  if (written == WriteResult::Unflushed) MessageBox(" ATTENTION ", UnflushedText("link"));
+  if (written != WriteResult::Ok && written != WriteResult::Unflushed) {
     MessageBox(" ERROR ", " Error Encountered Writing to Disk! The link was not saved. ");
     return;
   }
@@ -141,13 +149,20 @@ void EditChosenLink(std::string_view fileName, const std::string& file, const Li
     ShowListChanged();
     return;
   }
+  std::string trouble = WriteTroubleText(file, written);
+  if (!trouble.empty()) {
+    MessageBox(" ERROR ", trouble);
+    CloseFrame();
+    return;
+  }
   if (written == WriteResult::CannotOpen) {
     ReadingError(fileName);
     CloseFrame();
     return;
   }
+  if (written == WriteResult::Unflushed) MessageBox(" ATTENTION ", UnflushedText("change"));
   // Lost silently, the user would believe the change was kept.
-  if (written != WriteResult::Ok)
+  if (written != WriteResult::Ok && written != WriteResult::Unflushed)
     MessageBox(" ERROR ", " Error Encountered Writing to Disk! The change was not saved. ");
   CloseFrame();
   PaintBackdrop();

@@ -12,6 +12,7 @@
 #include "screen/window.h"
 #include "state/globals.h"
 #include "steps/chosen_record.h"
+#include "steps/file_trouble.h"
 
 namespace {
 
@@ -39,6 +40,15 @@ constexpr int kRequired[] = {0, 1, 2};
 
 constexpr std::string_view kFillFirstThree = " The First Three fields HAVE to be filled!";
 
+// A write that failed with nothing of it in the file; a file that could not
+// be read is named.
+std::string NotSavedText(std::string_view file, WriteResult written, std::string_view what) {
+  std::string failed = written == WriteResult::ReadFailed
+                           ? " Error Encountered reading " + std::string(file) + "!"
+                           : std::string(" Error Encountered Writing to Disk!");
+  return failed + " The " + std::string(what) + " was not saved. ";
+}
+
 }  // namespace
 
 void CreateMenuItem(std::string_view fileName, bool fromList) {
@@ -58,15 +68,23 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
   PrepareMenuItem(rec);
   uint16_t recordNo = 0;
   WriteResult written = AddRecord(file, rec, recordNo);
-  if (written != WriteResult::Ok) {
+  if (written != WriteResult::Ok && written != WriteResult::Unflushed) {
     PaintBackdrop();
-    if (written == WriteResult::CannotOpen)
+    std::string trouble = WriteTroubleText(file, written);
+    if (!trouble.empty())
+      MessageBox(" ERROR ", trouble);
+    else if (written == WriteResult::CannotOpen)
       MessageBox(" Error ", " Error Encountered Writing to Disk!");
     else
-      MessageBox(" ERROR ", " Error Encountered Writing to Disk! The item was not saved. ");
+      MessageBox(" ERROR ", NotSavedText(file, written, "item"));
     CloseFrame();
     ListDone = true;
     return;
+  }
+  // Told it was not saved, the user would add it a second time.
+  if (written == WriteResult::Unflushed) {
+    PaintBackdrop();
+    MessageBox(" ATTENTION ", UnflushedText("item"));
   }
   ClearWindow();
   CloseFrame();
@@ -104,11 +122,15 @@ void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
     ShowListChanged();
     return;
   }
-  // Lost silently, the user would believe the change was kept.
-  if (written != WriteResult::Ok) {
-    PaintBackdrop();
-    MessageBox(" ERROR ", " Error Encountered Writing to Disk! The change was not saved. ");
+  if (written == WriteResult::Ok) return;
+  PaintBackdrop();
+  if (written == WriteResult::Unflushed) {
+    MessageBox(" ATTENTION ", UnflushedText("change"));
+    return;
   }
+  // Lost silently, the user would believe the change was kept.
+  std::string trouble = WriteTroubleText(file, written);
+  MessageBox(" ERROR ", trouble.empty() ? NotSavedText(file, written, "change") : trouble);
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ void ConfirmAndRemove(const std::string& file, RecordView rec, const RemovalText
     case RemoveOutcome::TempFailed: message = " Error Encountered Writing to Disk!"; break;
     case RemoveOutcome::BlankFailed: message = " Error Writing to " + file; break;
     case RemoveOutcome::CopyFailed: message = " Error writing to " + file; break;
+    // The blank could not be taken back: the item is gone all the same.
+    case RemoveOutcome::NotCompacted:
+      message = " Item deleted, but " + file + " is not yet compacted ";
+      break;
   }
   DeleteDone = true;
   PaintBackdrop();

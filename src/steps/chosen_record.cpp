@@ -11,26 +11,13 @@
 #include "screen/picklist.h"
 #include "screen/window.h"
 #include "state/globals.h"
+#include "steps/file_trouble.h"
 
 namespace {
 
 const RecordKind& ListedKind(PickList list) {
   bool links = list == PickList::RunLink || list == PickList::EditLink || list == PickList::DeleteLink;
   return links ? kLinkKind : kMenuItemKind;
-}
-
-// Whether the list is shown after the load: a list cut short by a record
-// that cannot be read still is; every other failure shows as nothing to list.
-bool Listed(LoadOutcome load) {
-  switch (load) {
-    case LoadOutcome::Loaded:
-    case LoadOutcome::ReadFailed: return true;
-    case LoadOutcome::Missing:
-    case LoadOutcome::Empty:
-    case LoadOutcome::CannotOpen:
-    case LoadOutcome::Locked: return false;
-  }
-  return false;
 }
 
 }  // namespace
@@ -63,10 +50,17 @@ int ChooseRecord(const RecordList& l, std::string_view file, uint16_t recordNo) 
   int chosen = recordNo;
   const RecordKind& kind = ListedKind(l.list);
   if (recordNo == 0) {
-    if (!Listed(LoadEntries(file, kind))) {
+    LoadOutcome load = LoadEntries(file, kind);
+    if (load != LoadOutcome::Loaded) {
       *l.done = true;
       PaintBackdrop();
-      MessageBox(l.emptyTitle, l.emptyText);
+      // Nothing to list is only for a file that is missing or empty: one
+      // that is there but cannot be read is named, with why.
+      std::string trouble = ReadTroubleText(file, load);
+      if (trouble.empty())
+        MessageBox(l.emptyTitle, l.emptyText);
+      else
+        MessageBox(" ERROR ", trouble);
       if (l.closeFrameWhenEmpty) CloseFrame();
       return 0;
     }
