@@ -152,7 +152,11 @@ TEST_F(RecordsCliTest, ExportAndImportThroughTheProgramKeepEveryRecord) {
   std::string fill(sizeof junk, '\xEE');
   std::memcpy(&junk, fill.data(), sizeof junk);
   junk.Title = "\x01\xB0\xDB TOOLS";
-  junk.ProgramName = "";
+  junk.ProgramName = "JUNK";
+  // As wide as the form takes them; the bytes behind stay junk.
+  junk.ProgramPath = std::string(35, '\xEE');
+  junk.Parameters = std::string(35, '\xEE');
+  junk.Password = std::string(35, '\xEE');
   std::string file = Item("A") + std::string(reinterpret_cast<const char*>(&junk), sizeof junk) + Item("B");
   WriteFile("KESTRAVO.DBF", file);
   Ran out = Run({"export", "--with-passwords", Host("KESTRAVO.DBF")});
