@@ -62,8 +62,12 @@ const char kHelp[] =
     "  ProgramParameters Password ProgramFile SpaceAfterParameter\n"
     "Fields of a layout: MenuLeftMargin MenuTopMargin MenuColumns LinkLeftMargin\n"
     "  LinkTopMargin LinkColumns (numbers 0-255)\n"
+    "Values are taken as wide as the launcher's entry forms take them.\n"
     "Without a ProgramFile it is built as the launcher's editors build it.\n"
-    "Files are written whole, through a new file renamed over the old, mode 0600.\n"
+    "A bare FILE name is found as the launcher finds its files (the current\n"
+    "directory, ~/.config/kestravo, the launcher's directory, PATH); the command\n"
+    "says on standard error which file it read or wrote. Files are written\n"
+    "whole, through a new file renamed over the old, mode 0600.\n"
     "\n"
     "Exit status: 0 done, 1 bad data or a file that cannot be read or written,\n"
     "2 a wrong command line. See kestravo(1).\n";
