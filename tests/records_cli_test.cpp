@@ -742,12 +742,18 @@ TEST_F(RecordsEditTest, AValueWiderThanTheFormThatTheFileHeldSurvivesAnEdit) {
   wide.ProgramExt = "EXE";
   wide.Parameters = std::string(40, 'p');
   PrepareMenuItem(wide);
-  WriteFile("KESTRAVO.DBF", std::string(reinterpret_cast<const char*>(&wide), sizeof wide));
-  Round(1, "", 0, "sed -i 's/^WIDE/NARROW/' \"$file\"\n");
-  Ran r = Run({"edit", Host("KESTRAVO.DBF")});
-  EXPECT_EQ(r.code, 0) << r.err;
   std::string wideLine = "\tPROG\tPROG.EXE\tEXE\t\t" + std::string(40, 'p') + "\t\t\n";
-  EXPECT_EQ(Clear("KESTRAVO.DBF"), std::string(kMenuHeader) + "NARROW" + wideLine);
+  Round(1, "", 0, "sed -i 's/^WIDE/NARROW/' \"$file\"\n");
+  Ran r;
+  for (bool withPasswords : {false, true}) {
+    SCOPED_TRACE(withPasswords ? "with passwords" : "passwords as numbers");
+    unlink(Host("ed/runs").c_str());
+    WriteFile("KESTRAVO.DBF", std::string(reinterpret_cast<const char*>(&wide), sizeof wide));
+    r = withPasswords ? Run({"edit", "--with-passwords", Host("KESTRAVO.DBF")})
+                      : Run({"edit", Host("KESTRAVO.DBF")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Clear("KESTRAVO.DBF"), std::string(kMenuHeader) + "NARROW" + wideLine);
+  }
 
   unlink(Host("ed/runs").c_str());
   unlink(Host("ed/during1").c_str());

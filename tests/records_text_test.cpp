@@ -238,7 +238,7 @@ TEST(RecordText, AValueWiderThanTheFormIsTakenOnlyWhereTheFileHeldIt) {
   std::vector<RecordBytes> started = {Bytes(stored)};
   struct Case {
     std::string parameters;
-    const std::vector<RecordBytes>* numbered;
+    const std::vector<RecordBytes>* stored;
     bool taken;
   } cases[] = {
       {std::string(40, 'w'), &started, true},   // as stored
@@ -249,8 +249,8 @@ TEST(RecordText, AValueWiderThanTheFormIsTakenOnlyWhereTheFileHeldIt) {
   for (const Case& c : cases) {
     ImportOutcome in =
         ParseImport(menu, "Title\tProgramName\tProgramExt\tParameters\nNEW\tP\tX\t" + c.parameters + "\n",
-                    false, c.numbered);
-    EXPECT_EQ(in.errors.empty(), c.taken) << c.parameters << (c.numbered ? " in an edit" : "");
+                    false, nullptr, c.stored);
+    EXPECT_EQ(in.errors.empty(), c.taken) << c.parameters << (c.stored ? " in an edit" : "");
     if (c.taken) {
       ASSERT_EQ(in.records.size(), 1u);
       EXPECT_EQ(As<MenuItemRec>(in.records[0]).Parameters.str(), c.parameters);

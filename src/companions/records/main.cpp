@@ -227,13 +227,14 @@ int Import(const FileLayout& layout, const std::string& file, bool withPasswords
 // block on top. They are found again under a block of the size it will
 // have, so that each line number is the one the editor shows.
 std::string Refused(const FileLayout& layout, std::string_view body, size_t count, bool withPasswords,
-                    const std::vector<RecordBytes>* numbered, std::vector<std::string>& faults) {
+                    const std::vector<RecordBytes>* numbered, const std::vector<RecordBytes>& stored,
+                    std::vector<std::string>& faults) {
   std::vector<std::string> notes = {"kestravo-records: nothing is written yet; these lines were refused:"};
   const char* tail[] = {"Mend them and save to import the text, or leave it as it is to write",
                         "nothing. Lines that start with # above the header are left out."};
   std::string block;
   for (size_t i = 0; i < notes.size() + count + std::size(tail); ++i) block += "#\n";
-  faults = ParseImport(layout, block + std::string(body), withPasswords, numbered).errors;
+  faults = ParseImport(layout, block + std::string(body), withPasswords, numbered, &stored).errors;
   for (const std::string& f : faults) notes.push_back("  " + f);
   notes.insert(notes.end(), std::begin(tail), std::end(tail));
   return Commented(notes, body);
@@ -299,9 +300,9 @@ int Edit(const FileLayout& layout, const std::string& file, bool withPasswords) 
       return Failure(file, "nothing written");
     }
     std::string_view body = WithoutComments(edited);
-    ImportOutcome in = ParseImport(layout, body, withPasswords, numbered);
+    ImportOutcome in = ParseImport(layout, body, withPasswords, numbered, &before);
     if (!in.errors.empty()) {
-      text = Refused(layout, body, in.errors.size(), withPasswords, numbered, faults);
+      text = Refused(layout, body, in.errors.size(), withPasswords, numbered, before, faults);
       continue;
     }
     std::string bytes;

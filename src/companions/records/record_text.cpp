@@ -266,7 +266,7 @@ std::string ExportLine(const FileLayout& layout, const RecordBytes& r, bool with
 }
 
 ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords,
-                          const std::vector<RecordBytes>* numbered) {
+                          const std::vector<RecordBytes>* numbered, const std::vector<RecordBytes>* stored) {
   ImportOutcome out;
   text = WithoutByteOrderMark(text);
   std::vector<std::string_view> lines = Split(text, '\n');
@@ -356,7 +356,7 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
         why =
             "\"*\" is what an export shows for a password; export with --with-passwords, "
             "or import with --with-passwords to store \"*\" itself";
-      } else if (StoreField(f, value, r, why, numbered)) {
+      } else if (StoreField(f, value, r, why, stored)) {
         continue;
       }
       out.errors.push_back(Where(line, int(c + 1), &f) + why);

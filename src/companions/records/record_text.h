@@ -78,17 +78,19 @@ std::string ExportLine(const FileLayout& layout, const RecordBytes& record, bool
 // the entry forms check them: no value wider than the form takes, and none
 // without the fields a record in use needs; at most kMaxRecords of them.
 // Without withPasswords a password of "*" is refused: it is what an export
-// shows in place of one. With numbered (the records an edit began from),
-// "*N" stands for the password record N has there, and a value wider than
-// the form is taken where the same field holds it there (as the form keeps
-// a stored value that is not changed). A menu item or link without a
+// shows in place of one. With numbered (the records an edit began from, its
+// passwords shown as numbers), "*N" stands for the password record N has
+// there. With stored (the records an edit began from), a value wider than
+// the form is taken where the same field holds it there, as the form keeps
+// a stored value that is not changed. A menu item or link without a
 // ProgramFile column gets the one the launcher would derive.
 struct ImportOutcome {
   std::vector<RecordBytes> records;
   std::vector<std::string> errors;
 };
 ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords,
-                          const std::vector<RecordBytes>* numbered = nullptr);
+                          const std::vector<RecordBytes>* numbered = nullptr,
+                          const std::vector<RecordBytes>* stored = nullptr);
 
 // The text without the byte-order mark an editor may put before it.
 std::string_view WithoutByteOrderMark(std::string_view text);
