@@ -34,8 +34,8 @@ int64_t MonotonicMs() {
 }
 
 // The lock, waited for a while when another program holds it; the wait
-// stops at once on an ending signal. A file system without locks counts as
-// locked, as in the launcher.
+// stops at once on an ending signal. On a file system without locks the
+// file is used unlocked, as the launcher uses it.
 bool Lock(int fd, int how, const std::string& path, std::string& why) {
   int64_t start = MonotonicMs();
   bool told = false;
@@ -269,8 +269,9 @@ bool CheckChange(const std::string& path, size_t most, std::string& why) {
 }
 
 std::string LocateHostFile(const std::string& given) {
-  // What names no DOS file is taken as the host name it is.
-  if (given.empty() || given.size() > 80 || given.find_first_of("/\\:") != std::string::npos) return given;
+  // What names no DOS file (a directory part, a drive, more than a DOS path
+  // holds, a character code page 437 lacks) is the host name it is.
+  if (given.empty() || given.size() > 89 || given.find_first_of("/\\:") != std::string::npos) return given;
   std::string dosName = Utf8ToCp437(given);
   std::string host;
   if (Cp437ToUtf8(dosName) != given || !DosToHost(LocateRecordFile(dosName), host)) return given;

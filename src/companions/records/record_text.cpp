@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "data/record_kind.h"
 #include "platform/text/text.h"
@@ -76,19 +77,25 @@ void SetText(const FieldLayout& f, RecordBytes& r, std::string_view cp437) {
   std::memcpy(&r[f.offset + 1], cp437.data(), cp437.size());
 }
 
-// Whether one of the records holds the value in the field.
-bool HeldIn(const FieldLayout& f, std::string_view cp437, const std::vector<RecordBytes>* records) {
-  if (records)
-    for (const RecordBytes& r : *records)
-      if (FieldValue(f, r) == cp437) return true;
-  return false;
+// The values wider than the form that the records hold, field by field.
+using WideValues = std::vector<std::unordered_set<std::string>>;
+WideValues WideValuesOf(const FileLayout& layout, const std::vector<RecordBytes>* records) {
+  WideValues wide(layout.fields.size());
+  for (size_t i = 0; records && i < layout.fields.size(); ++i) {
+    const FieldLayout& f = layout.fields[i];
+    for (const RecordBytes& r : *records) {
+      std::string value = FieldValue(f, r);
+      if (f.formWidth && value.size() > f.formWidth) wide[i].insert(value);
+    }
+  }
+  return wide;
 }
 
 // One field's text into the record; false with why when it does not fit in
-// the field, or is wider than the form takes and not a value one of held
-// has in that field.
+// the field, or is wider than the form takes and not one of the wide values
+// held for the field.
 bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std::string& why,
-                const std::vector<RecordBytes>* held = nullptr) {
+                const std::unordered_set<std::string>* held = nullptr) {
   if (f.capacity == 0) {
     unsigned v = 0;
     bool ok = !utf8.empty() && utf8.size() <= 3;
@@ -106,7 +113,7 @@ bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std
   std::string cp437;
   if (!FieldFromUtf8(utf8, cp437, why)) return false;
   size_t most = f.formWidth ? f.formWidth : f.capacity;
-  if (cp437.size() > f.capacity || (cp437.size() > most && !HeldIn(f, cp437, held))) {
+  if (cp437.size() > f.capacity || (cp437.size() > most && !(held && held->count(cp437)))) {
     why = std::to_string(cp437.size()) + " characters, at most " + std::to_string(most) + " fit";
     if (most < f.capacity)
       why += " (what the form takes; the file has room for " + std::to_string(f.capacity) +
@@ -303,6 +310,7 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
   }
   if (!out.errors.empty()) return out;
 
+  WideValues wide = WideValuesOf(layout, stored);
   bool derive = false;  // no ProgramFile column: the launcher's own is built
   // The column of each field a record in use needs.
   std::vector<std::pair<int, size_t>> needed;
@@ -356,7 +364,7 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
         why =
             "\"*\" is what an export shows for a password; export with --with-passwords, "
             "or import with --with-passwords to store \"*\" itself";
-      } else if (StoreField(f, value, r, why, stored)) {
+      } else if (StoreField(f, value, r, why, &wide[size_t(columns[c])])) {
         continue;
       }
       out.errors.push_back(Where(line, int(c + 1), &f) + why);
