@@ -256,6 +256,25 @@ TEST_F(MenuItemEditor, EditingKeepsTheRecordsNumberAndPlace) {
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), changed + a + c);
 }
 
+// Another program may have stored more than the form takes: a field the
+// user does not change keeps every character of it.
+TEST_F(MenuItemEditor, AFortyCharacterStoredParametersSurvivesAnEditOfTheTitle) {
+  std::string wide = Rec("OLD", "ED", "COM");
+  MenuItemRec r;
+  std::memcpy(static_cast<void*>(&r), wide.data(), sizeof r);
+  r.ProgramPath = "C:\\" + std::string(37, 'D');
+  r.Parameters = std::string(40, 'p');
+  wide = RecordBytes(r);
+  WriteFile("KESTRAVO.DBF", wide);
+  console.Keys({Key::Enter, Key::Ins});
+  console.Type("N");
+  console.Keys({Key::F2});
+  EditMenuItem("KESTRAVO.DBF", 0);
+  std::string changed = wide;
+  changed[1] = 'N';
+  EXPECT_EQ(ReadFile("KESTRAVO.DBF"), changed);
+}
+
 TEST_F(MenuItemEditor, PasswordsGuardTheForm) {
   std::string item = Rec("LOCKED", "ED", "COM", "Secret");
   struct Case {

@@ -265,10 +265,17 @@ TEST_F(Services, TheCommandWindowAsksAgainWhereTheLineLeftTheShell) {
   struct Case {
     const char* line;
     bool bogusComspec;
-  } cases[] = {{"cd sub", false}, {"cd sub; exit 3", false}, {"cd sub", true}};
+    const char* tmpdir;  // else the scratch directory's absolute path
+  } cases[] = {{"cd sub", false, nullptr},
+               {"cd sub; exit 3", false, nullptr},
+               {"cd sub", true, nullptr},
+               {"cd sub", false, "scratch"},  // relative: it would name another place after the cd
+               {"cd sub", false, ""}};
   for (const std::string& shell : shells) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(shell + ": " + c.line + (c.bogusComspec ? " (COMSPEC names nothing)" : ""));
+      SCOPED_TRACE(shell + ": " + c.line + (c.bogusComspec ? " (COMSPEC names nothing)" : "") +
+                   (c.tmpdir ? std::string(" TMPDIR=") + c.tmpdir : ""));
+      setenv("TMPDIR", c.tmpdir ? c.tmpdir : Host("scratch").c_str(), 1);
       setenv("SHELL", shell.c_str(), 1);
       if (c.bogusComspec)
         setenv("COMSPEC", Host("bin/nothing").c_str(), 1);

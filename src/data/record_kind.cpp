@@ -1,5 +1,6 @@
 #include "data/record_kind.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,17 +9,19 @@
 
 namespace {
 
-#define FIELD(Rec, Field) \
-  TextField { #Field, offsetof(Rec, Field), uint8_t(decltype(Rec::Field)::capacity) }
+// A field with the width its entry form takes (0: not on the form).
+#define FIELD(Rec, Field, formWidth) \
+  TextField { #Field, offsetof(Rec, Field), uint8_t(decltype(Rec::Field)::capacity), uint8_t(formWidth) }
 
-constexpr TextField kMenuFields[] = {FIELD(MenuItemRec, Title),       FIELD(MenuItemRec, ProgramName),
-                                     FIELD(MenuItemRec, ProgramFile), FIELD(MenuItemRec, ProgramExt),
-                                     FIELD(MenuItemRec, ProgramPath), FIELD(MenuItemRec, Parameters),
-                                     FIELD(MenuItemRec, Password),    FIELD(MenuItemRec, PauseOnReturn)};
-constexpr TextField kLinkFields[] = {FIELD(LinkRec, DocumentName),      FIELD(LinkRec, ProgramName),
-                                     FIELD(LinkRec, DocumentDir),       FIELD(LinkRec, ProgramPath),
-                                     FIELD(LinkRec, ProgramParameters), FIELD(LinkRec, Password),
-                                     FIELD(LinkRec, ProgramFile),       FIELD(LinkRec, SpaceAfterParameter)};
+constexpr TextField kMenuFields[] = {
+    FIELD(MenuItemRec, Title, 19),       FIELD(MenuItemRec, ProgramName, 8),
+    FIELD(MenuItemRec, ProgramFile, 0),  FIELD(MenuItemRec, ProgramExt, 3),
+    FIELD(MenuItemRec, ProgramPath, 35), FIELD(MenuItemRec, Parameters, 35),
+    FIELD(MenuItemRec, Password, 35),    FIELD(MenuItemRec, PauseOnReturn, 1)};
+constexpr TextField kLinkFields[] = {
+    FIELD(LinkRec, DocumentName, 12), FIELD(LinkRec, ProgramName, 12),       FIELD(LinkRec, DocumentDir, 40),
+    FIELD(LinkRec, ProgramPath, 40),  FIELD(LinkRec, ProgramParameters, 25), FIELD(LinkRec, Password, 15),
+    FIELD(LinkRec, ProgramFile, 0),   FIELD(LinkRec, SpaceAfterParameter, 1)};
 
 #undef FIELD
 
@@ -61,6 +64,12 @@ constexpr RecordKind kKinds[] = {
 
 constinit const RecordKind& kMenuItemKind = kKinds[0];
 constinit const RecordKind& kLinkKind = kKinds[1];
+
+const TextField& FieldAt(const RecordKind& kind, size_t offset) {
+  for (const TextField& f : kind.fields)
+    if (f.offset == offset) return f;
+  std::abort();  // a member that is no text field of the kind: a fault in the caller
+}
 
 std::string_view FieldText(RecordView record, int field) {
   return TextAt(record.kind.fields[size_t(field)], record.bytes);

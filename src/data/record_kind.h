@@ -15,12 +15,18 @@
 #include "platform/text/text.h"
 #include "state/globals.h"
 
+// A record number is 16 bits: a file holds at most this many records.
+constexpr size_t kMaxRecords = 65535;
+
 // One Text<capacity> of a record: its length byte at offset, the characters
 // behind it.
 struct TextField {
   const char* name;  // as the record's member and kestravo-records' column are named
   size_t offset;
   uint8_t capacity;
+  // The characters the entry form takes (its picture's width); 0 for a field
+  // the form does not show. Other writers may have stored up to the capacity.
+  uint8_t formWidth;
 };
 
 struct RecordKind {
@@ -75,6 +81,16 @@ struct RecordBuffer {
       : kind(KindOf(rec)), bytes(reinterpret_cast<uint8_t*>(&rec)) {}
   operator RecordView() const { return RecordView(kind, bytes); }  // NOLINT
 };
+
+// The field at that offset of the kind's records; the entry forms and
+// kestravo-records read each field's form width from it.
+const TextField& FieldAt(const RecordKind& kind, size_t offset);
+// The form width of a record's member: FormWidth(rec, rec.Title).
+template <KindedRecord Rec, int N>
+size_t FormWidth(const Rec& rec, const Text<N>& field) {
+  size_t offset = size_t(reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(&rec));
+  return FieldAt(KindOf(rec), offset).formWidth;
+}
 
 // A field's characters; a length byte beyond the capacity counts as the
 // capacity, as Text<N> reads it.

@@ -2,11 +2,21 @@
 // that runs a form until it is abandoned or saved.
 #pragma once
 #include <span>
+#include <string>
 #include <string_view>
 
+#include "data/record_kind.h"
 #include "platform/kits/entry_form.h"
 
 constexpr std::string_view kFormHint = "   *** Alt S or F2 = SAVE/FINISH; ESC = ABANDON *** ";
+
+// The picture of a record's field, as wide as the form takes it (the record
+// kind's table, which kestravo-records checks its values against, says how
+// wide): FieldPicture(rec, rec.Title, '!').
+template <KindedRecord Rec, int N>
+std::string FieldPicture(const Rec& rec, const Text<N>& field, char c) {
+  return std::string(FormWidth(rec, field), c);
+}
 
 // In yellow, on the current window's second inner line.
 void WriteFormHint();

@@ -22,19 +22,20 @@ constexpr int kFieldCol = kLabelCol + 24;
 
 EntryForm BuildForm(LinkRec& rec) {
   EntryForm form = EditorForm();
-  AddTextField(form, kLabelCol, 11, "Document Name         ", kFieldCol, std::string(12, '!'),
-               rec.DocumentName);
-  AddTextField(form, kLabelCol, 12, "Document Directory    ", kFieldCol, std::string(40, '!'),
-               rec.DocumentDir);
-  AddTextField(form, kLabelCol, 13, "Program Name          ", kFieldCol, std::string(12, '!'),
-               rec.ProgramName);
-  AddTextField(form, kLabelCol, 14, "Program Path          ", kFieldCol, std::string(40, '!'),
-               rec.ProgramPath);
-  AddTextField(form, kLabelCol, 15, "Program Parameters    ", kFieldCol, std::string(25, 'X'),
-               rec.ProgramParameters);
-  AddTextField(form, kLabelCol, 16, "Space After Parameter?", kFieldCol, "!", rec.SpaceAfterParameter);
-  AddTextField(form, kLabelCol, 17, "Password              ", kFieldCol, std::string(15, 'X'), rec.Password,
-               true);
+  AddTextField(form, kLabelCol, 11, "Document Name         ", kFieldCol,
+               FieldPicture(rec, rec.DocumentName, '!'), rec.DocumentName);
+  AddTextField(form, kLabelCol, 12, "Document Directory    ", kFieldCol,
+               FieldPicture(rec, rec.DocumentDir, '!'), rec.DocumentDir);
+  AddTextField(form, kLabelCol, 13, "Program Name          ", kFieldCol,
+               FieldPicture(rec, rec.ProgramName, '!'), rec.ProgramName);
+  AddTextField(form, kLabelCol, 14, "Program Path          ", kFieldCol,
+               FieldPicture(rec, rec.ProgramPath, '!'), rec.ProgramPath);
+  AddTextField(form, kLabelCol, 15, "Program Parameters    ", kFieldCol,
+               FieldPicture(rec, rec.ProgramParameters, 'X'), rec.ProgramParameters);
+  AddTextField(form, kLabelCol, 16, "Space After Parameter?", kFieldCol,
+               FieldPicture(rec, rec.SpaceAfterParameter, '!'), rec.SpaceAfterParameter);
+  AddTextField(form, kLabelCol, 17, "Password              ", kFieldCol, FieldPicture(rec, rec.Password, 'X'),
+               rec.Password, true);
   return form;
 }
 

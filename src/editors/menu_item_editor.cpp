@@ -24,14 +24,20 @@ constexpr int kFieldCol = kLabelCol + 18;
 EntryForm BuildForm(MenuItemRec& rec) {
   EntryForm form = EditorForm();
   form.trimBlanks = true;
-  AddTextField(form, kLabelCol, 12, "Menu Item Title    ", kFieldCol, std::string(19, '!'), rec.Title);
-  AddTextField(form, kLabelCol, 13, "Program Name       ", kFieldCol, std::string(8, '!'), rec.ProgramName);
-  AddTextField(form, kLabelCol, 14, "Program Extension  ", kFieldCol, std::string(3, '!'), rec.ProgramExt);
-  AddTextField(form, kLabelCol, 15, "Program Path       ", kFieldCol, std::string(35, '!'), rec.ProgramPath);
-  AddTextField(form, kLabelCol, 16, "Parameters         ", kFieldCol, std::string(35, 'X'), rec.Parameters);
-  AddTextField(form, kLabelCol, 17, "Password           ", kFieldCol, std::string(35, 'X'), rec.Password,
-               true);
-  AddTextField(form, kLabelCol, 18, "Pause on Return?   ", kFieldCol, "!", rec.PauseOnReturn);
+  AddTextField(form, kLabelCol, 12, "Menu Item Title    ", kFieldCol, FieldPicture(rec, rec.Title, '!'),
+               rec.Title);
+  AddTextField(form, kLabelCol, 13, "Program Name       ", kFieldCol, FieldPicture(rec, rec.ProgramName, '!'),
+               rec.ProgramName);
+  AddTextField(form, kLabelCol, 14, "Program Extension  ", kFieldCol, FieldPicture(rec, rec.ProgramExt, '!'),
+               rec.ProgramExt);
+  AddTextField(form, kLabelCol, 15, "Program Path       ", kFieldCol, FieldPicture(rec, rec.ProgramPath, '!'),
+               rec.ProgramPath);
+  AddTextField(form, kLabelCol, 16, "Parameters         ", kFieldCol, FieldPicture(rec, rec.Parameters, 'X'),
+               rec.Parameters);
+  AddTextField(form, kLabelCol, 17, "Password           ", kFieldCol, FieldPicture(rec, rec.Password, 'X'),
+               rec.Password, true);
+  AddTextField(form, kLabelCol, 18, "Pause on Return?   ", kFieldCol,
+               FieldPicture(rec, rec.PauseOnReturn, '!'), rec.PauseOnReturn);
   return form;
 }
 

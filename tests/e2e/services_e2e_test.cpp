@@ -284,6 +284,37 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
   }
 }
 
+// A pipe, a device that never ends and a file too large to hold are each
+// refused at once with the reason on the screen.
+TEST_F(ServicesE2E, MorvethRefusesWhatIsNoFileOrTooLargeAndSaysWhy) {
+  ASSERT_EQ(mkfifo((dir_ + "/apps/pipe").c_str(), 0600), 0);
+  Write("apps/huge.txt", "");
+  ASSERT_EQ(truncate((dir_ + "/apps/huge.txt").c_str(), off_t(100) << 30), 0);  // sparse
+  struct Case {
+    std::string path, why;
+  } cases[] = {
+      {dir_ + "/apps/pipe", "not a plain file"},
+      {"/dev/zero", "not a plain file"},
+      {dir_ + "/apps/huge.txt", "larger than the 32 MiB this viewer takes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    PtySession s;
+    PtyOptions o;
+    o.cwd = dir_;
+    o.program = MORVETH_BIN;
+    o.args = {c.path};
+    std::string error;
+    ASSERT_TRUE(StartProgram(s, o, error)) << error;
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "The help text could not be read."); }))
+        << ScreenDump(s);
+    EXPECT_TRUE(ScreenHas(s, c.path + " (" + c.why + ")")) << ScreenDump(s);
+    SendBytes(s, TermKey::Esc);
+    ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+    EXPECT_EQ(ExitCode(s), 1);
+  }
+}
+
 // A file of one long line, megabytes of it: the first screen comes, End goes
 // to its last piece, and q ends morveth as soon as it is sent.
 TEST_F(ServicesE2E, MorvethOnAHugeOneLineFileAnswersAtOnce) {

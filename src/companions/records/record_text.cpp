@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "data/record_kind.h"
 #include "platform/text/text.h"
@@ -14,12 +15,12 @@ namespace {
 FileLayout KindLayout(FileKind kind, const char* name, const RecordKind& records) {
   FileLayout layout{kind, name, &records, records.size, {}};
   for (const TextField& f : records.fields)
-    layout.fields.push_back(FieldLayout{f.name, f.offset, f.capacity});
+    layout.fields.push_back(FieldLayout{f.name, f.offset, f.capacity, f.formWidth});
   return layout;
 }
 
 #define NUMBER_FIELD(Field) \
-  FieldLayout { #Field, offsetof(LayoutConfig, Field), 0 }
+  FieldLayout { #Field, offsetof(LayoutConfig, Field), 0, 0 }
 
 const FileLayout kMenuFile = KindLayout(FileKind::Menu, "menu", kMenuItemKind);
 const FileLayout kLinkFile = KindLayout(FileKind::Link, "link", kLinkKind);
@@ -76,8 +77,25 @@ void SetText(const FieldLayout& f, RecordBytes& r, std::string_view cp437) {
   std::memcpy(&r[f.offset + 1], cp437.data(), cp437.size());
 }
 
-// One field's text into the record; false with why when it does not fit.
-bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std::string& why) {
+// The values wider than the form that the records hold, field by field.
+using WideValues = std::vector<std::unordered_set<std::string>>;
+WideValues WideValuesOf(const FileLayout& layout, const std::vector<RecordBytes>* records) {
+  WideValues wide(layout.fields.size());
+  for (size_t i = 0; records && i < layout.fields.size(); ++i) {
+    const FieldLayout& f = layout.fields[i];
+    for (const RecordBytes& r : *records) {
+      std::string value = FieldValue(f, r);
+      if (f.formWidth && value.size() > f.formWidth) wide[i].insert(value);
+    }
+  }
+  return wide;
+}
+
+// One field's text into the record; false with why when it does not fit in
+// the field, or is wider than the form takes and not one of the wide values
+// held for the field.
+bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std::string& why,
+                const std::unordered_set<std::string>* held = nullptr) {
   if (f.capacity == 0) {
     unsigned v = 0;
     bool ok = !utf8.empty() && utf8.size() <= 3;
@@ -94,8 +112,12 @@ bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std
   }
   std::string cp437;
   if (!FieldFromUtf8(utf8, cp437, why)) return false;
-  if (cp437.size() > f.capacity) {
-    why = std::to_string(cp437.size()) + " characters, at most " + std::to_string(f.capacity) + " fit";
+  size_t most = f.formWidth ? f.formWidth : f.capacity;
+  if (cp437.size() > f.capacity || (cp437.size() > most && !(held && held->count(cp437)))) {
+    why = std::to_string(cp437.size()) + " characters, at most " + std::to_string(most) + " fit";
+    if (most < f.capacity)
+      why += " (what the form takes; the file has room for " + std::to_string(f.capacity) +
+             ", which other programs may have filled)";
     return false;
   }
   SetText(f, r, cp437);
@@ -175,6 +197,10 @@ bool KindFromFileName(std::string_view path, FileKind& kind) {
   return true;
 }
 
+size_t MostFileBytes(const FileLayout& layout) {
+  return kMaxRecords * layout.recordSize + layout.recordSize - 1;
+}
+
 std::vector<RecordBytes> WholeRecords(const FileLayout& layout, std::string_view bytes) {
   std::vector<RecordBytes> records;
   for (size_t at = 0; at + layout.recordSize <= bytes.size(); at += layout.recordSize)
@@ -247,8 +273,9 @@ std::string ExportLine(const FileLayout& layout, const RecordBytes& r, bool with
 }
 
 ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords,
-                          const std::vector<RecordBytes>* numbered) {
+                          const std::vector<RecordBytes>* numbered, const std::vector<RecordBytes>* stored) {
   ImportOutcome out;
+  text = WithoutByteOrderMark(text);
   std::vector<std::string_view> lines = Split(text, '\n');
   if (!text.empty() && text.back() == '\n') lines.pop_back();  // the last line's end
   size_t head = 0;                                             // the header's index, after the comments
@@ -283,15 +310,34 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
   }
   if (!out.errors.empty()) return out;
 
+  WideValues wide = WideValuesOf(layout, stored);
   bool derive = false;  // no ProgramFile column: the launcher's own is built
+  // The column of each field a record in use needs.
+  std::vector<std::pair<int, size_t>> needed;
   if (layout.records) {
     derive = true;
     for (int field : columns)
       derive = derive && std::strcmp(layout.fields[size_t(field)].name, "ProgramFile") != 0;
+    for (int field : layout.records->required) {
+      size_t c = 0;
+      while (c < columns.size() && columns[c] != field) ++c;
+      if (c < columns.size())
+        needed.push_back({field, c});
+      else if (lines.size() > head + 1)
+        out.errors.push_back("line " + std::to_string(headLine) + ": no " +
+                             layout.fields[size_t(field)].name + " column, and a " + layout.name +
+                             " record in use needs one");
+    }
   }
 
   for (size_t l = head + 1; l < lines.size(); ++l) {
     int line = int(l + 1);
+    if (l - head > kMaxRecords) {
+      out.errors.push_back("line " + std::to_string(line) + ": record " + std::to_string(l - head) +
+                           ", and a file holds at most " + std::to_string(kMaxRecords) +
+                           " (a record number reaches no further)");
+      break;
+    }
     std::vector<std::string_view> values = Split(lines[l], '\t');
     if (values.size() != columns.size()) {
       bool more = values.size() > columns.size();
@@ -318,10 +364,17 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
         why =
             "\"*\" is what an export shows for a password; export with --with-passwords, "
             "or import with --with-passwords to store \"*\" itself";
-      } else if (StoreField(f, value, r, why)) {
+      } else if (StoreField(f, value, r, why, &wide[size_t(columns[c])])) {
         continue;
       }
       out.errors.push_back(Where(line, int(c + 1), &f) + why);
+      ok = false;
+    }
+    for (const auto& [field, c] : needed) {
+      if (!ok || !FieldText(View(layout, r), field).empty()) continue;
+      const FieldLayout& f = layout.fields[size_t(field)];
+      out.errors.push_back(Where(line, int(c + 1), &f) + "empty, and a " + layout.name +
+                           " record in use needs it (the form saves none without it)");
       ok = false;
     }
     if (!ok) continue;
@@ -337,7 +390,13 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
   return out;
 }
 
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
+}
+
 std::string_view WithoutComments(std::string_view text) {
+  text = WithoutByteOrderMark(text);
   while (!text.empty() && IsComment(text)) {
     size_t end = text.find('\n');
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);

@@ -29,7 +29,8 @@ struct TerminalCaps {
   bool XT = false;                    // xterm's title codes work
 };
 
-// KESTRAVO_MOUSE: on (or 1), off (or 0), or no word from the user.
+// KESTRAVO_MOUSE: on (yes, true, 1), off (no, false, 0), in any letter case,
+// or no word from the user.
 enum class MouseChoice : uint8_t { Unsaid, On, Off };
 
 struct TerminalProfile {

@@ -275,10 +275,14 @@ int16_t RunHostProgram(const std::vector<std::string>& argv, const std::vector<s
   return Spawn(argv, environment);
 }
 
+std::string TempDirBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+}
+
 bool MakeScratchDir(ScratchDir& dir) {
   dir = ScratchDir{};
-  const char* tmp = std::getenv("TMPDIR");
-  for (std::string base : {std::string(tmp && *tmp ? tmp : "/tmp"), std::string("/tmp")}) {
+  for (std::string base : {TempDirBase(), std::string("/tmp")}) {
     int parent = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0) continue;
     std::string templ = base + "/kestravo-XXXXXX";

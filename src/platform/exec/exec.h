@@ -136,7 +136,11 @@ int16_t RunHostProgram(const std::vector<std::string>& argv, const std::vector<s
 // holds for the next; with any other shell the directory stays. 0 when it ran.
 int16_t RunShellLineFollowingDir(std::string_view line);
 
-// A private directory (0700) under TMPDIR, else /tmp, for files a child
+// Where private files go: TMPDIR when it is an absolute path, else /tmp. A
+// relative one would name another place once a child changed directory.
+std::string TempDirBase();
+
+// A private directory (0700) under TempDirBase(), else /tmp, for files a child
 // reads at its start or writes for the launcher. Its name is public (a child's
 // command line shows it), so it is held open from its making to its end, and
 // every file in it is made, read and removed through that hold: a name that
