@@ -51,9 +51,6 @@ enum class OpenTrouble {
 };
 OpenTrouble WhyNotOpened(std::string_view fileName, bool forWriting);
 
-// Record numbers are 16-bit: a record past this one no one could address.
-constexpr uint64_t kMaxRecords = 0xFFFF;
-
 // How a write to a record file ended. Whatever fails, every other record of
 // the file stays as it was.
 enum class WriteResult {
