@@ -17,6 +17,7 @@
 
 #include "data/link_file.h"
 #include "data/menu_file.h"
+#include "data/pick_entries.h"
 #include "editor_test_support.h"
 #include "editors/config_editor.h"
 #include "editors/delete_menu_item.h"
@@ -205,7 +206,7 @@ TEST_F(OtherUsers, EditAndDeleteDoNotWriteThroughAnotherUsersLink) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    LoadMenuItems(MenuFileName.view());
+    LoadEntries(MenuFileName.view(), kMenuItemKind);
     ASSERT_FALSE(NoItems);
     shown_.clear();
     c.flow(console);
@@ -329,7 +330,8 @@ TEST_F(OtherUsers, SetupNeverWritesIntoAFilePassedOver) {
     if (!c.madeIn) console.Keys({Key::Enter});  // the write's error box
     CreateMenuItem(MenuFileName.view(), true);
     EXPECT_EQ(Shown(" not used: "), c.planted != Nothing) << shown_;
-    EXPECT_EQ(Shown(" Error Encountered Writing to Disk"), c.madeIn == nullptr) << shown_;
+    EXPECT_EQ(Shown(" Error Encountered Writing to Disk") || Shown(" Cannot write "), c.madeIn == nullptr)
+        << shown_;
     EXPECT_TRUE(console.queue.empty());
     if (c.planted == OpenMenu) {
       EXPECT_EQ(ReadFile("SHARED/KESTRAVO.DBF"), theirMenu);

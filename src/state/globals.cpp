@@ -16,6 +16,7 @@ bool ListDone;
 bool DeleteDone;
 bool QuitRequested;
 int16_t LastRunResult;
+bool RestrictedMode;
 
 uint8_t TitleAttr;
 uint8_t PromptAttr;

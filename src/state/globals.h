@@ -28,6 +28,9 @@ extern bool ListDone;
 extern bool DeleteDone;
 extern bool QuitRequested;
 extern int16_t LastRunResult;
+// The launcher serves as an account's whole login: a system menu, nothing
+// that leaves it, every run logged (app/restricted_mode.*).
+extern bool RestrictedMode;
 
 // Colour scheme, chosen once from the display type.
 extern uint8_t TitleAttr;

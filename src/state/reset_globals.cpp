@@ -20,6 +20,7 @@ void ResetGlobals() {
   EnteredPassword = "";
   ListDone = DeleteDone = QuitRequested = false;
   LastRunResult = 0;
+  RestrictedMode = false;
   // The colour column until start-up has asked the display.
   TitleAttr = 0x4F;
   PromptAttr = 0x1B;

@@ -25,6 +25,11 @@ struct Console {
   virtual void OverlayLine(int col, int row, std::string_view text, uint8_t attr) = 0;
   // What the terminal is (for display detection and the companions).
   virtual const TerminalProfile& Profile() = 0;
+  // Rows at the top of the screen that the terminal does not show: 1 on a
+  // terminal of 24 rows, else 0. Once asked, ReadEvent returns an event of
+  // kind Reshape whenever the answer would now be another, so that a screen
+  // laid out for it is laid out again.
+  virtual int HiddenTopRows() = 0;
 };
 
 // The console in use; set once at start-up (or by a test).

@@ -77,6 +77,10 @@ struct ScriptedConsole : Console {
     calls.push_back({ConsoleCall::Overlay, nowMs, {}});
   }
   const TerminalProfile& Profile() override { return profile; }
+  // As a terminal of 24 rows has it: 1. A test that changes it queues a
+  // Reshape event for the code under test.
+  int hiddenTopRows = 0;
+  int HiddenTopRows() override { return hiddenTopRows; }
 };
 
 // Video memory as 25 lines of UTF-8 text, with the cursor and window noted.

@@ -560,17 +560,17 @@ bool IsPlainFile(std::string_view dosPath) { return TypeOf(dosPath, true) == S_I
 
 namespace {
 
-enum class Found { None, One, Several };
-
-// The one plain file (executable, if asked) in the directory's names that
-// begins with prefix and ends with suffix, upper-cased DOS spellings. Twins
-// (one DOS name in several spellings) are one file: the user's or root's own,
-// else the first.
-Found OnlyFileBeginning(const DirectoryNames& names, const std::string& dir, const std::string& prefix,
-                        const std::string& suffix, bool executable, std::string& hostName) {
-  Found found = Found::None;
-  std::string foundUpper;
-  bool foundOwn = false;
+// How many plain files (executable, if asked) in the directory's names begin
+// with prefix and end with suffix, upper-cased DOS spellings; hostName gets
+// the first. Twins (one DOS name in several spellings) count as one file,
+// spelled as the user's or root's own, else as the first. Counting stops at
+// two unless all are asked for.
+int FilesBeginning(const DirectoryNames& names, const std::string& dir, const std::string& prefix,
+                   const std::string& suffix, bool executable, bool all, std::string& hostName) {
+  int found = 0;
+  std::string firstUpper;
+  bool firstOwn = false;
+  std::vector<std::string> counted;
   for (const HostName& n : NamesBeginning(names, prefix)) {
     std::string upper = UpperCase(Utf8ToCp437(n.name));
     if (upper.size() < prefix.size() + suffix.size() || !upper.ends_with(suffix)) continue;
@@ -579,19 +579,26 @@ Found OnlyFileBeginning(const DirectoryNames& names, const std::string& dir, con
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (executable && access(host.c_str(), X_OK) != 0) continue;
     bool own = LstatEntry(host).own;
-    if (found == Found::One && upper != foundUpper) return Found::Several;
-    if (found == Found::One && (foundOwn || !own)) continue;
-    found = Found::One;
-    foundUpper = upper;
-    foundOwn = own;
-    hostName = n.name;
+    if (found > 0 && upper == firstUpper) {
+      if (own && !firstOwn) hostName = n.name;
+      firstOwn = firstOwn || own;
+      continue;
+    }
+    if (std::find(counted.begin(), counted.end(), upper) != counted.end()) continue;
+    counted.push_back(upper);
+    if (found == 0) {
+      hostName = n.name;
+      firstUpper = upper;
+      firstOwn = own;
+    }
+    if (++found == 2 && !all) break;
   }
   return found;
 }
 
 }  // namespace
 
-std::string LongHostName(std::string_view dosPath, NameField field) {
+std::string LongHostName(std::string_view dosPath, NameField field, AmbiguousName* ambiguous) {
   std::string path(dosPath);
   if (field.width <= 0 || path.find('\0') != std::string::npos) return path;
   size_t cut = path.find_last_of("\\/:");
@@ -613,11 +620,15 @@ std::string LongHostName(std::string_view dosPath, NameField field) {
   const DirectoryNames* names = ListDirectory(host, spare);
   if (!names) return path;
   std::string hostName;
-  Found found = OnlyFileBeginning(*names, host, prefix, suffix, false, hostName);
+  bool all = ambiguous != nullptr;
+  int found = FilesBeginning(*names, host, prefix, suffix, false, all, hostName);
   // A program's extension: then an executable file of the name before it.
-  if (found == Found::None && EndsWithProgramExt(upper))
-    found = OnlyFileBeginning(*names, host, upper.substr(0, upper.size() - 4), std::string(), true, hostName);
-  return found == Found::One ? dirPart + Utf8ToCp437(hostName) : path;
+  if (found == 0 && EndsWithProgramExt(upper)) {
+    prefix = upper.substr(0, upper.size() - 4);
+    found = FilesBeginning(*names, host, prefix, std::string(), true, all, hostName);
+  }
+  if (found > 1 && ambiguous && found > ambiguous->count) *ambiguous = AmbiguousName{found, prefix};
+  return found == 1 ? dirPart + Utf8ToCp437(hostName) : path;
 }
 
 bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFDIR; }

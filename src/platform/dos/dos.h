@@ -82,4 +82,10 @@ struct NameField {
 // the part before the extension. Unchanged where none or several begin so:
 // a cut name never picks one of two (twins, one name in several letter
 // cases, count as one, the user's own first).
-std::string LongHostName(std::string_view dosPath, NameField field);
+// Where several begin so, and ambiguous is given, it learns how many (when
+// more than it held) and the characters they begin with.
+struct AmbiguousName {
+  int count = 0;
+  std::string prefix;  // upper case, without the extension a program may lack
+};
+std::string LongHostName(std::string_view dosPath, NameField field, AmbiguousName* ambiguous = nullptr);

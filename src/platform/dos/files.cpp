@@ -70,7 +70,8 @@ int OpenPlain(const std::string& host, int flags, DosFile& file) {
 // Counts the call; true when the test seam makes this one fail.
 bool Faulted(FileOp op) {
   int n = ++FileFaults.calls[int(op)];
-  if (FileFaults.at == 0 || FileFaults.op != op || n != FileFaults.at) return false;
+  if (FileFaults.at == 0 || FileFaults.op != op || n < FileFaults.at) return false;
+  if (n > FileFaults.at && !FileFaults.onward) return false;
   if (FileFaults.stop) {
     raise(SIGSTOP);
     return false;
@@ -105,7 +106,7 @@ int CreateDosFile(std::string_view dosName, DosFile& file) {
 }
 
 bool ReadDosFile(DosFile& file, uint64_t offset, void* buffer, size_t size) {
-  if (file.fd < 0) return false;
+  if (file.fd < 0 || Faulted(FileOp::Read)) return false;
   char* p = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < size) {

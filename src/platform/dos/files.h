@@ -82,12 +82,13 @@ int CreateFreshDosFile(std::string_view dosName, DosFile& file);
 // Test seam: makes the at-th call (from 1) of one operation fail as the disk
 // would, or stops the process (SIGSTOP) just before it so that a test can
 // kill it there. Calls are always counted.
-enum class FileOp { Write, Flush, Close, Rename, DirFlush };
-constexpr int kFileOps = 5;
+enum class FileOp { Write, Flush, Close, Rename, DirFlush, Read };
+constexpr int kFileOps = 6;
 struct FileFaultSeam {
   FileOp op = FileOp::Write;
   int at = 0;  // 0: no fault
   bool stop = false;
+  bool onward = false;  // every later call fails too, as on a disk that has gone bad
   int calls[kFileOps] = {};
 };
 extern FileFaultSeam FileFaults;

@@ -199,7 +199,8 @@ void SetLauncherDir(const std::string& dosDir) {
   launcherDirSet = true;
 }
 
-bool SearchDosPath(std::string_view name, std::string& fullName, NameField field, Sought sought) {
+bool SearchDosPath(std::string_view name, std::string& fullName, NameField field, Sought sought,
+                   AmbiguousName* ambiguous) {
   std::string given(name.substr(0, 89));
   fullName = given;
   if (given.empty()) return false;
@@ -250,7 +251,7 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   std::vector<std::string> paths = {given};
   for (const SearchPlace* place : places) paths.push_back(NameInPlace(place->dos, given));
   for (const std::string& path : paths) {
-    std::string longer = LongHostName(path, field);
+    std::string longer = LongHostName(path, field, ambiguous);
     if (longer != path && PlainFileHost(longer, host) && usable(host)) {
       fullName = longer;
       return true;

@@ -62,9 +62,10 @@ enum class Sought { Any, DecidesWhatRuns };
 // none has it so (and not for a file that decides what runs) once more in
 // any letter case, which reads their directories. With a field, a name that
 // fills it and is found nowhere is then looked for as LongHostName in the
-// same places.
+// same places; ambiguous then learns of the place where the most files
+// began with it.
 bool SearchDosPath(std::string_view name, std::string& fullName, NameField field = {},
-                   Sought sought = Sought::Any);
+                   Sought sought = Sought::Any, AmbiguousName* ambiguous = nullptr);
 
 // A file or directory a search passed over, and why.
 struct PassedOver {
