@@ -1,6 +1,12 @@
 #include "data/file_search.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/dos/host_names.h"
 #include "test_support.h"
@@ -180,4 +186,51 @@ TEST_F(FindOnPathTest, PlacesSearchedMatchWithoutRegardToCase) {
     EXPECT_EQ(full, c.fullName) << c.name;
     EXPECT_EQ(DirectoryReads() - reads, c.reads) << c.name;
   }
+}
+
+// A record file the user cannot read gives way to one further on, and is
+// told as passed over; with none further it is still the one found, so that
+// its reader names it rather than a new file being made elsewhere. Root reads
+// every file, so the search runs in a child as nobody.
+TEST_F(FindOnPathTest, AnUnreadableRecordFileGivesWayToOneFurtherOn) {
+  MakeDir("WORK");
+  WriteFile("WORK/KESTRAVO.DBF", "theirs", 0);
+  MakeDir("MENUS");
+  WriteFile("MENUS/KESTRAVO.DBF", "readable", 0644);
+  Cd("WORK");
+  SetLauncherDir("C:\\");
+  ASSERT_EQ(chmod(root_.substr(0, root_.rfind('/')).c_str(), 0711), 0);
+  struct Case {
+    bool further;
+    const char* fullName;
+    bool told;
+  } cases[] = {
+      {true, "C:\\MENUS\\KESTRAVO.DBF", true},
+      {false, "KESTRAVO.DBF", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(setenv("PATH", c.further ? Host("MENUS").c_str() : "", 1), 0);
+    auto search = [&] {
+      ForgetPassedOver();
+      std::string full;
+      bool found = FindRecordFile("KESTRAVO.DBF", full);
+      std::vector<PassedOver> told = TakePassedOver();
+      bool ok =
+          found && full == c.fullName && told.size() == (c.told ? 1u : 0u) &&
+          (!c.told || (told[0].why == "cannot be read" && told[0].name.ends_with("WORK\\KESTRAVO.DBF")));
+      if (!ok) std::fprintf(stderr, "%s: %s, %zu told\n", c.fullName, full.c_str(), told.size());
+      return ok;
+    };
+    if (geteuid() != 0) {
+      EXPECT_TRUE(search()) << c.fullName;
+      continue;
+    }
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 && search() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.fullName;
+  }
+  ASSERT_EQ(unsetenv("PATH"), 0);
 }

@@ -1,5 +1,6 @@
 #include "platform/dos/search.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,11 +205,23 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   std::string given(name.substr(0, 89));
   fullName = given;
   if (given.empty()) return false;
-  auto usable = [sought](const std::string& found) {
+  // A record or layout file the user cannot read gives way to one further
+  // on (and is told as passed over); with none further, it is the one found,
+  // so that its reader names it.
+  std::string unreadableDos, unreadableHost;
+  auto usable = [&](const std::string& found) {
     if (sought == Sought::Any) return true;
     std::string why = WhyOthersCanChange(found);
-    if (why.empty()) return true;
-    NotePassedOver(found, why);
+    if (why.empty() && faccessat(AT_FDCWD, found.c_str(), R_OK, AT_EACCESS) == 0) {
+      if (!unreadableHost.empty()) NotePassedOver(unreadableHost, "cannot be read");
+      return true;
+    }
+    if (!why.empty()) {
+      NotePassedOver(found, why);
+    } else if (unreadableHost.empty()) {
+      unreadableDos = fullName;
+      unreadableHost = found;
+    }
     return false;
   };
   std::string host;
@@ -244,7 +257,8 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
     for (const SearchPlace* place : places)
       if (IsPlainFileInPlace(*place, given, fullName, host, blind) && usable(host)) return true;
   }
-  fullName = given;
+  fullName = unreadableHost.empty() ? given : unreadableDos;
+  if (!unreadableHost.empty()) return true;
   if (field.width <= 0) return false;
   // A name cut to its field: only where no place has the name itself, each
   // place in the same order.
