@@ -53,7 +53,7 @@ TEST(RecordsSystemDir, NewFilesThereAreReadableByAllAndOldOnesKeepTheirMode) {
     }
     FileChange change;
     std::string bytes, why;
-    ASSERT_TRUE(BeginChange(path, change, bytes, why)) << why;
+    ASSERT_TRUE(BeginChange(path, 1 << 20, change, bytes, why)) << why;
     ASSERT_TRUE(CommitChange(change, "RECORDS", why)) << why;
     EXPECT_EQ(ModeOf(path), c.after);
     FILE* f = fopen(path.c_str(), "r");

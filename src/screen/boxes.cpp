@@ -65,17 +65,19 @@ void CloseBox() {
 
 }  // namespace
 
-void MessageBox(std::string_view title, std::string_view text) {
+void MessageBox(std::string_view title, std::string_view text, std::string_view second) {
   LineEditor.mouse = true;
   BoxColours colours = CurrentBoxColours();
   std::string_view m = text.substr(0, kMaxLine);
-  int len = int(m.size());
+  std::string_view under = second.substr(0, kMaxLine);
+  int len = int(m.size() > under.size() ? m.size() : under.size());
   BoxSpan box = PlaceBox(MessageBoxLeft, len);
   OpenBox(box.left, kTopRow, box.right, 17, title, colours, colours.textColor);
   SetCursorShape(CursorShape::Hidden);
   ClearWindow();
   WriteLine("");
   WriteLine(m);
+  if (!under.empty()) WriteLine(under);
   int x = (len < 32 ? box.left - 1 : box.left - 2) + (box.right - box.left) / 2;
   // Absolute button cells, given relative to the interior (one column and row in).
   int col = x - box.left;

@@ -20,7 +20,7 @@ constexpr char kHelpViewer[] = "MORVETH.COM";
 bool ShippedHelpViewer(std::string& host) {
   for (const SearchPlace& place : LauncherPlaces()) {
     std::string dos;
-    if (IsPlainFileInPlace(place, kHelpViewer, dos) && DosToHost(dos, host)) return true;
+    if (IsPlainFileInPlace(place, kHelpViewer, dos, host, false)) return true;
   }
   return false;
 }

@@ -1,5 +1,6 @@
 #include "platform/console/console.h"
 #include "platform/dos/files.h"
+#include "platform/dos/search.h"
 #include "platform/exec/exec.h"
 #include "platform/kits/entry_form.h"
 #include "platform/kits/line_editor.h"
@@ -47,4 +48,5 @@ void ResetGlobals() {
   PullDownHelp = nullptr;
   BeepHook = ConsoleBeep;
   FileFaults = FileFaultSeam{};
+  ForgetPassedOver();
 }

@@ -58,6 +58,14 @@ std::string AbsoluteDosName(std::string_view name, std::string_view dir) {
   return d + n;
 }
 
+void ProgramNotFoundBox(std::string_view name, const AmbiguousName& ambiguous) {
+  std::string text = " Can't find " + FilePart(name) + "! Check your program PATH.";
+  std::string several;
+  if (ambiguous.count > 1)
+    several = " " + std::to_string(ambiguous.count) + " programs begin with " + ambiguous.prefix + " ";
+  MessageBox(" ERROR ", text, several);
+}
+
 std::string FilePart(std::string_view name) {
   size_t p = name.find_last_of("\\/:");
   return std::string(p == std::string_view::npos ? name : name.substr(p + 1));

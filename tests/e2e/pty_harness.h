@@ -41,7 +41,12 @@ struct PtySession {
   bool cursorVisible = true;
   int mouseMode = 0;  // VTERM_PROP_MOUSE_*
   bool altScreenUsed = false;
-  bool altScreen = false;                   // on the alternate screen now
+  bool altScreen = false;  // on the alternate screen now
+  // Each change between the screens in order: '+' onto the alternate screen,
+  // '-' back to the normal one.
+  std::string altScreenLog;
+  // The lines that scrolled off the top of the normal screen, oldest first.
+  std::vector<std::string> scrollback;
   int shellReport = -1, shellControl = -1;  // the job-control shell's pipes
   std::string title;                        // the window title as last set
 

@@ -28,6 +28,11 @@ struct Console {
   // Drops every key and click that has come in but was not read yet, the
   // terminal's own queue included.
   virtual void DiscardInput() {}
+  // Rows at the top of the screen that the terminal does not show: 1 on a
+  // terminal of 24 rows, else 0. Once asked, ReadEvent returns an event of
+  // kind Reshape whenever the answer would now be another, so that a screen
+  // laid out for it is laid out again.
+  virtual int HiddenTopRows() = 0;
 };
 
 // The console in use; set once at start-up (or by a test).

@@ -79,6 +79,10 @@ struct ScriptedConsole : Console {
   const TerminalProfile& Profile() override { return profile; }
   // Recorded only: the queue is what the user types once the prompt shows.
   void DiscardInput() override { calls.push_back({ConsoleCall::Discard, nowMs, {}}); }
+  // As a terminal of 24 rows has it: 1. A test that changes it queues a
+  // Reshape event for the code under test.
+  int hiddenTopRows = 0;
+  int HiddenTopRows() override { return hiddenTopRows; }
 };
 
 // Video memory as 25 lines of UTF-8 text, with the cursor and window noted.
