@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "data/menu_file.h"
+#include "data/pick_entries.h"
 #include "platform/dos/dos.h"
-#include "screen/picklist.h"
 #include "state/globals.h"
 #include "test_dir.h"
 
@@ -21,7 +21,7 @@ namespace {
 constexpr int kRecords = 65535;
 constexpr int kRuns = 500;
 // Bytes of 200 records, and room for the bench's own reads of /proc/self/io.
-constexpr long long kAllowed = 200LL * kMenuRecordSize + 4096;
+constexpr long long kAllowed = 200LL * int(sizeof(MenuItemRec)) + 4096;
 
 // Bytes this process has read so far, or -1 when the kernel does not say.
 long long BytesRead() {
@@ -75,7 +75,7 @@ int main() {
   for (int run = 0; run < kRuns; ++run) {
     long long before = BytesRead();
     auto start = std::chrono::steady_clock::now();
-    LoadMenuItems("C:\\KESTRAVO.DBF");
+    LoadEntries("C:\\KESTRAVO.DBF", kMenuItemKind);
     auto end = std::chrono::steady_clock::now();
     long long after = BytesRead();
     if (before < 0 || after < 0) measured = false;
@@ -87,11 +87,12 @@ int main() {
   double sum = 0;
   for (double m : micros) sum += m;
 
-  std::printf("LoadMenuItems, %d records in the file, %d runs\n", kRecords, kRuns);
+  std::printf("LoadEntries of menu items, %d records in the file, %d runs\n", kRecords, kRuns);
   std::printf("  time per load: median %.1f us, mean %.1f us, fastest %.1f us\n", micros[micros.size() / 2],
               sum / double(micros.size()), micros.front());
   if (measured)
-    std::printf("  bytes read per load: at most %lld (200 records are %d)\n", most, 200 * kMenuRecordSize);
+    std::printf("  bytes read per load: at most %lld (200 records are %d)\n", most,
+                200 * int(sizeof(MenuItemRec)));
   else
     std::printf("  bytes read per load: not available (/proc/self/io)\n");
 

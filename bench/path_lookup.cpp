@@ -2,7 +2,9 @@
 // configuration looked for (and not found), then the menu file twice (the
 // list, then its status line), in a fresh process each time; and a program
 // at the end of PATH looked up again, as before every run of an item with no
-// path. The PATH directories lie in a directory of 20,000 entries. Prints
+// path, once found in lower case and once only in another letter case. The
+// PATH directories lie in a directory of 20,000 entries; the start-up
+// lookups also go along the PATH the benchmark was started with. Prints
 // times and the directories read; there is no budget.
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,8 +21,8 @@
 
 #include "data/config.h"
 #include "platform/dos/dos.h"
-#include "platform/dos/search.h"
 #include "platform/dos/host_names.h"
+#include "platform/dos/search.h"
 #include "test_dir.h"
 
 namespace {
@@ -62,16 +64,19 @@ Result Time(const std::function<void()>& run, bool cold) {
   return {t[t.size() / 2], reads};
 }
 
+// As the launcher looks for its record files: passing over what others could change.
 void StartUpLookups() {
   ReadConfiguration();
   std::string found;
-  SearchDosPath("KESTRAVO.DBF", found);
-  SearchDosPath("KESTRAVO.DBF", found);
+  SearchDosPath("KESTRAVO.DBF", found, {}, Sought::DecidesWhatRuns);
+  SearchDosPath("KESTRAVO.DBF", found, {}, Sought::DecidesWhatRuns);
 }
 
 }  // namespace
 
 int main() {
+  const char* pathNow = std::getenv("PATH");
+  const std::string callerPath = pathNow ? pathNow : "";
   TestDir scratch("kestravo-bench");
   if (!scratch.made()) {
     std::perror("mkdtemp");
@@ -84,7 +89,8 @@ int main() {
     ok = mkdir(PathDir(big, i).c_str(), 0755) == 0;
     for (int k = 0; ok && k < 3; ++k) ok = Touch(PathDir(big, i) + "/tool" + std::to_string(k), 0755);
   }
-  ok = ok && Touch(PathDir(big, kPathDirs - 1) + "/true", 0755) && chdir(work.c_str()) == 0;
+  ok = ok && Touch(PathDir(big, kPathDirs - 1) + "/true", 0755) &&
+       Touch(PathDir(big, kPathDirs - 1) + "/mvnDebug", 0755) && chdir(work.c_str()) == 0;
   if (!ok) {
     std::fprintf(stderr, "cannot set up %s\n", root.c_str());
     return 2;
@@ -119,27 +125,34 @@ int main() {
     }
   }
 
+  // "true" is found as the lower case of its name; "mvnDebug" only in any
+  // letter case, once no place has it as spelled.
   std::printf("a program at the end of a 200-entry PATH, looked up again before each run\n");
   setenv("PATH", longPath.c_str(), 1);
-  Result first = Time(
-      [] {
-        std::string f;
-        SearchDosPath("TRUE.EXE", f);
-      },
-      true);
-  MountDriveC("/");
-  std::string warmUp;
-  SearchDosPath("TRUE.EXE", warmUp);
-  Result again = Time(
-      [] {
-        std::string f;
-        SearchDosPath("TRUE.EXE", f);
-      },
-      false);
-  std::printf("  first lookup  %9.1f us  %3llu directories read\n", first.micros,
-              static_cast<unsigned long long>(first.reads));
-  std::printf("  next lookups  %9.1f us  %3llu directories read\n", again.micros,
-              static_cast<unsigned long long>(again.reads));
+  for (const char* program : {"TRUE.EXE", "MVNDEBUG.EXE"}) {
+    auto lookUp = [program] {
+      std::string f;
+      SearchDosPath(program, f);
+    };
+    Result first = Time(lookUp, true);
+    MountDriveC("/");
+    lookUp();
+    Result again = Time(lookUp, false);
+    std::printf("  %-12s  first lookup  %9.1f us  %3llu directories read\n", program, first.micros,
+                static_cast<unsigned long long>(first.reads));
+    std::printf("  %-12s  next lookups  %9.1f us  %3llu directories read\n", program, again.micros,
+                static_cast<unsigned long long>(again.reads));
+  }
+
+  // This machine's own PATH, its directories as they are.
+  if (!callerPath.empty()) {
+    setenv("PATH", callerPath.c_str(), 1);
+    Result r = Time(StartUpLookups, true);
+    std::printf(
+        "start-up lookups along the PATH this ran with, menu file nowhere  %9.1f us  %3llu directories "
+        "read\n",
+        r.micros, static_cast<unsigned long long>(r.reads));
+  }
 
   // No configuration file in a current directory of 20,000 entries: the one
   // case-blind read of it, against a directory of one entry, and against the

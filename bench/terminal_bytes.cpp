@@ -68,6 +68,7 @@ struct MeteredConsole final : Console {
     PaintOverlay(codes, state, col, row, text, attr, pending);
   }
   const TerminalProfile& Profile() override { return profile; }
+  int HiddenTopRows() override { return 0; }
 };
 
 bool WriteMenuFile(const std::string& path) {

@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (nl != std::string_view::npos) line.words = SplitWords(tail);
   // Only quotes make a word with a blank in it, or an empty one.
   if (tail.find('"') == std::string_view::npos)
-    for (const std::string& w : line.words) FUZZ_CHECK(!w.empty() && w.find(' ') == std::string::npos);
+    for (const CommandWord& w : line.words)
+      FUZZ_CHECK(!w.text.empty() && w.text.find(' ') == std::string::npos);
 
   std::vector<std::string> host = TranslateCommandLine(line);
   if (line.program.empty()) {

@@ -12,8 +12,9 @@
 #include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "fuzz_support.h"
-#include "screen/picklist.h"
 #include "state/globals.h"
 
 namespace {
@@ -64,22 +65,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (data[0] % 3) {
     case 0: {
       WriteWhole(root + "/KESTRAVO.DBF", body, bodySize);
-      LoadMenuItems("KESTRAVO.DBF");
-      CheckList(kMenuRecordSize, bodySize);
+      LoadEntries("KESTRAVO.DBF", kMenuItemKind);
+      CheckList(sizeof(MenuItemRec), bodySize);
       for (int i = 1; !NoItems && i <= PickCount && i <= 3; ++i) {
         MenuItemRec rec;
-        FUZZ_CHECK(ReadMenuItem("KESTRAVO.DBF", PickEntries[i].record, rec));
+        FUZZ_CHECK(ReadRecordOf("KESTRAVO.DBF", PickEntries[i].record, rec));
         PrepareMenuItem(rec);
       }
       break;
     }
     case 1: {
       WriteWhole(root + "/PALUDINE.DBF", body, bodySize);
-      LoadLinks("PALUDINE.DBF");
-      CheckList(kLinkRecordSize, bodySize);
+      LoadEntries("PALUDINE.DBF", kLinkKind);
+      CheckList(sizeof(LinkRec), bodySize);
       for (int i = 1; !NoItems && i <= PickCount && i <= 3; ++i) {
         LinkRec rec;
-        FUZZ_CHECK(ReadLink("PALUDINE.DBF", PickEntries[i].record, rec));
+        FUZZ_CHECK(ReadRecordOf("PALUDINE.DBF", PickEntries[i].record, rec));
       }
       break;
     }

@@ -6,7 +6,9 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir="$here/build"
 bash "$here/scripts/bootstrap.sh" package
-bash "$here/scripts/build.sh" "$dir" -DKESTRAVO_WERROR=ON >/dev/null
+# The package's programs look for the system menus where it ships their
+# directory: /etc/kestravo, the sysconfdir of its /usr.
+bash "$here/scripts/build.sh" "$dir" -DKESTRAVO_WERROR=ON -DKESTRAVO_SYSTEM_DIR=/etc/kestravo >/dev/null
 out="$dir/package"
 rm -rf "$out"
 mkdir -p "$out"

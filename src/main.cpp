@@ -5,6 +5,8 @@
 #include "app/restricted_mode.h"
 #include "app/startup.h"
 #include "platform/console/terminal_console.h"
+#include "platform/exec/hardening.h"
+#include "platform/log/session_log.h"
 #include "state/globals.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +15,14 @@ int main(int argc, char** argv) {
                      : AnswerLinuxOptions(argc, argv, stdout, stderr);
   if (answered >= 0) return answered;
   std::string error;
+  bool restricted = AskedForRestrictedMode(argc, argv);
+  if (restricted) {
+    if (!HardenProcessForRestrictedMode(error)) {
+      std::fprintf(stderr, "kestravo: %s\n", error.c_str());
+      return 1;
+    }
+    OpenSessionLog();
+  }
   Console* console = OpenTerminalConsole(error);
   if (!console) {
     std::fprintf(stderr, "kestravo: %s\n", error.c_str());
@@ -21,6 +31,7 @@ int main(int argc, char** argv) {
   }
   SetConsole(console);
   StartUp(DosArguments(argc, argv));
+  RestrictedMode = restricted;  // StartUp begins from the globals' start values
   int code = MainLoop();
   CloseTerminalConsole();
   if (!MainMenuFault.empty()) std::fprintf(stderr, "kestravo: %s\n", MainMenuFault.c_str());

@@ -96,16 +96,25 @@ TEST_F(Boxes, MessageBoxGeometryTextAndButton) {
     int rememberedLeft;  // 20 for the first box of a run
     int length;
     int left, right, buttonCol;
+    int second = 0;  // the length of a second line
   } cases[] = {
-      {20, 20, 22, 59, 39}, {22, 20, 23, 58, 39},                        // the second short box of a run
-      {23, 20, 23, 58, 39}, {20, 40, 19, 62, 38}, {20, 100, 6, 75, 38},  // shown as its first 67 characters
+      {20, 20, 22, 59, 39},
+      {22, 20, 23, 58, 39},  // the second short box of a run
+      {23, 20, 23, 58, 39},
+      {20, 40, 19, 62, 38},
+      {20, 100, 6, 75, 38},  // shown as its first 67 characters
+      // The longer line sets the width.
+      {20, 20, 19, 62, 38, 40},
+      {20, 40, 19, 62, 38, 20},
+      {20, 10, 6, 75, 38, 100},
   };
   for (const Case& c : cases) {
     shots.clear();
     MessageBoxLeft = uint8_t(c.rememberedLeft);
     std::string text = Letters(c.length);
+    std::string second(size_t(c.second), '2');
     console.Keys({Key::Enter});
-    MessageBox(" ERROR ", text);
+    MessageBox(" ERROR ", text, second);
     ExpectRestored();
     EXPECT_EQ(MessageBoxLeft, c.left);
     EXPECT_EQ(Video.shape, CursorShape::Normal);
@@ -122,7 +131,9 @@ TEST_F(Boxes, MessageBoxGeometryTextAndButton) {
     EXPECT_EQ(Row(v, c.left + 1, 12, shown), text.substr(0, size_t(shown))) << c.length;
     EXPECT_EQ(Row(v, c.left + 1 + shown, 12, c.right - c.left - 1 - shown),
               std::string(size_t(c.right - c.left - 1 - shown), ' '));
-    EXPECT_EQ(Row(v, c.left + 1, 13, c.right - c.left - 1), std::string(size_t(c.right - c.left - 1), ' '));
+    int under = std::min(c.second, 67);
+    EXPECT_EQ(Row(v, c.left + 1, 13, c.right - c.left - 1),
+              second.substr(0, size_t(under)) + std::string(size_t(c.right - c.left - 1 - under), ' '));
     EXPECT_EQ(Row(v, c.buttonCol, 14, 6), "\xD6\xC4\xC4\xC4\xC4\xB7") << c.length;
     EXPECT_EQ(Row(v, c.buttonCol - 1, 15, 8), " \xBA OK \xBA ");
     EXPECT_EQ(Row(v, c.buttonCol, 16, 6), "\xD3\xC4\xC4\xC4\xC4\xBD");

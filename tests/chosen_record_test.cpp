@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "data/pick_entries.h"
 #include "delete_support.h"
 #include "platform/keys/keys.h"
-#include "screen/picklist.h"
 #include "state/globals.h"
 #include "steps/chosen_record.h"
 
@@ -25,8 +25,8 @@ std::string Name(const MenuItemRec& r) { return r.Title.str(); }
 std::string Name(const LinkRec& r) { return r.DocumentName.str(); }
 const char* FileOf(const MenuItemRec&) { return "KESTRAVO.DBF"; }
 const char* FileOf(const LinkRec&) { return "PALUDINE.DBF"; }
-void Load(const MenuItemRec&) { LoadMenuItems("KESTRAVO.DBF"); }
-void Load(const LinkRec&) { LoadLinks("PALUDINE.DBF"); }
+void Load(const MenuItemRec&) { LoadEntries("KESTRAVO.DBF", kMenuItemKind); }
+void Load(const LinkRec&) { LoadEntries("PALUDINE.DBF", kLinkKind); }
 
 struct Case {
   const char* what;

@@ -109,6 +109,67 @@ TEST_F(Companions, PagerSearchFindsGoesOnAndSaysWhenNothingMatches) {
   EXPECT_EQ(AttrAt(22, 0), 0x4F);  // "needle"
 }
 
+// Where the terminal does not show row 1 (24 rows), the text starts on row 2
+// and every page, search and status counts the 23 rows shown; row 1 holds
+// the title, for the terminal's title bar. A resize lays the screen out anew.
+TEST_F(Companions, PagerOnTwentyFourRowsShowsEveryLineAndEveryMatch) {
+  std::vector<std::string> lines = Numbered(120);
+  lines[87] = "line 88 holds the needle";
+  struct Case {
+    const char* what;
+    std::vector<InputEvent> events;
+    std::string first, last, status;  // rows 2 and 24, and the start of the status text
+  } cases[] = {
+      {"opens with the first line shown", {}, "line 1", "line 23", " TEST                   1-23/120"},
+      {"a page is the rows shown",
+       {KeyEvent(Key::PgDn)},
+       "line 24",
+       "line 46",
+       " TEST                   24-46/120"},
+      {"End shows the last line",
+       {KeyEvent(Key::End)},
+       "line 98",
+       "line 120",
+       " TEST                   98-120/120"},
+      {"a match stands on the first row shown",
+       {KeyEvent(CharKey('/')), KeyEvent(CharKey('n')), KeyEvent(CharKey('e')), KeyEvent(CharKey('e')),
+        KeyEvent(CharKey('d')), KeyEvent(Key::Enter)},
+       lines[87],
+       "line 110",
+       " TEST                   88-110/120"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetVideo();
+    console.hiddenTopRows = 1;
+    for (const InputEvent& e : c.events) console.queue.push_back(e);
+    std::string banner, first, last, status;
+    console.beforeEvent = [&] { banner = Row(1), first = Row(2), last = Row(24), status = Row(25); };
+    console.Keys({CharKey('q')});
+    RunPager(lines, "TEST");
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(last, c.last);
+    EXPECT_EQ(status.substr(0, c.status.size()), c.status) << status;
+    EXPECT_EQ(banner, std::string(38, ' ') + "TEST");
+    EXPECT_TRUE(console.queue.empty());
+  }
+  // Opened on 25 rows, the terminal then loses a row: laid out again at once.
+  ResetVideo();
+  console.hiddenTopRows = 0;
+  int reads = 0;
+  std::vector<std::string> seen;
+  console.beforeEvent = [&] {
+    seen.push_back(Row(2) + "|" + Row(24));
+    if (++reads == 1) console.hiddenTopRows = 1;
+  };
+  console.queue.push_back(InputEvent{InputEvent::Reshape});
+  console.Keys({CharKey('q')});
+  RunPager(lines, "TEST");
+  ASSERT_EQ(seen.size(), 2u);
+  EXPECT_EQ(seen[0], "line 2|line 24");
+  EXPECT_EQ(seen[1], "line 1|line 23");
+}
+
 TEST_F(Companions, TheHelpDocumentIsLookedForBesideTheProgramThenInShare) {
   // Installed, morveth lives in PREFIX/lib/kestravo.
   MakeDir("lib");

@@ -54,7 +54,8 @@ TEST_F(ConfigEditor, EveryStateOfTheFile) {
   } cases[] = {
       {"missing, abandoned", false, "", false, false, "", defaults},
       {"missing, saved", false, "", true, true, Layout({20, 3, 1, 5, 3, 4}), defaults},
-      {"short, abandoned", true, "\x01\x02\x03", false, false, "", defaults},
+      {"short, abandoned: not made by the form, it stays", true, "\x01\x02\x03", false, true, "\x01\x02\x03",
+       defaults},
       {"short, saved", true, "\x01\x02\x03", true, true, Layout({20, 3, 1, 5, 3, 4}), defaults},
       {"a record, abandoned",
        true,

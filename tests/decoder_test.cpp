@@ -96,12 +96,18 @@ TEST(Decoder, BytesToKeys) {
       {"lone ESC at the end", "\x1b", {Key::Esc}},
       {"incomplete sequence at the end dropped", "\x1b[1;5", {}},
       {"Alt-Shift-O alone", "\x1bO", {AltKey('O')}},
-      {"invalid UTF-8 dropped",
+      // Refused by a field with a beep, each malformed sequence once: a lead
+      // cut short by another character, a stray continuation, a lead no
+      // character starts with, an overlong form, a surrogate, beyond U+10FFFF.
+      {"bytes that are no UTF-8 are untypable",
        "\xc3"
        "a\x80\xff\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80"
        "b",
-       {0x1E61, 0x3062}},
-      {"truncated UTF-8 at the end dropped", "\xe2\x96", {}},
+       {Key::Untypable, 0x1E61, Key::Untypable, Key::Untypable, Key::Untypable, Key::Untypable,
+        Key::Untypable, 0x3062}},
+      {"the euro sign of ISO 8859-15", "\xa4", {Key::Untypable}},
+      {"UTF-8 cut short at the end", "\xe2\x96", {Key::Untypable}},
+      {"UTF-8 cut short by a key", "\xe2\x82\x1b[A", {Key::Untypable, Key::Up}},
       {"overlong CSI dropped whole", "\x1b[" + std::string(200, '1') + "~a", {0x1E61}},
       {"overlong sequence is no key even in one read",
        "\x1b[" + std::string(70, ':') +
@@ -191,6 +197,22 @@ TEST(Decoder, SequenceSplitAcrossReadsInTimeIsOneKey) {
   ASSERT_TRUE(DecoderTake(d, e));
   EXPECT_EQ(e.key, 0x7400);  // Ctrl-Right
   EXPECT_FALSE(DecoderTake(d, e));
+}
+
+// Bytes that are no UTF-8, fed one at a time in time: each malformed sequence
+// is still one untypable key, as when it comes in one read.
+TEST(Decoder, MalformedUtf8ByteByByteIsOneUntypableKeyEach) {
+  for (std::string bytes : {"\xff\x80\x80", "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe2\x82", "\xa4"}) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    KeyDecoder d;
+    for (size_t i = 0; i < bytes.size(); ++i) DecoderFeed(d, bytes.substr(i, 1), int64_t(100 + i));
+    DecoderTick(d, 100 + kEscTimeoutMs);
+    std::vector<uint16_t> keys;
+    InputEvent e;
+    while (DecoderTake(d, e)) keys.push_back(e.key);
+    EXPECT_EQ(keys, std::vector<uint16_t>{Key::Untypable});
+    EXPECT_EQ(Keys(bytes + "a"), (std::vector<uint16_t>{Key::Untypable, 0x1E61}));
+  }
 }
 
 TEST(Decoder, StringSplitAcrossReadsIsSkippedWhole) {

@@ -22,13 +22,14 @@
 #include "app/startup.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "delete_support.h"
 #include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "launch/run_linked_file.h"
 #include "launch/run_menu_item.h"
 #include "platform/dos/files.h"
-#include "screen/picklist.h"
 #include "state/globals.h"
 
 TEST_F(DeleteFlows, TheDeleteMenuListRemovesTheChosenItemAndDropsBlankRecords) {
@@ -131,7 +132,7 @@ TEST_F(DeleteFlows, OnlyYesAndTheRightPasswordDelete) {
   for (const Case& c : cases) {
     std::string before = Bytes(std::vector<MenuItemRec>{Item("A"), Item("B", c.password)});
     WriteFile("KESTRAVO.DBF", before);
-    LoadMenuItems("KESTRAVO.DBF");
+    LoadEntries("KESTRAVO.DBF", kMenuItemKind);
     shown_.clear();
     console.queue.clear();
     DeleteDone = false;
@@ -162,7 +163,7 @@ TEST_F(DeleteFlows, LinkPasswordsCountTheirFirstFifteenCharacters) {
   for (const Case& c : cases) {
     std::string before = Bytes(std::vector<LinkRec>{Link("A.TXT", "ABCDEFGHIJKLMNO"), Link("B.TXT")});
     WriteFile("PALUDINE.DBF", before);
-    LoadLinks("PALUDINE.DBF");
+    LoadEntries("PALUDINE.DBF", kLinkKind);
     console.queue.clear();
     shown_.clear();
     console.Type(std::string(c.typed) + "\r");
@@ -179,7 +180,7 @@ TEST_F(DeleteFlows, AFileAlongThePathIsCompactedInItsOwnDirectoryOverAnOldTempor
   std::string before = Bytes(std::vector<MenuItemRec>{Item("A"), Item("B"), Item("C")});
   WriteFile("LAUNCHER/KESTRAVO.DBF", before, 0640);
   WriteFile("LAUNCHER/MENUFILE.$$$", std::string(5000, 'z'), 0666);
-  LoadMenuItems("C:\\LAUNCHER\\KESTRAVO.DBF");
+  LoadEntries("C:\\LAUNCHER\\KESTRAVO.DBF", kMenuItemKind);
   console.Type("Y");
   DeleteMenuItem(MenuFileName.view(), 1);
   EXPECT_EQ(ReadFile("LAUNCHER/KESTRAVO.DBF"), MenuCompacted(before, 1));
@@ -195,7 +196,7 @@ TEST_F(DeleteFlows, AFileAlongThePathIsCompactedInItsOwnDirectoryOverAnOldTempor
   std::string links = Bytes(std::vector<LinkRec>{Link("A.TXT"), Link("B.TXT")});
   WriteFile("LAUNCHER/PALUDINE.DBF", links, 0604);
   WriteFile("LAUNCHER/MENUFILE.$$$", "old");
-  LoadLinks("C:\\LAUNCHER\\PALUDINE.DBF");
+  LoadEntries("C:\\LAUNCHER\\PALUDINE.DBF", kLinkKind);
   console.Type("Y");
   DeleteLinkItem(LinkFileName.view(), 2);
   EXPECT_EQ(ReadFile("LAUNCHER/PALUDINE.DBF"), LinkCompacted(links, 2));
@@ -208,7 +209,7 @@ TEST_F(DeleteFlows, ALinkedFileIsCompactedWhereItLiesAndTheLinkStays) {
   std::string before = Bytes(std::vector<MenuItemRec>{Item("A"), Item("B")});
   WriteFile("LAUNCHER/REAL.DBF", before, 0640);
   ASSERT_EQ(symlink(Host("LAUNCHER/REAL.DBF").c_str(), Host("KESTRAVO.DBF").c_str()), 0);
-  LoadMenuItems("KESTRAVO.DBF");
+  LoadEntries("KESTRAVO.DBF", kMenuItemKind);
   console.Type("Y");
   DeleteMenuItem(MenuFileName.view(), 1);
   struct stat st;
@@ -361,15 +362,15 @@ TEST_F(DeleteFlows, AChangedListIsShownAgainWithNothingRunOrWritten) {
   auto removeFirstItem = [] {
     MenuItemRec first;
     RecordRemoval r;
-    ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 1, first));
-    ASSERT_EQ(BeginMenuItemRemoval("KESTRAVO.DBF", 1, first, r), RemoveOutcome::Ready);
+    ASSERT_TRUE(ReadRecordOf("KESTRAVO.DBF", 1, first));
+    ASSERT_EQ(BeginRemoval("KESTRAVO.DBF", 1, first, r), RemoveOutcome::Ready);
     ASSERT_EQ(FinishRemoval(r), RemoveOutcome::Removed);
   };
   auto removeFirstLink = [] {
     LinkRec first;
     RecordRemoval r;
-    ASSERT_TRUE(ReadLink("PALUDINE.DBF", 1, first));
-    ASSERT_EQ(BeginLinkRemoval("PALUDINE.DBF", 1, first, r), RemoveOutcome::Ready);
+    ASSERT_TRUE(ReadRecordOf("PALUDINE.DBF", 1, first));
+    ASSERT_EQ(BeginRemoval("PALUDINE.DBF", 1, first, r), RemoveOutcome::Ready);
     ASSERT_EQ(FinishRemoval(r), RemoveOutcome::Removed);
   };
   struct Case {
@@ -433,20 +434,21 @@ TEST_F(DeleteFlows, AConditionalRewriteWritesOnlyOverTheRecordThatWasRead) {
   std::vector<MenuItemRec> items = {Item("A"), Item("B")};
   WriteFile("KESTRAVO.DBF", Bytes(items));
   MenuItemRec edited = Item("B2");
-  EXPECT_EQ(RewriteMenuItemIf("KESTRAVO.DBF", 2, items[0], edited), WriteResult::Changed);
-  EXPECT_EQ(RewriteMenuItemIf("KESTRAVO.DBF", 3, items[1], edited), WriteResult::Changed);
+  EXPECT_EQ(RewriteRecordIf("KESTRAVO.DBF", 2, items[0], edited), WriteResult::Changed);
+  EXPECT_EQ(RewriteRecordIf("KESTRAVO.DBF", 3, items[1], edited), WriteResult::Changed);
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), Bytes(items));
-  EXPECT_EQ(RewriteMenuItemIf("KESTRAVO.DBF", 2, items[1], edited), WriteResult::Ok);
+  EXPECT_EQ(RewriteRecordIf("KESTRAVO.DBF", 2, items[1], edited), WriteResult::Ok);
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), Bytes(std::vector<MenuItemRec>{items[0], edited}));
-  EXPECT_EQ(RewriteMenuItemIf("NOFILE.DBF", 1, items[0], edited), WriteResult::CannotOpen);
+  EXPECT_EQ(RewriteRecordIf("NOFILE.DBF", 1, items[0], edited), WriteResult::CannotOpen);
 }
 
-// Every write, flush, close, rename and directory flush the deletion makes
-// fails in turn. Afterwards the file holds all its records, all with the
-// chosen one blanked, or the records that remain; a box said so unless the
-// deletion went through; no MENUFILE.$$$ is left.
+// Every write, flush, close, rename, directory flush and read the deletion
+// makes fails in turn. Afterwards the file holds all its records or the
+// records that remain, never the chosen one blanked alone (a blank that
+// cannot be finished is put back); a box said so unless the deletion went
+// through; no MENUFILE.$$$ is left.
 TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
-  const char* opNames[kFileOps] = {"write", "flush", "close", "rename", "directory flush"};
+  const char* opNames[kFileOps] = {"write", "flush", "close", "rename", "directory flush", "read"};
   bool copyMessage = false;
   for (bool links : {false, true}) {
     std::string before =
@@ -455,13 +457,13 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
     const char* name = links ? "PALUDINE.DBF" : "KESTRAVO.DBF";
     size_t size = links ? 233 : 174;
     const auto& fields = links ? kLinkFields : kMenuFields;
-    std::string blanked = Blanked(before, 3, size, fields), compacted = Compacted(before, 3, size, fields);
+    std::string compacted = Compacted(before, 3, size, fields);
     auto deleteB = [&] {
       WriteFile(name, before);
       if (links)
-        LoadLinks(name);
+        LoadEntries(name, kLinkKind);
       else
-        LoadMenuItems(name);
+        LoadEntries(name, kMenuItemKind);
       shown_.clear();
       console.queue.clear();
       console.Type("Y\r");  // the answer, then a key for a box
@@ -491,12 +493,13 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
           // After the rename: the deletion is done.
           EXPECT_FALSE(boxed) << what;
           EXPECT_EQ(after, compacted) << what;
-        } else if (FileOp(op) == FileOp::Close && !boxed) {
-          // Every close comes after what it closed was flushed or only read.
+        } else if ((FileOp(op) == FileOp::Close || (FileOp(op) == FileOp::Read && k == 1)) && !boxed) {
+          // Every close comes after what it closed was flushed or only read;
+          // the list's one read is tried again record by record.
           EXPECT_EQ(after, compacted) << what;
         } else {
           EXPECT_TRUE(boxed) << what;
-          EXPECT_TRUE(after == before || after == blanked || after == compacted) << what;
+          EXPECT_TRUE(after == before || after == compacted) << what;
           EXPECT_TRUE(DeleteDone) << what;
         }
         EXPECT_FALSE(Exists("MENUFILE.$$$")) << what;
@@ -507,31 +510,43 @@ TEST_F(DeleteFlows, EveryFileFaultLeavesTheRecordsWholeAndSaysSo) {
   EXPECT_TRUE(copyMessage);
 }
 
+// Each failure has its box, and the file is as the box says: as it was
+// while the blank could be put back, else with the item blanked.
 TEST_F(DeleteFlows, FailuresShowTheirOwnMessages) {
   std::string before = Bytes(std::vector<MenuItemRec>{Item("A"), Item("B")});
+  const std::string blanked = MenuBlanked(before, 2);
+  const char* kNotCompacted = " Item deleted, but KESTRAVO.DBF is not yet compacted ";
   struct Case {
     const char* what;
     FileOp op;
     int at;
+    bool onward;  // the disk fails from then on: the blank cannot be put back
     const char* message;
-    bool blankedAfter;
+    const std::string& after;
   } cases[] = {
-      {"the blank record cannot be written", FileOp::Write, 1, " Error Writing to KESTRAVO.DBF", false},
-      {"a copied record cannot be written", FileOp::Write, 2, " Error writing to KESTRAVO.DBF", true},
-      {"the copy cannot be flushed", FileOp::Flush, 1, " Error writing to KESTRAVO.DBF", true},
-      {"the copy cannot take the name", FileOp::Rename, 1, " Error writing to KESTRAVO.DBF", true},
+      {"the blank record cannot be written", FileOp::Write, 1, false, " Error Writing to KESTRAVO.DBF",
+       before},
+      {"a copied record cannot be written", FileOp::Write, 2, false, " Error writing to KESTRAVO.DBF",
+       before},
+      {"every flush fails", FileOp::Flush, 1, true, " Error writing to KESTRAVO.DBF", before},
+      {"the copy cannot take the name", FileOp::Rename, 1, false, " Error writing to KESTRAVO.DBF", before},
+      {"the copy cannot read a record", FileOp::Read, 3, false, " Error Reading from Disk! ", before},
+      {"nothing can be written after the blank", FileOp::Write, 2, true, kNotCompacted, blanked},
   };
   for (const Case& c : cases) {
     WriteFile("KESTRAVO.DBF", before);
-    LoadMenuItems("KESTRAVO.DBF");
+    LoadEntries("KESTRAVO.DBF", kMenuItemKind);
     FileFaults = FileFaultSeam{};
     FileFaults.op = c.op;
     FileFaults.at = c.at;
+    FileFaults.onward = c.onward;
     shown_.clear();
     console.Type("Y\r");
     DeleteMenuItem(MenuFileName.view(), 2);
     EXPECT_TRUE(Shown(c.message)) << c.what;
-    EXPECT_EQ(ReadFile("KESTRAVO.DBF"), c.blankedAfter ? MenuBlanked(before, 2) : before) << c.what;
+    EXPECT_EQ(Shown(kNotCompacted), &c.after == &blanked) << c.what;
+    EXPECT_EQ(ReadFile("KESTRAVO.DBF"), c.after) << c.what;
+    EXPECT_FALSE(Exists("MENUFILE.$$$")) << c.what;
   }
   FileFaults = FileFaultSeam{};
 
@@ -567,7 +582,7 @@ TEST_F(DeleteFlows, AKilledRemovalLeavesTheRecordsWhole) {
   // given, stops it before the at-th call of op.
   auto start = [&](int op, int at) {
     WriteFile("KESTRAVO.DBF", before);
-    LoadMenuItems("KESTRAVO.DBF");
+    LoadEntries("KESTRAVO.DBF", kMenuItemKind);
     console.queue.clear();
     console.Type("Y\r");
     pid_t pid = fork();
@@ -628,7 +643,7 @@ TEST_F(DeleteFlows, AKilledRemovalLeavesTheRecordsWhole) {
   // A MENUFILE.$$$ that a killed removal left behind is taken over by the next.
   WriteFile("MENUFILE.$$$", "left behind");
   WriteFile("KESTRAVO.DBF", before);
-  LoadMenuItems("KESTRAVO.DBF");
+  LoadEntries("KESTRAVO.DBF", kMenuItemKind);
   console.queue.clear();
   console.Type("Y");
   DeleteMenuItem(MenuFileName.view(), uint16_t(n));

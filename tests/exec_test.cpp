@@ -58,36 +58,45 @@ using Words = std::vector<std::string>;
 
 namespace {
 
-CommandLine Line(const std::string& program, Words words = {}) {
+// Words as a user types them, without quotes.
+CommandLine Line(const std::string& program, const Words& words = {}) {
   CommandLine line;
   line.program = program;
-  line.words = std::move(words);
+  for (const std::string& w : words) line.words.push_back(CommandWord{w});
   return line;
 }
 
+CommandWord Quoted(const std::string& text) { return CommandWord{text, true}; }
+
 }  // namespace
 
+void PrintTo(const CommandWord& w, std::ostream* os) {
+  *os << "[" << w.text << "]" << (w.asWritten ? " as written" : "");
+  if (w.document != std::string::npos) *os << " document at " << w.document;
+}
+
 // As a DOS program's start-up code splits its command tail; open tells that
-// text glued to the end would join the last word.
+// text glued to the end would join the last word, and a word with a quote
+// anywhere in it is to pass as written.
 TEST(SplitWords, AsADosProgramSplitsItsCommandTail) {
   struct Case {
     const char* text;
-    Words words;
+    std::vector<CommandWord> words;
     bool open;
   } cases[] = {
       {"", {}, false},
       {" \t ", {}, false},
-      {"  /R\tA;B  it's ", {"/R", "A;B", "it's"}, false},
-      {"a   b\t\tc", {"a", "b", "c"}, true},
-      {"one \"two three\"", {"one", "two three"}, true},
-      {"-o \"read me.txt\" x", {"-o", "read me.txt", "x"}, true},
-      {"a\"b c\"d", {"ab cd"}, true},
-      {"say \\\"hi\\\" ", {"say", "\"hi\""}, false},
-      {"\"a \\\"b\\\" c\"", {"a \"b\" c"}, true},
-      {"x \"\" y", {"x", "", "y"}, true},
-      {"\"\"", {""}, true},
-      {"one \"two  three ", {"one", "two  three "}, true},
-      {"C:\\DIR\\ a\\b", {"C:\\DIR\\", "a\\b"}, true},
+      {"  /R\tA;B  it's ", {{"/R"}, {"A;B"}, {"it's"}}, false},
+      {"a   b\t\tc", {{"a"}, {"b"}, {"c"}}, true},
+      {"one \"two three\"", {{"one"}, Quoted("two three")}, true},
+      {"-o \"read me.txt\" x", {{"-o"}, Quoted("read me.txt"), {"x"}}, true},
+      {"a\"b c\"d", {Quoted("ab cd")}, true},
+      {"say \\\"hi\\\" ", {{"say"}, Quoted("\"hi\"")}, false},
+      {"\"a \\\"b\\\" c\"", {Quoted("a \"b\" c")}, true},
+      {"x \"\" y", {{"x"}, Quoted(""), {"y"}}, true},
+      {"\"\"", {Quoted("")}, true},
+      {"one \"two  three ", {{"one"}, Quoted("two  three ")}, true},
+      {"C:\\DIR\\ a\\b \"\\bin\" \\bin", {{"C:\\DIR\\"}, {"a\\b"}, Quoted("\\bin"), {"\\bin"}}, true},
   };
   for (const Case& c : cases) {
     bool open = !c.open;
@@ -96,11 +105,18 @@ TEST(SplitWords, AsADosProgramSplitsItsCommandTail) {
   }
 }
 
+// Each word as the program gets it, run from C:\WORK: as written unless it
+// can only be meant as a DOS name. A decoy "d+" at the root stands where a
+// regular expression read as a root path would lead.
 TEST_F(Exec, TranslatesCommandLines) {
   MakeDir("Letters");
   MakeDir("My Dir");
+  WriteFile("d+", "decoy");
   WriteFile("Letters/Jan.txt", "x");
   WriteFile("WORK/Notes.TXT", "x");
+  MakeDir("WORK/Sub");
+  WriteFile("WORK/Sub/Note", "x");
+  WriteFile("WORK/sub\\note", "x");  // one name, backslash and all
   WriteFile("WORK/Odd;$(x)'.txt", "x");
   WriteFile("WORK/\xC3\xA9t\xC3\xA9.txt", "x");
   WriteFile("bin/prog", "#!/bin/sh\n", 0755);
@@ -109,27 +125,53 @@ TEST_F(Exec, TranslatesCommandLines) {
   const std::string prog = r + "/bin/prog";
   const std::string jan = r + "/Letters/Jan.txt";
   const std::string P = "C:\\BIN\\PROG.EXE";
+  auto with = [&](std::vector<CommandWord> words) {
+    CommandLine line = Line(P);
+    line.words = std::move(words);
+    return line;
+  };
   struct Case {
     CommandLine line;
     Words words;
   } cases[] = {
       {Line(P), {prog}},
-      {Line(P, {"notes.txt", "/R"}), {prog, r + "/WORK/Notes.TXT", "/R"}},
-      {Line(P, {"/R", "C:\\LETTERS\\JAN.TXT"}), {prog, "/R", jan}},
-      {Line(P, {"/RC:\\LETTERS\\JAN.TXT"}), {prog, "/R" + jan}},
-      {Line(P, {"/R\\LETTERS\\JAN.TXT", "/R:\\LETTERS"}), {prog, "/R" + jan, "/R:" + r + "/Letters"}},
-      {Line(P, {"/OUT=C:\\LETTERS\\", "/X=A\\B", "/R", "/RD:\\X"}),
-       {prog, "/OUT=" + r + "/Letters/", "/X=A\\B", "/R", "/RD:\\X"}},
+      // Named only as DOS reads names: the host spelling, relative still.
+      {Line(P, {"notes.txt", "/R", "..\\LETTERS\\JAN.TXT", "..\\LETTERS\\"}),
+       {prog, "Notes.TXT", "/R", "../Letters/Jan.txt", "../Letters/"}},
+      {Line(P, {"\x90T\x90.TXT", "ODD;$(X)'.TXT"}), {prog, "\xC3\xA9t\xC3\xA9.txt", "ODD;$(X)'.TXT"}},
+      // Named as written, relative or absolute: never made absolute or respelled.
+      {Line(P, {"Notes.TXT", "../Letters", ".", "..", r + "/Letters/Jan.txt", "/", "sub\\note", "SUB\\NOTE"}),
+       {prog, "Notes.TXT", "../Letters", ".", "..", jan, "/", "sub\\note", "Sub/Note"}},
+      // Drive and root paths become host paths; a drive path naming nothing
+      // too, found parts in host spelling.
+      {Line(P, {"/R", "C:\\LETTERS\\JAN.TXT", "\\LETTERS", "C:\\NEWDIR\\Doc.Txt", "C:\\LETTERS\\NEW.TXT"}),
+       {prog, "/R", jan, r + "/Letters", r + "/NEWDIR/Doc.Txt", r + "/Letters/NEW.TXT"}},
+      {Line(P, {"C:\\", "\\", "C:", "C:\\LETTERS\\"}),
+       {prog, r + "/", r + "/", r + "/WORK", r + "/Letters/"}},
+      // Behind a switch in the same word.
+      {Line(P, {"/RC:\\LETTERS\\JAN.TXT", "/R\\LETTERS\\JAN.TXT", "/R:\\LETTERS"}),
+       {prog, "/R" + jan, "/R" + jan, "/R:" + r + "/Letters"}},
+      {Line(P, {"/OUT=C:\\LETTERS\\", "/OUT=C:\\NEW.TXT", "/X=A\\B", "/RD:\\X", "/R\\NONE.TXT"}),
+       {prog, "/OUT=" + r + "/Letters/", "/OUT=" + r + "/NEW.TXT", "/X=A\\B", "/RD:\\X", "/R\\NONE.TXT"}},
+      // What a Linux program takes: regular expressions, escapes, URLs,
+      // switches, paths that name nothing, paths on other drives.
+      {Line(P, {"\\d+", "/R\\d+", "\\w+", "\\n", "s/a/b/", "-la", "*.TXT", "NOTES", "D:\\X.TXT",
+                "D:", "LETTERS\\NONE.TXT", "\\NONE", "https://x/y", "/no/such", "\x82t\x82"}),
+       {prog, "\\d+", "/R\\d+", "\\w+", "\\n", "s/a/b/", "-la", "*.TXT", "NOTES", "D:\\X.TXT",
+        "D:", "LETTERS\\NONE.TXT", "\\NONE", "https://x/y", "/no/such", "\xC3\xA9t\xC3\xA9"}},
+      // HOME (C:\HOME) as a shell gives it; a quoted word as written.
+      {Line(P, {"~/notes/x", "~", "~/"}), {prog, r + "/HOME/notes/x", r + "/HOME", r + "/HOME/"}},
+      {with({Quoted("~/x"), Quoted("\\bin"), {"\\bin"}, Quoted("notes.txt"), Quoted("C:\\LETTERS\\JAN.TXT")}),
+       {prog, "~/x", "\\bin", r + "/bin", "notes.txt", "C:\\LETTERS\\JAN.TXT"}},
+      // A document is a host path wherever it stands; what is glued in
+      // front stays as written.
+      {with({{"-pC:\\LETTERS\\JAN.TXT", false, 2},
+             {"-o C:\\LETTERS\\JAN.TXT", true, 3},
+             {"C:\\LETTERS\\FEB.TXT", false, 0},
+             {"D:\\A.TXT", false, 0}}),
+       {prog, "-p" + jan, "-o " + jan, r + "/Letters/FEB.TXT", "D:\\A.TXT"}},
       {Line("C:\\BIN\\RUN.BAT", {"A"}), {"/bin/sh", r + "/bin/run.bat", "A"}},
       {Line("c:\\bin\\setup.bat"), {"/bin/sh", r + "/bin/Setup.BAT"}},
-      {Line(P, {"C:\\NEWDIR\\Doc.Txt"}), {prog, r + "/NEWDIR/Doc.Txt"}},
-      {Line(P, {"C:\\", "\\", "C:", "C:\\LETTERS\\", "..\\LETTERS"}),
-       {prog, r + "/", r + "/", r + "/WORK", r + "/Letters/", r + "/Letters"}},
-      {Line(P, {"ODD;$(X)'.TXT", "\x90T\x90.TXT"}),
-       {prog, r + "/WORK/Odd;$(x)'.txt", r + "/WORK/\xC3\xA9t\xC3\xA9.txt"}},
-      {Line(P, {"-v", "*.TXT", "NOTES", "D:\\X.TXT", "D:", "LETTERS\\NONE.TXT", "http://x", "\x82t\x82"}),
-       {prog, "-v", "*.TXT", "NOTES", "D:\\X.TXT", "D:", "LETTERS\\NONE.TXT", "http://x",
-        "\xC3\xA9t\xC3\xA9"}},
       // Words keep their blanks and never lose a "/": a program or document
       // named so is one name.
       {Line("C:\\MY DIR\\A B.EXE", {"C:\\MY DIR\\X Y.TXT", "/RC:\\MY DIR\\", ""}),
@@ -163,12 +205,15 @@ TEST_F(Exec, RunsExactlyWhatTheLineNames) {
                 Host("out.txt") + "'\n");  // no exec bit: /bin/sh reads it
   WriteFile("WORK/A;B.TXT", "x");
   WriteFile("WORK/$(touch${IFS}PWNED).txt", "x");
-  const Words args = SplitWords(
+  CommandLine line;
+  line.words = SplitWords(
       " /R a;b.txt $(TOUCH${IFS}PWNED).TXT $(touch${IFS}PWNED) `touch${IFS}PWNED` ;touch${IFS}PWNED it's "
       "\\\"q\\\" a\\b\\ $HOME &&>|<*");
-  const std::string expected = r + "/WORK\n[/R]\n[" + r + "/WORK/A;B.TXT]\n[" + r +
-                               "/WORK/$(touch${IFS}PWNED).txt]\n[$(touch${IFS}PWNED)]\n[`touch${IFS}PWNED`]\n"
-                               "[;touch${IFS}PWNED]\n[it's]\n[\"q\"]\n[a\\b\\]\n[$HOME]\n[&&>|<*]\n";
+  const std::string expected =
+      r +
+      "/WORK\n[/R]\n[a;b.txt]\n[$(touch${IFS}PWNED).txt]\n[$(touch${IFS}PWNED)]\n"
+      "[`touch${IFS}PWNED`]\n[;touch${IFS}PWNED]\n[it's]\n[\"q\"]\n[a\\b\\]\n[$HOME]\n"
+      "[&&>|<*]\n";
   struct Case {
     const char* program;
     bool viaProcessor;
@@ -182,7 +227,8 @@ TEST_F(Exec, RunsExactlyWhatTheLineNames) {
     SCOPED_TRACE(std::string(c.program) + (c.viaProcessor ? " via the processor" : " directly"));
     WriteFile("out.txt", "");
     console.suspends = console.resumes = console.presents = 0;
-    EXPECT_EQ(RunDirect(Line(c.program, args), c.viaProcessor), 0);
+    line.program = c.program;
+    EXPECT_EQ(RunDirect(line, c.viaProcessor), 0);
     EXPECT_EQ(ReadFile("out.txt"), expected);
     EXPECT_FALSE(Exists("WORK/PWNED"));
     EXPECT_FALSE(Exists("PWNED"));

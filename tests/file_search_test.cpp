@@ -1,6 +1,12 @@
 #include "data/file_search.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/dos/host_names.h"
 #include "test_support.h"
@@ -134,19 +140,23 @@ TEST_F(FindOnPathTest, TheLaunchersPrivateDirectoryComesRightAfterItsOwn) {
   EXPECT_EQ(full, "C:\\PATH\\MORVETH.COM");
 }
 
-// The name as given is matched without regard to case; in the places searched
-// it counts only as given or in lower case, so no directory there is read.
-TEST_F(FindOnPathTest, PlacesSearchedMatchTheNameAsGivenOrInLowerCase) {
+// Names match without regard to case everywhere. The places searched are
+// tried with the name as given or in lower case first, a stat or two each;
+// only when none has it so are their directories read.
+TEST_F(FindOnPathTest, PlacesSearchedMatchWithoutRegardToCase) {
   MakeDir("work");
   WriteFile("work/Mixed.Txt", "x");
   MakeDir("bin");
   WriteFile("bin/Mixed.Txt", "x");
   WriteFile("bin/lower.txt", "x");
+  WriteFile("bin/Twice.Txt", "x");
   MakeScript("bin/Tool", "exit 0\n");
   MakeDir("Opt");
   MakeDir("Opt/Bin");
   MakeDir("Opt/Bin/sub");
   WriteFile("Opt/Bin/sub/deep.txt", "x");
+  WriteFile("Opt/Bin/twice.txt", "x");
+  MakeScript("Opt/Bin/mvnDebug", "exit 0\n");
   ASSERT_EQ(symlink("../../bin/lower.txt", Host("Opt/Bin/linked.txt").c_str()), 0);
   ASSERT_EQ(symlink("nowhere.txt", Host("Opt/Bin/dangling.txt").c_str()), 0);
   Cd("work");
@@ -155,22 +165,72 @@ TEST_F(FindOnPathTest, PlacesSearchedMatchTheNameAsGivenOrInLowerCase) {
     const char* name;
     bool found;
     const char* fullName;
+    uint64_t reads;  // directories read: the current one, then the places up to the find
   } cases[] = {
-      {"MIXED.TXT", true, "MIXED.TXT"},           // the current directory: any case
-      {"LOWER.TXT", true, "C:\\BIN\\LOWER.TXT"},  // on PATH: lower case
-      {"..\\BIN\\TOOL.EXE", true, "..\\BIN\\TOOL.EXE"},
-      {"TOOL.EXE", false, "TOOL.EXE"},                   // on PATH only as Tool
-      {"LINKED.TXT", true, "C:\\OPT\\BIN\\LINKED.TXT"},  // a link to a plain file
-      {"DANGLING.TXT", false, "DANGLING.TXT"},
-      {"SUB\\DEEP.TXT", true, "C:\\OPT\\BIN\\SUB\\DEEP.TXT"},  // a directory part
+      {"MIXED.TXT", true, "MIXED.TXT", 1},
+      {"LOWER.TXT", true, "C:\\BIN\\LOWER.TXT", 1},  // lower case: no place read
+      {"..\\BIN\\TOOL.EXE", true, "..\\BIN\\TOOL.EXE", 2},
+      {"TOOL.EXE", true, "C:\\BIN\\TOOL.EXE", 2},                 // bin/Tool
+      {"MVNDEBUG.EXE", true, "C:\\OPT\\BIN\\MVNDEBUG.EXE", 3},    // Opt/Bin/mvnDebug
+      {"LINKED.TXT", true, "C:\\OPT\\BIN\\LINKED.TXT", 1},        // a link to a plain file
+      {"TWICE.TXT", true, "C:\\OPT\\BIN\\TWICE.TXT", 1},          // spelled so there, not in bin
+      {"DANGLING.TXT", false, "DANGLING.TXT", 2},                 // Opt/Bin has it in lower case
+      {"SUB\\DEEP.TXT", true, "C:\\OPT\\BIN\\SUB\\DEEP.TXT", 1},  // a directory part
   };
   for (const Case& c : cases) {
+    // A fresh start each time, knowing no directory's names.
+    MountDriveC(root_);
     std::string full;
     uint64_t reads = DirectoryReads();
     EXPECT_EQ(FindOnPath(c.name, full), c.found) << c.name;
     EXPECT_EQ(full, c.fullName) << c.name;
-    if (std::string(c.name) == "LOWER.TXT") {
-      EXPECT_EQ(DirectoryReads() - reads, 1u) << "only the current directory";
-    }
+    EXPECT_EQ(DirectoryReads() - reads, c.reads) << c.name;
   }
+}
+
+// A record file the user cannot read gives way to one further on, and is
+// told as passed over; with none further it is still the one found, so that
+// its reader names it rather than a new file being made elsewhere. Root reads
+// every file, so the search runs in a child as nobody.
+TEST_F(FindOnPathTest, AnUnreadableRecordFileGivesWayToOneFurtherOn) {
+  MakeDir("WORK");
+  WriteFile("WORK/KESTRAVO.DBF", "theirs", 0);
+  MakeDir("MENUS");
+  WriteFile("MENUS/KESTRAVO.DBF", "readable", 0644);
+  Cd("WORK");
+  SetLauncherDir("C:\\");
+  ASSERT_EQ(chmod(root_.substr(0, root_.rfind('/')).c_str(), 0711), 0);
+  struct Case {
+    bool further;
+    const char* fullName;
+    bool told;
+  } cases[] = {
+      {true, "C:\\MENUS\\KESTRAVO.DBF", true},
+      {false, "KESTRAVO.DBF", false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(setenv("PATH", c.further ? Host("MENUS").c_str() : "", 1), 0);
+    auto search = [&] {
+      ForgetPassedOver();
+      std::string full;
+      bool found = FindRecordFile("KESTRAVO.DBF", full);
+      std::vector<PassedOver> told = TakePassedOver();
+      bool ok =
+          found && full == c.fullName && told.size() == (c.told ? 1u : 0u) &&
+          (!c.told || (told[0].why == "cannot be read" && told[0].name.ends_with("WORK\\KESTRAVO.DBF")));
+      if (!ok) std::fprintf(stderr, "%s: %s, %zu told\n", c.fullName, full.c_str(), told.size());
+      return ok;
+    };
+    if (geteuid() != 0) {
+      EXPECT_TRUE(search()) << c.fullName;
+      continue;
+    }
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(setgid(65534) == 0 && setuid(65534) == 0 && search() ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.fullName;
+  }
+  ASSERT_EQ(unsetenv("PATH"), 0);
 }

@@ -6,11 +6,12 @@
 
 #include "app/main_menu.h"
 #include "data/link_file.h"
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "editor_test_support.h"
 #include "editors/link_editor.h"
 #include "launch/run_linked_file.h"
 #include "screen/list_status.h"
-#include "screen/picklist.h"
 #include "screen/window.h"
 #include "state/globals.h"
 
@@ -44,7 +45,7 @@ class LinkEditor : public EditorTest {
  protected:
   LinkRec Stored(uint16_t n) {
     LinkRec r{};
-    EXPECT_TRUE(ReadLink("PALUDINE.DBF", n, r));
+    EXPECT_TRUE(ReadRecordOf("PALUDINE.DBF", n, r));
     return r;
   }
 };
@@ -263,7 +264,7 @@ TEST_F(LinkEditor, PasswordsGuardTheForm) {
     } else {
       console.Keys({Key::Esc});
     }
-    LoadLinks("PALUDINE.DBF");  // as the list that hands the record on
+    LoadEntries("PALUDINE.DBF", kLinkKind);  // as the list that hands the record on
     EditLinkItem(LinkFileName.view(), 1);
     EXPECT_EQ(Shown(" LINK UTILITY "), c.formShown);
     EXPECT_EQ(Shown(" You have supplied an Invalid Password!!"), c.typed && !c.formShown);
@@ -370,7 +371,7 @@ TEST_F(LinkEditor, FilesThatCannotBeWritten) {
     if (Exists("LINKS/PALUDINE.DBF") && Shown(" LINK UTILITY ")) RemoveTree("LINKS");
     Record();
   };
-  LoadLinks("C:\\LINKS\\PALUDINE.DBF");
+  LoadEntries("C:\\LINKS\\PALUDINE.DBF", kLinkKind);
   EditLinkItem(LinkFileName.view(), 1);
   EXPECT_TRUE(Shown(" Error Encountered reading C:\\LINKS\\PALUDINE.DBF "));
   EXPECT_FALSE(ListDone);

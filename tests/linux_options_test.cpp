@@ -52,6 +52,8 @@ TEST(LinuxOptions, AnsweredOrRefusedWhileTheDosSwitchesGoOn) {
       {{"-"}, 2, "", "kestravo: unknown option '-'"},
       {{"/N", "-x", "--help"}, 2, "", "kestravo: unknown option '-x'"},  // the first one decides
       {{"--help", "-x"}, 0, "Usage:", ""},
+      {{"--restricted", "/2"}, -1, "", ""},
+      {{"--restricted", "--bogus"}, 2, "", "kestravo: unknown option '--bogus'"},
   };
   for (const Case& c : cases) {
     Answer a = Ask(c.args);
@@ -70,11 +72,30 @@ TEST(LinuxOptions, AnsweredOrRefusedWhileTheDosSwitchesGoOn) {
 TEST(LinuxOptions, HelpSaysWhatTheDosSwitchesDoHere) {
   Answer a = Ask({"--help"});
   for (const char* needed : {"/F=", "/L=", "/2", "/E", "/N", "/D=", "does not swap", "free-memory", "PATH",
-                             "$XDG_CONFIG_HOME/kestravo", "mkdir -p ~/.config/kestravo"})
+                             "$XDG_CONFIG_HOME/kestravo", "mkdir -p ~/.config/kestravo", "--restricted"})
     EXPECT_NE(a.out.find(needed), std::string::npos) << needed;
   size_t start = 0, end;
   while ((end = a.out.find('\n', start)) != std::string::npos) {
     EXPECT_LE(end - start, 80u) << a.out.substr(start, end - start);
     start = end + 1;
+  }
+}
+
+// A login shell's name begins with "-"; --restricted may stand anywhere.
+TEST(LinuxOptions, RestrictedModeIsAskedForByALoginShellOrTheOption) {
+  struct Case {
+    std::vector<std::string> argv;
+    bool asked;
+  } cases[] = {
+      {{"-kestravo"}, true},
+      {{"-kestravo", "/2"}, true},
+      {{"/usr/bin/kestravo", "/2", "--restricted"}, true},
+      {{"kestravo"}, false},
+      {{"kestravo", "/restricted", "-restricted", "restricted"}, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const std::string& a : c.argv) argv.push_back(const_cast<char*>(a.c_str()));
+    EXPECT_EQ(AskedForRestrictedMode(int(argv.size()), argv.data()), c.asked) << c.argv.back();
   }
 }

@@ -7,13 +7,14 @@
 #include "app/main_menu.h"
 #include "app/startup.h"
 #include "data/menu_file.h"
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "editor_test_support.h"
 #include "editors/menu_item_editor.h"
 #include "launch/run_menu_item.h"
 #include "platform/keys/keys.h"
 #include "platform/video/video.h"
 #include "screen/list_status.h"
-#include "screen/picklist.h"
 #include "state/globals.h"
 
 namespace {
@@ -184,7 +185,7 @@ TEST_F(MenuItemEditor, AfterTheRequiredFieldsBoxTheFormKeepsWhatWasTyped) {
       EXPECT_EQ(Shown(" Success! "), !c.edit);
       ASSERT_EQ(ReadFile("KESTRAVO.DBF").size(), c.edit ? 2u * 174 : 174u);
       MenuItemRec r;
-      ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 1, r));
+      ASSERT_TRUE(ReadRecordOf("KESTRAVO.DBF", 1, r));
       EXPECT_EQ((std::vector<std::string>{std::string(r.Title.view()), std::string(r.ProgramName.view()),
                                           std::string(r.ProgramExt.view()), std::string(r.ProgramPath.view()),
                                           std::string(r.Parameters.view()), std::string(r.Password.view()),
@@ -229,7 +230,7 @@ TEST_F(MenuItemEditor, EverySaveKeySavesAndPgUpKeepsTheValues) {
     ++n;
     ASSERT_EQ(ReadFile("KESTRAVO.DBF").size(), size_t(n) * 174) << n;
     MenuItemRec r;
-    ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", uint16_t(n), r));
+    ASSERT_TRUE(ReadRecordOf("KESTRAVO.DBF", uint16_t(n), r));
     EXPECT_EQ(r.Title, "T");
     EXPECT_EQ(r.ProgramFile, "ED.COM");
   }
@@ -253,6 +254,25 @@ TEST_F(MenuItemEditor, EditingKeepsTheRecordsNumberAndPlace) {
   changed[1] = 'Z';
   changed.replace(49, 7, std::string("\x06") + "C:\\BIN");
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), changed + a + c);
+}
+
+// Another program may have stored more than the form takes: a field the
+// user does not change keeps every character of it.
+TEST_F(MenuItemEditor, AFortyCharacterStoredParametersSurvivesAnEditOfTheTitle) {
+  std::string wide = Rec("OLD", "ED", "COM");
+  MenuItemRec r;
+  std::memcpy(static_cast<void*>(&r), wide.data(), sizeof r);
+  r.ProgramPath = "C:\\" + std::string(37, 'D');
+  r.Parameters = std::string(40, 'p');
+  wide = RecordBytes(r);
+  WriteFile("KESTRAVO.DBF", wide);
+  console.Keys({Key::Enter, Key::Ins});
+  console.Type("N");
+  console.Keys({Key::F2});
+  EditMenuItem("KESTRAVO.DBF", 0);
+  std::string changed = wide;
+  changed[1] = 'N';
+  EXPECT_EQ(ReadFile("KESTRAVO.DBF"), changed);
 }
 
 TEST_F(MenuItemEditor, PasswordsGuardTheForm) {
@@ -279,7 +299,7 @@ TEST_F(MenuItemEditor, PasswordsGuardTheForm) {
       console.Keys({Key::Esc});
     }
     if (c.formShown || c.message) console.Keys({Key::Esc});  // the form, or the box
-    LoadMenuItems("KESTRAVO.DBF");                           // as the list that hands the record on
+    LoadEntries("KESTRAVO.DBF", kMenuItemKind);              // as the list that hands the record on
     EditMenuItem("KESTRAVO.DBF", 1);
     EXPECT_EQ(Shown(" Menu Editor "), c.formShown);
     EXPECT_EQ(Shown(" You have supplied an Invalid Password!!"), c.message != nullptr);
@@ -344,7 +364,7 @@ TEST_F(MenuItemEditor, TheRunListsHotKeysReachTheEditor) {
   EXPECT_FALSE(ListDone);
   EXPECT_EQ(FrameDepth, 0);
   MenuItemRec r;
-  ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 2, r));
+  ASSERT_TRUE(ReadRecordOf("KESTRAVO.DBF", 2, r));
   EXPECT_EQ(r.Title, "SECOND");
 }
 
@@ -384,7 +404,7 @@ TEST_F(MenuItemEditor, FilesThatCannotBeWritten) {
     Record();
   };
   ListDone = false;
-  LoadMenuItems("C:\\MENUS\\KESTRAVO.DBF");
+  LoadEntries("C:\\MENUS\\KESTRAVO.DBF", kMenuItemKind);
   EditMenuItem("C:\\MENUS\\KESTRAVO.DBF", 2);
   EXPECT_TRUE(Shown(" Error Encountered Writing to Disk! The change was not saved. "));
   EXPECT_FALSE(ListDone);
@@ -421,7 +441,7 @@ TEST_F(MenuItemEditor, ARecordChangedByAnotherLauncherIsNotOverwritten) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile("KESTRAVO.DBF", a + b);
-    LoadMenuItems("KESTRAVO.DBF");  // as the list that hands record 2 on
+    LoadEntries("KESTRAVO.DBF", kMenuItemKind);  // as the list that hands record 2 on
     shown_.clear();
     if (c.changeBeforeRead) {
       WriteFile("KESTRAVO.DBF", a + Rec("C", "C", "EXE"));  // record 2 is another item now

@@ -12,6 +12,7 @@
 #include "editors/link_editor.h"
 #include "editors/menu_item_editor.h"
 #include "launch/run_menu_item.h"
+#include "screen/passed_over.h"
 #include "state/globals.h"
 
 class PerUserDir : public EditorTest {};
@@ -39,6 +40,7 @@ TEST_F(PerUserDir, SearchedRightAfterTheNameAsGiven) {
     std::string full;
     EXPECT_EQ(FindOnPath(c.name, full), c.found) << c.name;
     EXPECT_EQ(full, c.fullName) << c.name;
+    EXPECT_EQ(LocateRecordFile(c.name), c.fullName) << c.name;  // as the flows look their files up
   }
   // XDG_CONFIG_HOME names the configuration directory; a relative one counts for nothing.
   MakeDir("xdg");

@@ -1,5 +1,7 @@
 #include "screen/picklist.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include "data/config.h"
 #include "data/link_file.h"
 #include "data/menu_file.h"
+#include "data/pick_entries.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
 #include "screen/window.h"
@@ -86,7 +89,7 @@ class PickLists : public LauncherTest {
 
   void LoadMenu(const std::vector<std::string>& titles) {
     WriteFile("KESTRAVO.DBF", MenuFile(titles));
-    LoadMenuItems("KESTRAVO.DBF");
+    EXPECT_EQ(LoadEntries("KESTRAVO.DBF", kMenuItemKind), LoadOutcome::Loaded);
   }
 
   // Characters and attribute of the screen at the k-th read of an event (1-based cells).
@@ -151,31 +154,47 @@ TEST_F(PickLists, LinkNamesAreShownTrimmed) {
   file[2 * 233] = char(0xFF);  // a length byte beyond the capacity of 12
   file.replace(2 * 233 + 11, 2, "XY");
   WriteFile("PALUDINE.DBF", file);
-  LoadLinks("PALUDINE.DBF");
+  LoadEntries("PALUDINE.DBF", kLinkKind);
   EXPECT_EQ(Texts(), (std::vector<std::string>{"  A.DOC", "  LETTER.DOCXY", "  NOTE.TXT"}));
   EXPECT_EQ(Records(), (std::vector<int>{2, 3, 1}));
 }
 
-TEST_F(PickLists, NoItemsWhenTheFileHoldsNoWholeRecord) {
+// Each way a load can list nothing is told apart; the list before stays as it was.
+TEST_F(PickLists, NoItemsWhenTheFileHoldsNoWholeRecordOrCannotBeRead) {
   struct Case {
     const char* what;
+    bool exists, directory;
     std::string bytes;
-    bool directory;
-  } cases[] = {{"missing", "", false},
-               {"empty", "", false},
-               {"short", std::string(173, 'x'), false},
-               {"directory", "", true}};
+    int mode;
+    bool locked;  // another launcher's writer holds it throughout
+    LoadOutcome outcome;
+  } cases[] = {
+      {"missing", false, false, "", 0644, false, LoadOutcome::Missing},
+      {"empty", true, false, "", 0644, false, LoadOutcome::Empty},
+      {"short", true, false, std::string(173, 'x'), 0644, false, LoadOutcome::Empty},
+      {"directory", true, true, "", 0644, false, LoadOutcome::NotAFile},
+      {"unreadable", true, false, MenuFile({"X"}), 0, false, LoadOutcome::CannotOpen},
+      {"locked", true, false, MenuFile({"X"}), 0644, true, LoadOutcome::Locked},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Root reads a file whatever its mode says.
+    if (c.mode == 0 && geteuid() == 0) continue;
     LoadMenu({"B", "A"});
     EXPECT_FALSE(NoItems);
     if (c.directory)
       MakeDir("OTHER.DBF");
-    else if (std::string(c.what) != "missing")
-      WriteFile("OTHER.DBF", c.bytes);
-    LoadMenuItems("OTHER.DBF");
-    EXPECT_TRUE(NoItems) << c.what;
-    EXPECT_EQ(PickCount, 2) << c.what;  // the earlier list is left alone
-    EXPECT_EQ(PickEntries[1].text, "  A") << c.what;
+    else if (c.exists)
+      WriteFile("OTHER.DBF", c.bytes, c.mode);
+    int held = c.locked ? open(Host("OTHER.DBF").c_str(), O_RDONLY) : -1;
+    if (c.locked) {
+      ASSERT_EQ(flock(held, LOCK_EX), 0);
+    }
+    EXPECT_EQ(LoadEntries("OTHER.DBF", kMenuItemKind), c.outcome);
+    if (held >= 0) close(held);
+    EXPECT_TRUE(NoItems);
+    EXPECT_EQ(PickCount, 2);  // the earlier list is left alone
+    EXPECT_EQ(PickEntries[1].text, "  A");
     rmdir(Host("OTHER.DBF").c_str());
     unlink(Host("OTHER.DBF").c_str());
   }
@@ -197,7 +216,7 @@ TEST_F(PickLists, AtMostTheFirst200RecordsAreListed) {
     f.write(last.data(), std::streamsize(last.size()));
     ASSERT_TRUE(f.good());
   }
-  LoadMenuItems("BIG.DBF");
+  LoadEntries("BIG.DBF", kMenuItemKind);
   EXPECT_EQ(PickCount, 200);
   EXPECT_EQ(PickEntries[1].text, "  L01");
   for (int i = 1; i <= 200; ++i) EXPECT_LE(PickEntries[i].record, 200);
@@ -208,7 +227,7 @@ TEST_F(PickLists, AListIsOnlyAsTallAsItsEntriesAndRestoresTheScreen) {
   for (int i = 0; i < 2000; ++i) Video.cells[i] = uint16_t(0x1700 | (i % 50 + 33));
   std::vector<uint16_t> before(std::begin(Video.cells), std::end(Video.cells));
   keys.Keys({Key::Esc});
-  EXPECT_EQ(RunMenuPickList(" RUN MENU ", kColours), 0);
+  EXPECT_EQ(RunPickList(kMenuItemKind, " RUN MENU ", kColours), 0);
 
   // Columns 31-54, rows 3-9: five item rows inside the frame.
   EXPECT_EQ(Seen(0, 31, 3, 1), "\xDA");
@@ -256,7 +275,7 @@ TEST_F(PickLists, KeysEndTheListWithARecordAndACommand) {
   for (const Case& c : cases) {
     for (uint16_t k : c.keys) keys.Keys({k});
     PickCommand = "JUNK";
-    EXPECT_EQ(RunMenuPickList(" RUN MENU ", PickColors), c.result) << c.keys.size();
+    EXPECT_EQ(RunPickList(kMenuItemKind, " RUN MENU ", PickColors), c.result) << c.keys.size();
     EXPECT_EQ(PickCommand, c.command) << c.keys.size();
     EXPECT_TRUE(keys.queue.empty());
     keys.queue.clear();
@@ -265,18 +284,18 @@ TEST_F(PickLists, KeysEndTheListWithARecordAndACommand) {
 
 TEST_F(PickLists, EnterOnALinkListAfterAnEditLeavesNoCommand) {
   WriteFile("PALUDINE.DBF", LinkFile({"C.TXT", "A.TXT", "B.TXT"}));
-  LoadLinks("PALUDINE.DBF");
+  LoadEntries("PALUDINE.DBF", kLinkKind);
   keys.Keys({Key::Down, Key::Down, Key::AltE});
-  EXPECT_EQ(RunLinkPickList(" EDIT LINK ", PickColors), 1);
+  EXPECT_EQ(RunPickList(kLinkKind, " EDIT LINK ", PickColors), 1);
   EXPECT_EQ(PickCommand, "EDIT");
   keys.Keys({Key::Down, Key::Enter});
-  EXPECT_EQ(RunLinkPickList(" RUN LINK ", PickColors), 3);
+  EXPECT_EQ(RunPickList(kLinkKind, " RUN LINK ", PickColors), 3);
   EXPECT_EQ(PickCommand, "");
 }
 
 TEST_F(PickLists, ColumnsAreFilledDownwardsAndCrossedSideways) {
   WriteFile("PALUDINE.DBF", LinkFile(Numbered("L", 10)));  // four columns: 1-3, 4-6, 7-9, 10
-  LoadLinks("PALUDINE.DBF");
+  LoadEntries("PALUDINE.DBF", kLinkKind);
   struct Case {
     std::vector<uint16_t> keys;
     int result;
@@ -289,7 +308,7 @@ TEST_F(PickLists, ColumnsAreFilledDownwardsAndCrossedSideways) {
   };
   for (const Case& c : cases) {
     for (uint16_t k : c.keys) keys.Keys({k});
-    EXPECT_EQ(RunLinkPickList(" RUN LINK ", PickColors), c.result) << c.keys.size();
+    EXPECT_EQ(RunPickList(kLinkKind, " RUN LINK ", PickColors), c.result) << c.keys.size();
   }
   // Columns 5-77 in four columns of 73 / 4 = 18 cells from column 6.
   EXPECT_EQ(Seen(0, 6, 4, 5), "  L01");
@@ -302,13 +321,13 @@ TEST_F(PickLists, ColumnsAreFilledDownwardsAndCrossedSideways) {
 TEST_F(PickLists, TheScrollNoteShowsWhereMoreRowsLie) {
   LiveLayout.LinkColumns = 2;  // columns 5-45, 19 item rows for 25 rows of entries
   WriteFile("PALUDINE.DBF", LinkFile(Numbered("L", 50)));
-  LoadLinks("PALUDINE.DBF");
+  LoadEntries("PALUDINE.DBF", kLinkKind);
   std::vector<uint16_t> k = {Key::End, Key::Home};
   for (int i = 0; i < 19; ++i) k.push_back(Key::Down);
   k.push_back(Key::PgDn);
   k.push_back(Key::Esc);
   for (uint16_t key : k) keys.Keys({key});
-  EXPECT_EQ(RunLinkPickList(" RUN LINK ", kColours), 0);
+  EXPECT_EQ(RunPickList(kLinkKind, " RUN LINK ", kColours), 0);
   EXPECT_EQ(Seen(0, 32, 23, 13), "  \x19 for more ");
   EXPECT_EQ(SeenAttr(0, 33, 23), 0x02);
   EXPECT_EQ(Seen(0, 6, 22, 5), "  L19");
@@ -351,7 +370,7 @@ TEST_F(PickLists, IncrementalSearch) {
     LoadMenu(c.titles);
     keys.Type(c.typed);
     keys.Keys({Key::Enter});
-    EXPECT_EQ(RunMenuPickList(" RUN MENU ", PickColors), c.result) << c.typed;
+    EXPECT_EQ(RunPickList(kMenuItemKind, " RUN MENU ", PickColors), c.result) << c.typed;
   }
 }
 
@@ -359,7 +378,7 @@ TEST_F(PickLists, TheSearchTextStandsOnTheFrameUntilAnotherKey) {
   LoadMenu({"DOS", "DOCS"});
   keys.Type("do");
   keys.Keys({Key::Down, Key::Esc});
-  RunMenuPickList(" RUN MENU ", kColours);
+  RunPickList(kMenuItemKind, " RUN MENU ", kColours);
   EXPECT_EQ(Seen(2, 32, 6, 3), "DO\xC4");
   EXPECT_EQ(SeenAttr(2, 32, 6), 0x03);
   EXPECT_EQ(Seen(3, 32, 6, 2), "\xC4\xC4");
@@ -389,7 +408,7 @@ TEST_F(PickLists, MouseClicks) {
     helpCalls = 0;
     PickKit.mouse = c.mouse;
     for (const InputEvent& e : c.events) keys.queue.push_back(e);
-    EXPECT_EQ(RunMenuPickList(" RUN MENU ", PickColors), c.result) << c.events.size();
+    EXPECT_EQ(RunPickList(kMenuItemKind, " RUN MENU ", PickColors), c.result) << c.events.size();
     EXPECT_EQ(helpCalls, c.helps);
     EXPECT_TRUE(keys.queue.empty());
     keys.queue.clear();
@@ -400,7 +419,7 @@ TEST_F(PickLists, HelpKeepsTheListOpen) {
   LoadMenu({"WORD", "ACCOUNTS", "WORD", "DOS"});
   PickKit.help = RecordHelp;
   keys.Keys({Key::Down, Key::F1, Key::Enter});
-  EXPECT_EQ(RunMenuPickList(" RUN MENU ", PickColors), 4);
+  EXPECT_EQ(RunPickList(kMenuItemKind, " RUN MENU ", PickColors), 4);
   EXPECT_EQ(helpCalls, 1);
   EXPECT_EQ(helpItem, 2);
   EXPECT_TRUE(listShownInHelp);
@@ -411,7 +430,7 @@ TEST_F(PickLists, ListsThatCannotBeShown) {
   LoadMenu({"A"});
   PickCount = 0;
   PickCommand = "KEEP";
-  EXPECT_EQ(RunMenuPickList(" RUN MENU ", PickColors), -1);
+  EXPECT_EQ(RunPickList(kMenuItemKind, " RUN MENU ", PickColors), -1);
   EXPECT_EQ(PickCommand, "KEEP");
   auto text = [](uint16_t) { return std::string("X"); };
   PickOutcome out;
@@ -425,13 +444,13 @@ TEST_F(PickLists, AStoredColumnCountOfZeroStillShowsOneColumn) {
   LoadMenu({"B", "A"});
   LiveLayout.MenuColumns = 0;
   keys.Keys({Key::Down, Key::Enter});
-  EXPECT_EQ(RunMenuPickList(" RUN MENU ", PickColors), 1);
+  EXPECT_EQ(RunPickList(kMenuItemKind, " RUN MENU ", PickColors), 1);
   WriteFile("PALUDINE.DBF", LinkFile({"B.TXT", "A.TXT"}));
-  LoadLinks("PALUDINE.DBF");
+  LoadEntries("PALUDINE.DBF", kLinkKind);
   LiveLayout.LinkColumns = 0;
   LiveLayout.LinkLeftMargin = 200;
   keys.Keys({Key::Down, Key::Enter});
-  EXPECT_EQ(RunLinkPickList(" RUN LINK ", PickColors), 1);
+  EXPECT_EQ(RunPickList(kLinkKind, " RUN LINK ", PickColors), 1);
 }
 
 TEST_F(PickLists, AListPlacedTooFarRightMovesLeftUntilItsWidestEntryFits) {
@@ -449,7 +468,7 @@ TEST_F(PickLists, AListPlacedTooFarRightMovesLeftUntilItsWidestEntryFits) {
     LiveLayout = kDefaultLayout;
     if (c.links) {
       WriteFile("PALUDINE.DBF", LinkFile({"SHORT.TXT", "A.TXT"}));
-      LoadLinks("PALUDINE.DBF");
+      LoadEntries("PALUDINE.DBF", kLinkKind);
       LiveLayout.LinkLeftMargin = uint8_t(c.storedLeft);
       LiveLayout.LinkColumns = uint8_t(c.columns);
     } else {
@@ -460,7 +479,8 @@ TEST_F(PickLists, AListPlacedTooFarRightMovesLeftUntilItsWidestEntryFits) {
     keys.screens.clear();
     keys.Keys({Key::Esc});
     PickKitSettings before = PickKit;
-    EXPECT_EQ(c.links ? RunLinkPickList(" L ", kColours) : RunMenuPickList(" M ", kColours), 0);
+    EXPECT_EQ(c.links ? RunPickList(kLinkKind, " L ", kColours) : RunPickList(kMenuItemKind, " M ", kColours),
+              0);
     // The list's own settings do not outlive it.
     EXPECT_EQ(PickKit.columns, before.columns);
     EXPECT_EQ(PickKit.searchMode, before.searchMode);

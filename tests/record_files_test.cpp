@@ -14,8 +14,9 @@
 
 #include "data/link_file.h"
 #include "data/menu_file.h"
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "platform/dos/files.h"
-#include "screen/picklist.h"
 #include "state/globals.h"
 #include "test_support.h"
 
@@ -85,7 +86,7 @@ TEST_F(RecordFiles, MenuItemLayoutRoundTripsByteForByte) {
   WriteFile("KESTRAVO.DBF", one + two + three);
 
   MenuItemRec rec;
-  ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 2, rec));
+  ASSERT_TRUE(ReadRecordOf("KESTRAVO.DBF", 2, rec));
   EXPECT_EQ(rec.Title, "WORD PROCESSOR");
   EXPECT_EQ(rec.ProgramName, "WP");
   EXPECT_EQ(rec.ProgramFile, "WP.EXE");
@@ -97,7 +98,7 @@ TEST_F(RecordFiles, MenuItemLayoutRoundTripsByteForByte) {
 
   // Shortening a field leaves the old characters and the fill behind it.
   rec.Title = "WP";
-  ASSERT_EQ(RewriteMenuItem("KESTRAVO.DBF", 2, rec), WriteResult::Ok);
+  ASSERT_EQ(RewriteRecord("KESTRAVO.DBF", 2, rec), WriteResult::Ok);
   std::string changed = two;
   changed.replace(0, 3, "\x02WP");  // "WPRD PROCESSOR" past the length
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), one + changed + three);
@@ -110,7 +111,7 @@ TEST_F(RecordFiles, LinkLayoutRoundTripsByteForByte) {
   WriteFile("PALUDINE.DBF", one + two);
 
   LinkRec rec;
-  ASSERT_TRUE(ReadLink("PALUDINE.DBF", 2, rec));
+  ASSERT_TRUE(ReadRecordOf("PALUDINE.DBF", 2, rec));
   EXPECT_EQ(rec.DocumentName, "LETTER.DOC");
   EXPECT_EQ(rec.ProgramName, "WP.EXE");
   EXPECT_EQ(rec.DocumentDir, "C:\\DOCS");
@@ -121,8 +122,8 @@ TEST_F(RecordFiles, LinkLayoutRoundTripsByteForByte) {
   EXPECT_EQ(rec.SpaceAfterParameter, "Y");
 
   rec.ProgramParameters = "";
-  ASSERT_EQ(RewriteLink("PALUDINE.DBF", 1, FromBytes<LinkRec>(one)), WriteResult::Ok);
-  ASSERT_EQ(RewriteLink("PALUDINE.DBF", 2, rec), WriteResult::Ok);
+  ASSERT_EQ(RewriteRecord("PALUDINE.DBF", 1, FromBytes<LinkRec>(one)), WriteResult::Ok);
+  ASSERT_EQ(RewriteRecord("PALUDINE.DBF", 2, rec), WriteResult::Ok);
   std::string changed = two;
   changed[108] = 0;
   EXPECT_EQ(ReadFile("PALUDINE.DBF"), one + changed);
@@ -134,11 +135,11 @@ TEST_F(RecordFiles, LengthBytesBeyondTheCapacityCountAsTheCapacity) {
   bytes[172] = char(0x7F);
   WriteFile("KESTRAVO.DBF", bytes);
   MenuItemRec rec;
-  ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 1, rec));
+  ASSERT_TRUE(ReadRecordOf("KESTRAVO.DBF", 1, rec));
   EXPECT_EQ(rec.Title.str(), std::string(21, 'T'));
   EXPECT_EQ(rec.PauseOnReturn.size(), 1);
   // Written back untouched, the stored length bytes stay as they were.
-  ASSERT_EQ(RewriteMenuItem("KESTRAVO.DBF", 1, rec), WriteResult::Ok);
+  ASSERT_EQ(RewriteRecord("KESTRAVO.DBF", 1, rec), WriteResult::Ok);
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), bytes);
 }
 
@@ -147,13 +148,13 @@ TEST_F(RecordFiles, RecordsThatAreNotThereCannotBeReadOrRewritten) {
   WriteFile("KESTRAVO.DBF", two + std::string(100, 'x'));
   MenuItemRec rec = FromBytes<MenuItemRec>(MenuBytes({"KEEP"}));
   for (int n : {0, 3, 4}) {
-    EXPECT_FALSE(ReadMenuItem("KESTRAVO.DBF", uint16_t(n), rec)) << n;
-    EXPECT_EQ(RewriteMenuItem("KESTRAVO.DBF", uint16_t(n), rec), WriteResult::WriteFailed) << n;
+    EXPECT_FALSE(ReadRecordOf("KESTRAVO.DBF", uint16_t(n), rec)) << n;
+    EXPECT_EQ(RewriteRecord("KESTRAVO.DBF", uint16_t(n), rec), WriteResult::WriteFailed) << n;
   }
   EXPECT_EQ(rec.Title, "KEEP");
   EXPECT_EQ(ReadFile("KESTRAVO.DBF"), two + std::string(100, 'x'));
-  EXPECT_FALSE(ReadMenuItem("MISSING.DBF", 1, rec));
-  EXPECT_EQ(RewriteMenuItem("MISSING.DBF", 1, rec), WriteResult::CannotOpen);
+  EXPECT_FALSE(ReadRecordOf("MISSING.DBF", 1, rec));
+  EXPECT_EQ(RewriteRecord("MISSING.DBF", 1, rec), WriteResult::CannotOpen);
   EXPECT_FALSE(Exists("MISSING.DBF"));
 }
 
@@ -180,7 +181,7 @@ TEST_F(RecordFiles, AddingUsesTheFirstFreeSlotOrAppends) {
   for (const Case& c : cases) {
     WriteFile("KESTRAVO.DBF", c.before);
     uint16_t n = 0;
-    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", FromBytes<MenuItemRec>(added), n), WriteResult::Ok) << c.what;
+    EXPECT_EQ(AddRecord("KESTRAVO.DBF", FromBytes<MenuItemRec>(added), n), WriteResult::Ok) << c.what;
     EXPECT_EQ(n, c.recordNo) << c.what;
     EXPECT_EQ(ReadFile("KESTRAVO.DBF"), WithRecord(c.before, c.recordNo, added)) << c.what;
   }
@@ -198,7 +199,7 @@ TEST_F(RecordFiles, LinksAreAddedIntoSlotsWithoutDocumentOrProgram) {
   for (const Case& c : cases) {
     WriteFile("PALUDINE.DBF", c.before);
     uint16_t n = 0;
-    EXPECT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::Ok);
+    EXPECT_EQ(AddRecord("PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::Ok);
     EXPECT_EQ(n, c.recordNo);
     EXPECT_EQ(ReadFile("PALUDINE.DBF"), WithRecord(c.before, c.recordNo, added));
   }
@@ -207,14 +208,14 @@ TEST_F(RecordFiles, LinksAreAddedIntoSlotsWithoutDocumentOrProgram) {
 TEST_F(RecordFiles, AMissingFileIsCreatedForItsOwnerOnly) {
   std::string added = LinkBytes({"NEW.TXT", "ED.COM"});
   uint16_t n = 0;
-  ASSERT_EQ(AddLink("PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::Ok);
+  ASSERT_EQ(AddRecord("PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::Ok);
   EXPECT_EQ(n, 1);
   EXPECT_EQ(ReadFile("PALUDINE.DBF"), added);
   struct stat st;
   ASSERT_EQ(stat(Host("PALUDINE.DBF").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   // A directory that does not exist cannot take the file.
-  EXPECT_EQ(AddLink("C:\\NODIR\\PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::CannotOpen);
+  EXPECT_EQ(AddRecord("C:\\NODIR\\PALUDINE.DBF", FromBytes<LinkRec>(added), n), WriteResult::CannotOpen);
 }
 
 TEST_F(RecordFiles, AReadOnlyFileIsReadAndListedButNotWritten) {
@@ -226,15 +227,15 @@ TEST_F(RecordFiles, AReadOnlyFileIsReadAndListedButNotWritten) {
   bool refusesWriting = !root || SetImmutable(Host("KESTRAVO.DBF"), true);
 
   MenuItemRec rec;
-  EXPECT_TRUE(ReadMenuItem("KESTRAVO.DBF", 2, rec));
+  EXPECT_TRUE(ReadRecordOf("KESTRAVO.DBF", 2, rec));
   EXPECT_EQ(rec.Title, "A");
-  LoadMenuItems("KESTRAVO.DBF");
+  LoadEntries("KESTRAVO.DBF", kMenuItemKind);
   EXPECT_FALSE(NoItems);
   EXPECT_EQ(PickCount, 2);
   if (refusesWriting) {
     uint16_t n = 0;
-    EXPECT_EQ(AddMenuItem("KESTRAVO.DBF", rec, n), WriteResult::CannotOpen);
-    EXPECT_EQ(RewriteMenuItem("KESTRAVO.DBF", 1, rec), WriteResult::CannotOpen);
+    EXPECT_EQ(AddRecord("KESTRAVO.DBF", rec, n), WriteResult::CannotOpen);
+    EXPECT_EQ(RewriteRecord("KESTRAVO.DBF", 1, rec), WriteResult::CannotOpen);
   }
   if (root && refusesWriting) {
     EXPECT_TRUE(SetImmutable(Host("KESTRAVO.DBF"), false));
@@ -256,8 +257,8 @@ TEST_F(RecordFiles, AFailedWriteLeavesTheOtherRecordsIntact) {
     sighandler_t oldSignal = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     uint16_t n = 0;
-    WriteResult result = AddMenuItem("KESTRAVO.DBF", added, n);
-    WriteResult rewritten = RewriteMenuItem("KESTRAVO.DBF", 2, added);
+    WriteResult result = AddRecord("KESTRAVO.DBF", added, n);
+    WriteResult rewritten = RewriteRecord("KESTRAVO.DBF", 2, added);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
     signal(SIGXFSZ, oldSignal);
 
@@ -274,6 +275,40 @@ TEST_F(RecordFiles, AFailedWriteLeavesTheOtherRecordsIntact) {
   }
 }
 
+// A record written whole is in the file, and the result says so even where
+// the flush after it, or the close after that, fails; only a failed write
+// leaves it out.
+TEST_F(RecordFiles, AWriteIsReportedAsWhatTheFileHolds) {
+  const std::string a = MenuBytes({"A", "A", "A.EXE", "EXE"}, 'a');
+  const std::string added = MenuBytes({"NEW", "NEW", "NEW.COM", "COM"});
+  struct Case {
+    FileOp op;
+    WriteResult result;
+    bool inFile;
+  } cases[] = {
+      {FileOp::Write, WriteResult::WriteFailed, false},
+      {FileOp::Flush, WriteResult::Unflushed, true},
+      {FileOp::Close, WriteResult::Ok, true},
+  };
+  for (const Case& c : cases) {
+    for (bool add : {true, false}) {
+      SCOPED_TRACE(std::string(add ? "add" : "rewrite") + ", fault on op " + std::to_string(int(c.op)));
+      WriteFile("KESTRAVO.DBF", a + a);
+      FileFaults = FileFaultSeam{};
+      FileFaults.op = c.op;
+      FileFaults.at = 1;
+      uint16_t n = 0;
+      WriteResult result = add ? AddRecord("KESTRAVO.DBF", FromBytes<MenuItemRec>(added), n)
+                               : RewriteRecord("KESTRAVO.DBF", 2, FromBytes<MenuItemRec>(added));
+      FileFaults = FileFaultSeam{};
+      EXPECT_EQ(result, c.result);
+      EXPECT_EQ(n, add && c.inFile ? 3 : 0);
+      std::string after = add ? a + a + added : a + added;
+      EXPECT_EQ(ReadFile("KESTRAVO.DBF"), c.inFile ? after : a + a);
+    }
+  }
+}
+
 TEST_F(RecordFiles, PreparingTrimsThePasswordAndBuildsTheProgramFile) {
   MenuItemRec rec;
   rec.ProgramName = "ED";
@@ -284,16 +319,6 @@ TEST_F(RecordFiles, PreparingTrimsThePasswordAndBuildsTheProgramFile) {
   EXPECT_EQ(rec.ProgramFile, "ED.COM");
 }
 
-TEST_F(RecordFiles, LocatingFindsTheFileAlongThePathOrKeepsTheBareName) {
-  EXPECT_EQ(LocateMenuFile(), "KESTRAVO.DBF");
-  MakeDir("LAUNCHER");
-  WriteFile("LAUNCHER/PALUDINE.DBF", "");
-  EXPECT_EQ(LocateLinkFile(), "C:\\LAUNCHER\\PALUDINE.DBF");
-  MenuFileName = "OTHER.DBF";
-  WriteFile("OTHER.DBF", "");
-  EXPECT_EQ(LocateMenuFile(), "OTHER.DBF");
-}
-
 TEST_F(RecordFiles, AnythingButARegularFileReadsAsMissingAndIsNeverWritten) {
   MakeDir("DIR.DBF");
   ASSERT_EQ(mkfifo(Host("FIFO.DBF").c_str(), 0600), 0);
@@ -302,14 +327,14 @@ TEST_F(RecordFiles, AnythingButARegularFileReadsAsMissingAndIsNeverWritten) {
   MenuItemRec rec = FromBytes<MenuItemRec>(MenuBytes({"NEW", "NEW", "NEW.COM", "COM"}));
   for (const char* name : {"DIR.DBF", "FIFO.DBF", "ZERO.DBF", "NULL.DBF"}) {
     SCOPED_TRACE(name);
-    LoadMenuItems(name);
+    LoadEntries(name, kMenuItemKind);
     EXPECT_TRUE(NoItems);
     EXPECT_EQ(PickCount, 0);
     MenuItemRec read;
-    EXPECT_FALSE(ReadMenuItem(name, 1, read));
-    EXPECT_NE(RewriteMenuItem(name, 1, rec), WriteResult::Ok);
+    EXPECT_FALSE(ReadRecordOf(name, 1, read));
+    EXPECT_NE(RewriteRecord(name, 1, rec), WriteResult::Ok);
     uint16_t n = 0;
-    EXPECT_EQ(AddMenuItem(name, rec, n), WriteResult::CannotOpen);  // refused, not created over
+    EXPECT_EQ(AddRecord(name, rec, n), WriteResult::CannotOpen);  // refused, not created over
     EXPECT_FALSE(EnsureRecordFile(name));
     DosFile f;
     EXPECT_NE(CreateDosFile(name, f), 0);

@@ -1,7 +1,9 @@
 // kestravo-records as a user runs it: the real program on real files, beside
 // the launcher's own code on copies of the same files.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,8 +17,10 @@
 #include <vector>
 
 #include "companions/records/record_text.h"
+#include "data/link_file.h"
 #include "data/menu_file.h"
-#include "screen/picklist.h"
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "state/globals.h"
 #include "test_support.h"
 
@@ -25,7 +29,8 @@ extern char** environ;
 namespace {
 
 struct Ran {
-  int code = -1;
+  int code = -1;   // the exit status, or -1
+  int signal = 0;  // the signal that ended it
   std::string out, err;
 };
 
@@ -45,8 +50,17 @@ class RecordsCliTest : public LauncherTest {
     posix_spawn_file_actions_addopen(&fa, 0, (base + ".in").c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&fa, 1, (base + ".out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&fa, 2, (base + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // The ending signals as a shell gives them, whatever the test runner ignores.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, sig);
+    posix_spawnattr_setsigdefault(&attr, &ending);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    int r = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    int r = posix_spawn(&pid, argv[0], &fa, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     EXPECT_EQ(r, 0) << "cannot start " << argv[0];
     return r == 0 ? pid : -1;
@@ -55,7 +69,10 @@ class RecordsCliTest : public LauncherTest {
   Ran Wait(pid_t pid, int slot) {
     Ran ran;
     int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) ran.code = WEXITSTATUS(status);
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+      if (WIFEXITED(status)) ran.code = WEXITSTATUS(status);
+      if (WIFSIGNALED(status)) ran.signal = WTERMSIG(status);
+    }
     std::string base = "io" + std::to_string(slot);
     ran.out = ReadFile(base + ".out");
     ran.err = ReadFile(base + ".err");
@@ -82,6 +99,34 @@ class RecordsCliTest : public LauncherTest {
     struct stat st;
     return stat(Host(rel).c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
   }
+
+  void TearDown() override {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+      if (it->had)
+        setenv(it->name.c_str(), it->value.c_str(), 1);
+      else
+        unsetenv(it->name.c_str());
+    }
+    LauncherTest::TearDown();
+  }
+  // Sets (or, given nullptr, unsets) a variable until the test ends.
+  void Set(const std::string& name, const char* value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.push_back({name, old != nullptr, old ? old : ""});
+    if (value)
+      setenv(name.c_str(), value, 1);
+    else
+      unsetenv(name.c_str());
+  }
+  void Set(const std::string& name, const std::string& value) { Set(name, value.c_str()); }
+
+ private:
+  struct Saved {
+    std::string name;
+    bool had;
+    std::string value;
+  };
+  std::vector<Saved> saved_;
 };
 
 // A menu item as the editor writes it: zero bytes, the fields, prepared.
@@ -151,7 +196,11 @@ TEST_F(RecordsCliTest, ExportAndImportThroughTheProgramKeepEveryRecord) {
   std::string fill(sizeof junk, '\xEE');
   std::memcpy(&junk, fill.data(), sizeof junk);
   junk.Title = "\x01\xB0\xDB TOOLS";
-  junk.ProgramName = "";
+  junk.ProgramName = "JUNK";
+  // As wide as the form takes them; the bytes behind stay junk.
+  junk.ProgramPath = std::string(35, '\xEE');
+  junk.Parameters = std::string(35, '\xEE');
+  junk.Password = std::string(35, '\xEE');
   std::string file = Item("A") + std::string(reinterpret_cast<const char*>(&junk), sizeof junk) + Item("B");
   WriteFile("KESTRAVO.DBF", file);
   Ran out = Run({"export", "--with-passwords", Host("KESTRAVO.DBF")});
@@ -195,7 +244,7 @@ TEST_F(RecordsCliTest, AddPutsTheRecordWhereTheLauncherWould) {
     rec.Password = "pw";
     PrepareMenuItem(rec);
     uint16_t number = 0;
-    ASSERT_EQ(AddMenuItem("C:\\" + theirs + "\\KESTRAVO.DBF", rec, number), WriteResult::Ok) << c.what;
+    ASSERT_EQ(AddRecord("C:\\" + theirs + "\\KESTRAVO.DBF", rec, number), WriteResult::Ok) << c.what;
 
     Ran r = Run({"add", Host(mine + "/KESTRAVO.DBF"), "Title=NEW", "ProgramName=VIM", "ProgramExt=EXE",
                  "Password= pw"});
@@ -221,7 +270,7 @@ TEST_F(RecordsCliTest, ListsInFileOrderOrAsThePickListShowsThem) {
   for (int i = 0; i < 203; ++i) file += Item(titles[(i * 5) % 8]);
   WriteFile("KESTRAVO.DBF", file);
 
-  LoadMenuItems("C:\\KESTRAVO.DBF");
+  LoadEntries("C:\\KESTRAVO.DBF", kMenuItemKind);
   std::string expect;
   for (int i = 1; i <= PickCount; ++i)
     expect += std::to_string(PickEntries[i].record) + "\t" + PickEntries[i].text.str().substr(2) + "\n";
@@ -340,24 +389,6 @@ class RecordsEditTest : public RecordsCliTest {
     Set("VISUAL", Host("ed/editor.sh") + " --wait");
     Set("EDITOR", nullptr);
   }
-  void TearDown() override {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->had)
-        setenv(it->name.c_str(), it->value.c_str(), 1);
-      else
-        unsetenv(it->name.c_str());
-    }
-    RecordsCliTest::TearDown();
-  }
-  void Set(const std::string& name, const char* value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.push_back({name, old != nullptr, old ? old : ""});
-    if (value)
-      setenv(name.c_str(), value, 1);
-    else
-      unsetenv(name.c_str());
-  }
-  void Set(const std::string& name, const std::string& value) { Set(name, value.c_str()); }
   void Round(int n, const std::string& give, int status = 0, const std::string& during = "") {
     if (!give.empty()) WriteFile("ed/give" + std::to_string(n), give);
     if (status) WriteFile("ed/status" + std::to_string(n), std::to_string(status) + "\n");
@@ -368,14 +399,6 @@ class RecordsEditTest : public RecordsCliTest {
   }
   int Runs() { return Exists("ed/runs") ? std::stoi(ReadFile("ed/runs")) : 0; }
   std::string Clear(const std::string& file) { return Run({"export", "--with-passwords", Host(file)}).out; }
-
- private:
-  struct Saved {
-    std::string name;
-    bool had;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
 };
 
 std::string Protected(const std::string& title, const std::string& password) {
@@ -563,5 +586,324 @@ TEST_F(RecordsEditTest, TheEditorIsVisualElseEditorWithItsArguments) {
     EXPECT_EQ(args.substr(0, c.args.size()), c.args) << args;
     EXPECT_EQ(args.substr(c.args.size(), Host("tmp/kestravo-records-").size()), Host("tmp/kestravo-records-"))
         << args;
+  }
+}
+
+namespace {
+
+struct stat StatOf(const std::string& host) {
+  struct stat st = {};
+  EXPECT_EQ(lstat(host.c_str(), &st), 0) << host;
+  return st;
+}
+
+// The line of text that follows the words in the text, to its end.
+std::string After(const std::string& text, const std::string& words) {
+  size_t at = text.find(words);
+  if (at == std::string::npos) return "";
+  at += words.size();
+  return text.substr(at, text.find('\n', at) - at);
+}
+
+}  // namespace
+
+// What is no regular file, or more than a file of records can be, is refused
+// with a message before it is read, locked, written or opened in the editor.
+TEST_F(RecordsEditTest, FilesTooLargeOrNoFilesAtAllAreRefusedWithAMessage) {
+  MakeDir("big");
+  WriteFile("big/KESTRAVO.DBF", "");
+  ASSERT_EQ(truncate(Host("big/KESTRAVO.DBF").c_str(), off_t(100) << 30), 0);  // sparse: no disk spent
+  MakeDir("fifo");
+  ASSERT_EQ(mkfifo(Host("fifo/KESTRAVO.DBF").c_str(), 0600), 0);
+  MakeDir("dangling");
+  ASSERT_EQ(symlink(Host("dangling/nothing").c_str(), Host("dangling/KESTRAVO.DBF").c_str()), 0);
+  std::string text = "Title\tProgramName\tProgramExt\nNEW\tP\tE\n";
+  Round(1, std::string(kMenuHeader) + Line("NEW", ""));
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  } cases[] = {
+      {{"list", Host("big/KESTRAVO.DBF")}, "too large: 107374182400 bytes"},
+      {{"export", Host("big/KESTRAVO.DBF")}, "too large: 107374182400 bytes"},
+      {{"add", Host("big/KESTRAVO.DBF"), "Title=NEW", "ProgramName=P", "ProgramExt=E"}, "too large"},
+      {{"import", Host("big/KESTRAVO.DBF")}, "too large"},
+      {{"edit", Host("big/KESTRAVO.DBF")}, "too large"},
+      {{"list", Host("fifo/KESTRAVO.DBF")}, "not a plain file"},
+      {{"add", Host("fifo/KESTRAVO.DBF"), "Title=NEW", "ProgramName=P", "ProgramExt=E"}, "not a plain file"},
+      {{"import", Host("fifo/KESTRAVO.DBF")}, "not a plain file"},
+      {{"edit", Host("fifo/KESTRAVO.DBF")}, "not a plain file"},
+      {{"export", "--kind", "menu", "/dev/zero"}, "not a plain file"},
+      {{"edit", Host("dangling/KESTRAVO.DBF")}, "a symbolic link to nothing"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    Ran r = Run(c.args, text);
+    EXPECT_EQ(r.code, 1) << shown << r.err;
+    EXPECT_EQ(r.signal, 0) << shown;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << shown << r.err;
+    EXPECT_TRUE(r.out.empty()) << shown;
+  }
+  EXPECT_EQ(Runs(), 0);  // no typing was spent on a file that cannot take it
+  EXPECT_EQ(StatOf(Host("big/KESTRAVO.DBF")).st_size, off_t(100) << 30);
+  EXPECT_TRUE(S_ISFIFO(StatOf(Host("fifo/KESTRAVO.DBF")).st_mode));
+  for (const char* dir : {"big", "fifo"}) EXPECT_EQ(Names(dir), std::vector<std::string>{"KESTRAVO.DBF"});
+  EXPECT_EQ(Names("dangling"), std::vector<std::string>{"KESTRAVO.DBF"});
+  EXPECT_EQ(Names("tmp"), std::vector<std::string>{});
+}
+
+// Another program holds the file locked: a writer says it waits, waits as
+// long as the launcher would, and an ending signal ends the wait at once;
+// either way nothing is written, and the text an edit came back with is kept
+// where the user is told.
+TEST_F(RecordsEditTest, ALockHeldByAnotherProgramIsWaitedForABoundedTimeOrUntilASignal) {
+  MakeDir("locked");
+  std::string file = Host("locked/KESTRAVO.DBF");
+  std::string before = Protected("OLD", "secret");
+  WriteFile("locked/KESTRAVO.DBF", before);
+  timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  // A reader's lock: the edit reads the file, and every writer has to wait.
+  int held = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_SH), 0);
+  std::string mine = std::string(kMenuHeader) + Line("MINE", "");
+  std::vector<std::string> add = {"add", file, "Title=NEW", "ProgramName=P", "ProgramExt=E"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int sig;  // 0: none comes
+  } cases[] = {
+      {"add, SIGTERM", add, SIGTERM},
+      {"import, Ctrl-C", {"import", file}, SIGINT},
+      {"edit, SIGHUP once the editor has ended", {"edit", file}, SIGHUP},
+      {"edit, Ctrl-C once the editor has ended", {"edit", file}, SIGINT},
+      {"edit, no signal: the wait ends by itself", {"edit", file}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* f : {"runs", "give1"}) unlink(Host(std::string("ed/") + f).c_str());
+    Round(1, mine);
+    pid_t pid = Start(c.args, "Title\tProgramName\tProgramExt\nNEW\tP\tE\n", 0);
+    ASSERT_GT(pid, 0);
+    if (c.sig) {
+      // Until it says it waits (or ends without a wait, which the checks below catch).
+      siginfo_t info = {};
+      while (ReadFile("io0.err").find("waiting up to 3 seconds") == std::string::npos &&
+             waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0)
+        usleep(10000);
+      ASSERT_EQ(kill(pid, c.sig), 0);
+    }
+    Ran r = Wait(pid, 0);
+    EXPECT_NE(r.err.find("locked by another program; waiting up to 3 seconds"), std::string::npos) << r.err;
+    if (c.sig) {
+      EXPECT_EQ(r.signal, c.sig) << r.err;
+      EXPECT_NE(r.err.find("told to end while waiting for another program"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.code, 1) << r.err;
+      EXPECT_NE(r.err.find("held locked by another program for 3 seconds"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(ReadFile("locked/KESTRAVO.DBF"), before);
+    EXPECT_EQ(StatOf(file).st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(Names("locked"), std::vector<std::string>{"KESTRAVO.DBF"});
+    if (c.args[0] == "edit") {
+      EXPECT_EQ(Runs(), 1);
+      std::string kept = After(r.err, "nothing written; your text is kept in ");
+      EXPECT_EQ(kept.substr(0, Host("tmp/kestravo-records-").size()), Host("tmp/kestravo-records-")) << r.err;
+      EXPECT_EQ(kept.empty() ? "" : ReadFile(kept.substr(root_.size() + 1)), mine);
+      if (!kept.empty()) unlink(kept.c_str());
+    }
+    EXPECT_EQ(Names("tmp"), std::vector<std::string>{});
+  }
+  close(held);
+}
+
+// After the editor, a write that fails keeps the text: here the file's
+// directory goes while the editor runs.
+TEST_F(RecordsEditTest, AWriteThatFailsAfterTheEditorKeepsTheText) {
+  MakeDir("gone");
+  WriteFile("gone/KESTRAVO.DBF", Protected("OLD", ""));
+  std::string mine = std::string(kMenuHeader) + Line("MINE", "");
+  Round(1, mine, 0, "rm -r '" + Host("gone") + "'\n");
+  Ran r = Run({"edit", Host("gone/KESTRAVO.DBF")});
+  EXPECT_EQ(r.code, 1) << r.err;
+  std::string kept = After(r.err, "nothing written; your text is kept in ");
+  ASSERT_EQ(kept.substr(0, Host("tmp/").size()), Host("tmp/")) << r.err;
+  EXPECT_EQ(ReadFile(kept.substr(root_.size() + 1)), mine);
+  EXPECT_FALSE(Exists("gone"));
+}
+
+// Stored by another program, a value wider than the form stays as it is
+// through an edit of other fields; typed new, it is refused.
+TEST_F(RecordsEditTest, AValueWiderThanTheFormThatTheFileHeldSurvivesAnEdit) {
+  MenuItemRec wide{};
+  wide.Title = "WIDE";
+  wide.ProgramName = "PROG";
+  wide.ProgramExt = "EXE";
+  wide.Parameters = std::string(40, 'p');
+  PrepareMenuItem(wide);
+  std::string wideLine = "\tPROG\tPROG.EXE\tEXE\t\t" + std::string(40, 'p') + "\t\t\n";
+  Round(1, "", 0, "sed -i 's/^WIDE/NARROW/' \"$file\"\n");
+  Ran r;
+  for (bool withPasswords : {false, true}) {
+    SCOPED_TRACE(withPasswords ? "with passwords" : "passwords as numbers");
+    unlink(Host("ed/runs").c_str());
+    WriteFile("KESTRAVO.DBF", std::string(reinterpret_cast<const char*>(&wide), sizeof wide));
+    r = withPasswords ? Run({"edit", "--with-passwords", Host("KESTRAVO.DBF")})
+                      : Run({"edit", Host("KESTRAVO.DBF")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Clear("KESTRAVO.DBF"), std::string(kMenuHeader) + "NARROW" + wideLine);
+  }
+
+  unlink(Host("ed/runs").c_str());
+  unlink(Host("ed/during1").c_str());
+  std::string before = ReadFile("KESTRAVO.DBF");
+  Round(1, std::string(kMenuHeader) + "NARROW" + wideLine + "NEW\tPROG\tPROG.EXE\tEXE\t\t" +
+               std::string(40, 'q') + "\t\t\n");
+  // The text comes back with the fault on the line it names; left so, nothing is written.
+  r = Run({"edit", Host("KESTRAVO.DBF")});
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_EQ(Runs(), 2);
+  EXPECT_NE(Seen(2).find("line 7, column 6 (Parameters): 40 characters, at most 35 fit"), std::string::npos)
+      << Seen(2);
+  EXPECT_EQ(ReadFile("KESTRAVO.DBF"), before);
+}
+
+// The editor's file goes to /tmp unless TMPDIR is an absolute path.
+TEST_F(RecordsEditTest, ARelativeOrEmptyTmpdirMeansTmp) {
+  for (const char* tmpdir : {"tmp", ""}) {
+    SCOPED_TRACE(std::string("TMPDIR=") + tmpdir);
+    unlink(Host("ed/runs").c_str());
+    Set("TMPDIR", tmpdir);
+    Ran r = Run({"edit", Host("KESTRAVO.DBF")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(ReadFile("ed/args1").find(" /tmp/kestravo-records-"), std::string::npos)
+        << ReadFile("ed/args1");
+  }
+}
+
+// The cases the forms refuse, given to add and import: each is told with its
+// field (and line), and the file keeps every byte and its mode.
+TEST_F(RecordsCliTest, AddAndImportRefuseWhatTheFormsRefuseAndWriteNothing) {
+  MakeDir("m");
+  WriteFile("m/KESTRAVO.DBF", Item("KEEP"), 0644);
+  LinkRec link{};
+  link.DocumentName = "A.TXT";
+  link.ProgramName = "VI.EXE";
+  std::string linkBytes(reinterpret_cast<const char*>(&link), sizeof link);
+  WriteFile("m/PALUDINE.DBF", linkBytes, 0644);
+  std::string menu = Host("m/KESTRAVO.DBF"), links = Host("m/PALUDINE.DBF");
+  std::string many = "Title\tProgramName\tProgramExt\n";
+  for (int i = 0; i <= 65535; ++i) many += "A\tP\tE\n";
+  const std::string x36(36, 'x');
+  struct Case {
+    std::vector<std::string> args;
+    std::string text;
+    std::string said;
+  } cases[] = {
+      {{"add", menu, "Title=", "ProgramName=P", "ProgramExt=E"}, "", "a menu record in use needs Title"},
+      {{"add", menu, "Title=A", "ProgramName=P"}, "", "a menu record in use needs ProgramExt"},
+      {{"add", links, "DocumentName=B.TXT"}, "", "a link record in use needs ProgramName"},
+      {{"add", menu, "Title=A", "ProgramName=P", "ProgramExt=E", "Parameters=" + x36},
+       "",
+       "Parameters: 36 characters, at most 35 fit (what the form takes; the file has room for 40"},
+      {{"add", menu, "Title=A", "ProgramName=P", "ProgramExt=E", "ProgramPath=" + x36},
+       "",
+       "ProgramPath: 36"},
+      {{"add", menu, "Title=A", "ProgramName=P", "ProgramExt=E", "Password=" + x36}, "", "Password: 36"},
+      {{"add", menu, "Title=" + std::string(20, 'T'), "ProgramName=P", "ProgramExt=E"}, "", "Title: 20"},
+      {{"add", links, "DocumentName=B.TXT", "ProgramName=VI.EXE",
+        "ProgramParameters=" + std::string(26, 'x')},
+       "",
+       "ProgramParameters: 26 characters, at most 25 fit"},
+      {{"import", menu},
+       "Title\tProgramName\tProgramExt\nA\tP\tE\n\tP\tE\n",
+       "line 3, column 1 (Title): empty, and a menu record in use needs it"},
+      {{"import", menu}, "Title\tProgramName\tProgramExt\nA\t\tE\n", "line 2, column 2 (ProgramName): empty"},
+      {{"import", menu}, "Title\tProgramName\nA\tP\n", "line 1: no ProgramExt column"},
+      {{"import", links}, "DocumentName\tProgramName\n\tVI.EXE\n", "line 2, column 1 (DocumentName): empty"},
+      {{"import", menu},
+       "Title\tProgramName\tProgramExt\tParameters\nA\tP\tE\t" + x36 + "\n",
+       "line 2, column 4 (Parameters): 36 characters, at most 35 fit"},
+      {{"import", menu}, many, "line 65537: record 65536, and a file holds at most 65535"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.said);
+    Ran r = Run(c.args, c.text);
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing written"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+  EXPECT_EQ(ReadFile("m/KESTRAVO.DBF"), Item("KEEP"));
+  EXPECT_EQ(ReadFile("m/PALUDINE.DBF"), linkBytes);
+  EXPECT_EQ(Mode("m/KESTRAVO.DBF"), 0644);  // a write would have made it the owner's only
+  EXPECT_EQ(Names("m"), (std::vector<std::string>{"KESTRAVO.DBF", "PALUDINE.DBF"}));
+}
+
+// A bare name is looked for as the launcher looks for its files, and the
+// tool says where it read or wrote.
+TEST_F(RecordsCliTest, ABareNameIsFoundWhereTheLauncherFindsItAndTheToolSaysWhere) {
+  Set("PATH", Host("nowhere"));  // nothing of that name along the path
+  std::vector<std::string> add = {"add", "KESTRAVO.DBF", "Title=NEW", "ProgramName=P", "ProgramExt=E"};
+  struct Case {
+    const char* what;
+    bool perUserDir;
+    bool inPerUser;
+    const char* here;  // the name of a file in the current directory
+    std::vector<std::string> args;
+    int code;
+    std::string said;  // relative to the case's directory; empty: a path not found
+  } cases[] = {
+      {"the per-user directory's",
+       true,
+       true,
+       nullptr,
+       {"list", "KESTRAVO.DBF"},
+       0,
+       "read config/kestravo/KESTRAVO.DBF"},
+      {"the current directory's first, in any letter case",
+       true,
+       true,
+       "kestravo.dbf",
+       {"list", "KESTRAVO.DBF"},
+       0,
+       "read work/kestravo.dbf"},
+      {"a new one in the per-user directory", true, false, nullptr, add, 0,
+       "wrote config/kestravo/KESTRAVO.DBF"},
+      {"a new one here without a per-user directory", false, false, nullptr, add, 0,
+       "wrote work/KESTRAVO.DBF"},
+      {"a name with a directory is taken as given", true, true, nullptr, {"list", "./KESTRAVO.DBF"}, 1, ""},
+  };
+  int k = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string dir = "case" + std::to_string(k++);
+    MakeDir(dir);
+    MakeDir(dir + "/work");
+    MakeDir(dir + "/config");
+    if (c.perUserDir) MakeDir(dir + "/config/kestravo");
+    if (c.inPerUser) WriteFile(dir + "/config/kestravo/KESTRAVO.DBF", Item("THEIRS"));
+    if (c.here) WriteFile(dir + "/work/" + c.here, Item("HERE"));
+    Set("XDG_CONFIG_HOME", Host(dir + "/config"));
+    Cd(dir + "/work");
+    Ran r = Run(c.args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.said.empty()) {
+      EXPECT_NE(r.err.find("No such file or directory"), std::string::npos) << r.err;
+      continue;
+    }
+    std::string where = c.said.substr(c.said.find(' ') + 1);
+    EXPECT_NE(r.err.find("kestravo-records: " + c.said.substr(0, c.said.find(' ')) + " " +
+                         Host(dir + "/" + where) + "\n"),
+              std::string::npos)
+        << r.err;
+    if (c.args[0] == "add") {
+      EXPECT_TRUE(Exists(dir + "/" + where));
+      EXPECT_EQ(Names(dir + "/work"),
+                c.perUserDir ? std::vector<std::string>{} : std::vector<std::string>{"KESTRAVO.DBF"});
+    } else {
+      EXPECT_NE(r.out.find(c.here ? "HERE" : "THEIRS"), std::string::npos) << r.out;
+    }
   }
 }

@@ -1,5 +1,7 @@
 // The RUN MENU and RUN LINK passes with real record files and real child
 // programs: small scripts that record where they ran and with which arguments.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,8 +71,9 @@ class RunFlows : public LauncherTest {
     MakeScript("APPS/show",
                "pwd > '" + log_ + "'\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\" >> '" + log_ + "'; done\n");
     StartUp({});
-    // Every box's text stands on row 12; keep what was there at each wait.
-    console.beforeEvent = [this] { shown_ += ScreenText(1, 12, 80) + "\n"; };
+    // Every box's text stands on row 12, a second line on row 13; keep what
+    // was there at each wait.
+    console.beforeEvent = [this] { shown_ += ScreenText(1, 12, 80) + "\n" + ScreenText(1, 13, 80) + "\n"; };
   }
   bool Shown(const std::string& text) const { return shown_.find(text) != std::string::npos; }
   std::string shown_;
@@ -214,12 +217,28 @@ TEST_F(RunFlows, AFailedRunIsReportedOverItsOutputAndWaits) {
   }
 }
 
-TEST_F(RunFlows, NoItemsEndsTheListLoop) {
-  console.Keys({Key::Enter});  // the ATTENTION box
-  RunMenuItem();
-  EXPECT_TRUE(Shown(" No Menu Item! Use the \"SETUP\" Option "));
-  EXPECT_TRUE(ListDone);
-  EXPECT_EQ(FrameDepth, 0);
+// No file shows as nothing to list; one that another launcher's writer
+// keeps locked is named, and why. Either way the list loop ends.
+TEST_F(RunFlows, NoItemsOrALockedFileEndsTheListLoop) {
+  const char* kNoItems = " No Menu Item! Use the \"SETUP\" Option ";
+  for (bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "no file");
+    int held = -1;
+    if (locked) {
+      Menu({Item("SHOW", "SHOW", "EXE", "C:\\APPS")});
+      held = open(Host("KESTRAVO.DBF").c_str(), O_RDONLY);
+      ASSERT_EQ(flock(held, LOCK_EX), 0);
+    }
+    ListDone = false;
+    shown_.clear();
+    console.Keys({Key::Enter});  // the box
+    RunMenuItem();
+    if (held >= 0) close(held);
+    EXPECT_EQ(Shown(kNoItems), !locked);
+    EXPECT_EQ(Shown(" Cannot read KESTRAVO.DBF: locked by another program "), locked);
+    EXPECT_TRUE(ListDone);
+    EXPECT_EQ(FrameDepth, 0);
+  }
 }
 
 TEST_F(RunFlows, LinkCommandTails) {
@@ -477,6 +496,70 @@ TEST_F(WholeWords, LinksGiveTheDocumentAsOneWord) {
   }
 }
 
+// Parameter words reach the program as the user wrote them unless they can
+// only be meant as DOS names. The item runs in C:\WORK, which holds Foo.txt
+// and the directory sub; a decoy d+ stands at the root of the drive, where
+// \d+ read as a DOS path would lead. The same words reach a .BAT item
+// through the command processor.
+TEST_F(WholeWords, ParameterWordsAsWritten) {
+  MakeDir("w2");
+  MakeDir("bin");
+  WriteFile("d+", "decoy");
+  WriteFile("WORK/Foo.txt", "");
+  WriteFile("WORK/go.bat", Recorder("run.log"));
+  struct Case {
+    const char* parameters;
+    Words args;
+  } cases[] = {
+      {"\"\\d+\" \\d+", {"\\d+", "\\d+"}},
+      {"\\w+ \\n", {"\\w+", "\\n"}},
+      {"s/a/b/ -la https://host/a/b", {"s/a/b/", "-la", "https://host/a/b"}},
+      {"Foo.txt ../w2 sub", {"Foo.txt", "../w2", "sub"}},                         // named as written
+      {"FOO.TXT foo.txt ..\\W2 SUB\\", {"Foo.txt", "Foo.txt", "../w2", "sub/"}},  // only case-blind
+      {"~/notes/x ~ \"~/x\"", {Host("HOME/notes/x"), Host("HOME"), "~/x"}},
+      {"C:\\WORK\\FOO.TXT C:\\NEW\\OUT.TXT", {Host("WORK/Foo.txt"), Host("NEW/OUT.TXT")}},
+      {"C:\\WORK\\SUB\\NEW.TXT", {Host("WORK/sub/NEW.TXT")}},
+      {"\"\\bin\" \\bin", {"\\bin", Host("bin")}},
+      {"/RC:\\WORK\\FOO.TXT /R", {"/R" + Host("WORK/Foo.txt"), "/R"}},
+  };
+  MenuFileName = "C:\\KESTRAVO.DBF";
+  for (const Case& c : cases) {
+    for (bool batch : {false, true}) {
+      SCOPED_TRACE(std::string(c.parameters) + (batch ? " through a .BAT" : ""));
+      Forget();
+      Menu({Item("WORDS", batch ? "GO" : "PROG", batch ? "BAT" : "EXE", "C:\\WORK", c.parameters)});
+      console.Keys({Key::Enter});
+      RunMenuItem();
+      ExpectRan(batch ? "WORK/go.bat" : "WORK/prog", "WORK", c.args);
+    }
+  }
+}
+
+// A link's document is a host path wherever it stands: behind a blank, or
+// glued to a switch (SpaceAfterParameter N), in a quoted word too.
+TEST_F(WholeWords, ALinksDocumentGluedToASwitch) {
+  const std::string jan = Host("LETTERS/JAN.TXT");
+  struct Case {
+    const char* parameters;
+    const char* space;
+    Words args;
+  } cases[] = {
+      {"-p", "N", {"-p" + jan}},
+      {"/R", "N", {"/R" + jan}},
+      {"-v \\d+ -p", "N", {"-v", "\\d+", "-p" + jan}},
+      {"\"-o ", "N", {"-o " + jan}},
+      {"-p", "Y", {"-p", jan}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.parameters) + " space " + c.space);
+    Forget();
+    Links({Link("JAN.TXT", "C:\\LETTERS", "C:\\APPS\\REC.EXE", c.parameters, c.space)});
+    console.Keys({Key::Enter});
+    RunLinkedFile();
+    ExpectRan("APPS/rec", "LETTERS", c.args);
+  }
+}
+
 // Paths typed the Linux way: "/" separates, a leading separator is the root
 // of the drive, "~" is HOME (C:\HOME). The launcher runs from C:\WORK, where
 // decoys stand for each wrong reading: a leading "/" or "\" taken as
@@ -538,8 +621,9 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
     bool link;
     const char* name;  // a menu item's ProgramName with the extension EXE (or BAT), a link's ProgramFile
     std::vector<const char*> programs, decoys;
-    const char* ran;        // nullptr: nothing runs and the not-found box shows
-    const char* path = "";  // a menu item's ProgramPath
+    const char* ran;                // nullptr: nothing runs and the not-found box shows
+    const char* path = "";          // a menu item's ProgramPath
+    const char* several = nullptr;  // the box's second line
   } cases[] = {
       {"a menu item", false, "JOURNALC", {"TWO/journalctl"}, {"TWO/journal"}, "TWO/journalctl"},
       {"a menu item with its path",
@@ -556,7 +640,31 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
        {"TWO/Run-Backup.bat"},
        {},
        "TWO/Run-Backup.bat"},
-      {"two begin so", false, "JOURNALC", {}, {"TWO/journalctl", "TWO/journalcat"}, nullptr},
+      {"two begin so",
+       false,
+       "JOURNALC",
+       {},
+       {"TWO/journalctl", "TWO/journalcat"},
+       nullptr,
+       "",
+       " 2 programs begin with JOURNALC "},
+      {"a link's program, two begin so",
+       true,
+       "JOURNALC.EXE",
+       {},
+       {"TWO/journalctl", "TWO/journalcat"},
+       nullptr,
+       "",
+       " 2 programs begin with JOURNALC "},
+      // The place where most begin so is told.
+      {"two begin so in a place, three in the next, with a path",
+       false,
+       "JOURNALC",
+       {},
+       {"ONE/journalctl", "ONE/journalcat", "TWO/journalctl", "TWO/journalcat", "TWO/journalcall"},
+       nullptr,
+       "C:\\ONE",
+       " 3 programs begin with JOURNALC "},
       {"two begin so in a place, one in the next",
        false,
        "JOURNALC",
@@ -621,11 +729,58 @@ TEST_F(WholeWords, LongHostNamesByTheCharactersThatFit) {
       EXPECT_TRUE(
           Shown(" Can't find " + name + (c.link || batch ? "" : ".EXE") + "! Check your program PATH."))
           << shown_;
+      if (c.several)
+        EXPECT_TRUE(Shown(c.several)) << shown_;
+      else
+        EXPECT_FALSE(Shown("begin with")) << shown_;
       EXPECT_TRUE(console.queue.empty());
       ASSERT_EQ(ChangeDosDir("C:\\"), 0);
       continue;
     }
     ExpectRan(c.ran, *c.path ? "TWO" : "LETTERS", c.link ? Words{Host("LETTERS/JAN.TXT")} : Words{});
+  }
+}
+
+// Program Path is also where a program runs: a program that is not there is
+// looked for as if it were empty (the launcher's places, then PATH) and runs
+// there all the same. PATH holds C:\TOOLS.
+TEST_F(WholeWords, AProgramNotInItsProgramPathRunsThereFromPath) {
+  for (const char* d : {"TOOLS", "HOME", "HOME/src", "HOME/src/repo", "OWN"}) MakeDir(d);
+  MakeScript("TOOLS/git", Recorder("run.log"));
+  MakeScript("TOOLS/own", Recorder("decoy.log"));
+  MakeScript("OWN/own", Recorder("run.log"));
+  ASSERT_EQ(setenv("PATH", Host("TOOLS").c_str(), 1), 0);
+  MenuFileName = "C:\\KESTRAVO.DBF";
+  struct Case {
+    MenuItemRec item;
+    const char* ran;  // nullptr: nothing runs and the box shows
+    const char* dir;
+    const char* box = nullptr;
+  } cases[] = {
+      {Item("GIT LOG", "GIT", "EXE", "~/src/repo", "log"), "TOOLS/git", "HOME/src/repo"},
+      {Item("GIT LOG", "GIT", "EXE", "C:\\HOME\\SRC\\REPO", "log"), "TOOLS/git", "HOME/src/repo"},
+      // The one in its path comes first.
+      {Item("OWN", "OWN", "EXE", "C:\\OWN", "log"), "OWN/own", "OWN"},
+      {Item("GONE", "GONE", "EXE", "~/src/repo"), nullptr, nullptr,
+       " Can't find GONE.EXE! Check your program PATH."},
+      {Item("NO DIR", "GIT", "EXE", "C:\\NONE"), nullptr, nullptr, " Invalid Path! \"C:\\NONE\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item.Title.str() + " in " + c.item.ProgramPath.str());
+    Forget();
+    shown_.clear();
+    Menu({c.item});
+    console.Keys({Key::Enter});
+    if (!c.ran) console.Keys({Key::Enter});  // the box
+    RunMenuItem();
+    if (c.ran) {
+      ExpectRan(c.ran, c.dir, {"log"});
+      continue;
+    }
+    EXPECT_EQ(Ran(), "");
+    EXPECT_TRUE(Shown(c.box)) << shown_;
+    EXPECT_TRUE(console.queue.empty());
+    EXPECT_EQ(CurrentDosDir(), "C:\\");
   }
 }
 
@@ -662,7 +817,7 @@ TEST_F(WholeWords, OnlyTheTextShownIsCut) {
   MenuItemRec item;
   CommandLine line = ChooseMenuItem(item);
   EXPECT_EQ(line.program, std::string(kLongDir) + "\\PROG.EXE");
-  EXPECT_EQ(line.words, (Words{"FIRST-PARAMETER-WORD", "SECOND-PARAM-WORD-X"}));
+  EXPECT_EQ(line.words, (std::vector<CommandWord>{{"FIRST-PARAMETER-WORD"}, {"SECOND-PARAM-WORD-X"}}));
   EXPECT_EQ(line.shown, std::string(kLongDir) + "\\PROG.EXE FIRST-PARAMETER-WORD SECOND-PARAM-WORD-");
   ASSERT_EQ(ChangeDosDir("C:\\"), 0);
 }

@@ -188,11 +188,18 @@ TEST_F(Services, FilerStartsQuiblorWithThePassPhraseAndQuiblorTheUsersFileManage
   RunFiler();
   EXPECT_EQ(ReadFile("fm.txt"), DriveCRoot() + "|--one|");
   EXPECT_EQ(ScreenText(30, 12, 17), " Please Wait ... ");
-  ASSERT_EQ(console.overlays.size(), 1u);
-  EXPECT_EQ(console.overlays[0].text, " Please Wait ... ");
-  EXPECT_EQ(console.overlays[0].col, 30);
-  EXPECT_EQ(console.overlays[0].row, 12);
-  EXPECT_EQ(console.overlays[0].attr, TitleAttr);
+  EXPECT_EQ(AttrAt(29, 11), TitleAttr);
+  // Said again once the file manager has ended, on the launcher's own screen
+  // drawn anew: nothing is written over what it left on the user's.
+  EXPECT_TRUE(console.overlays.empty());
+  std::string shownAfter;
+  bool resumed = false;
+  for (const ConsoleCall& c : console.calls) {
+    if (c.kind == ConsoleCall::Resume) resumed = true;
+    if (resumed && c.kind == ConsoleCall::Present) shownAfter = c.screen;
+  }
+  EXPECT_NE(shownAfter.find("12|" + std::string(29, ' ') + " Please Wait ... "), std::string::npos)
+      << shownAfter;
 }
 
 TEST_F(Services, FilerNotFoundSaysSo) {
@@ -258,10 +265,17 @@ TEST_F(Services, TheCommandWindowAsksAgainWhereTheLineLeftTheShell) {
   struct Case {
     const char* line;
     bool bogusComspec;
-  } cases[] = {{"cd sub", false}, {"cd sub; exit 3", false}, {"cd sub", true}};
+    const char* tmpdir;  // else the scratch directory's absolute path
+  } cases[] = {{"cd sub", false, nullptr},
+               {"cd sub; exit 3", false, nullptr},
+               {"cd sub", true, nullptr},
+               {"cd sub", false, "scratch"},  // relative: it would name another place after the cd
+               {"cd sub", false, ""}};
   for (const std::string& shell : shells) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(shell + ": " + c.line + (c.bogusComspec ? " (COMSPEC names nothing)" : ""));
+      SCOPED_TRACE(shell + ": " + c.line + (c.bogusComspec ? " (COMSPEC names nothing)" : "") +
+                   (c.tmpdir ? std::string(" TMPDIR=") + c.tmpdir : ""));
+      setenv("TMPDIR", c.tmpdir ? c.tmpdir : Host("scratch").c_str(), 1);
       setenv("SHELL", shell.c_str(), 1);
       if (c.bogusComspec)
         setenv("COMSPEC", Host("bin/nothing").c_str(), 1);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "delete_support.h"
 #include "editors/config_editor.h"
 #include "editors/delete_link_item.h"
@@ -19,7 +21,6 @@
 #include "editors/link_editor.h"
 #include "editors/menu_item_editor.h"
 #include "platform/dos/dos.h"
-#include "screen/picklist.h"
 #include "state/globals.h"
 
 namespace {
@@ -123,9 +124,9 @@ TEST_F(SharedMachine, WhatIsPlantedAtTheTemporaryNameIsNeitherFollowedNorKept) {
       ASSERT_GE(holder.go, 0);
     }
     if (c.links)
-      LoadLinks(name);
+      LoadEntries(name, kLinkKind);
     else
-      LoadMenuItems(name);
+      LoadEntries(name, kMenuItemKind);
     shown_.clear();
     console.queue.clear();
     console.Type("Y");
@@ -164,9 +165,9 @@ TEST_F(SharedMachine, ADeletionWhoseRenameWorkedIsReportedAsDone) {
     auto deleteA = [&](FileOp op, int at) {
       WriteFile(name, before);
       if (links)
-        LoadLinks(name);
+        LoadEntries(name, kLinkKind);
       else
-        LoadMenuItems(name);
+        LoadEntries(name, kMenuItemKind);
       FileFaults = FileFaultSeam{};
       FileFaults.op = op;
       FileFaults.at = at;
@@ -230,7 +231,7 @@ TEST_F(SharedMachine, WithTheCurrentDirectoryGoneNothingIsWrittenInItsPlace) {
     WriteFile("WORK/KESTRAVO.DBF", Bytes(std::vector<MenuItemRec>{Item("A")}));
     WriteFile("WORK/PALUDINE.DBF", Bytes(std::vector<LinkRec>{Link("A.TXT")}));
     Cd("WORK");
-    LoadMenuItems(MenuFileName.view());
+    LoadEntries(MenuFileName.view(), kMenuItemKind);
     ASSERT_EQ(std::system(("rm -r '" + Host("WORK") + "'").c_str()), 0);
     std::set<std::string> before = Tree(root_);
     shown_.clear();
@@ -265,7 +266,7 @@ TEST_F(SharedMachine, AMissingFileIsNotMadeThroughALinkToNothing) {
       {"KESTRAVO.DBF",
        [](const std::string& name) {
          uint16_t n = 0;
-         return AddMenuItem(name, Item("NEW"), n) == WriteResult::Ok;
+         return AddRecord(name, Item("NEW"), n) == WriteResult::Ok;
        }},
       {"PALUDINE.DBF", [](const std::string& name) { return EnsureRecordFile(name); }},
       {"KESTRAVO.CFG",

@@ -27,6 +27,7 @@ TerminalModeSetup Marked() {
   s.drawingUndo = "<D>";
   s.exitBytes = "<X>";
   s.leftovers = "<L>";
+  s.childScreen = "<C>";
   return s;
 }
 
@@ -128,10 +129,10 @@ std::string After(const std::string& out, const std::string& mark) {
 
 }  // namespace
 
-// Every change is taken back newest first: for a child (and the leftovers
-// reset before the modes come back), and at the end, where a step of the
-// caller's own (the title) goes first and the cursor below the screen last. The signals are the
-// process's own again afterwards.
+// Every change is taken back newest first: for a child (and its screen and
+// leftovers reset before the modes come back), and at the end, where a step
+// of the caller's own (the title) goes first and the cursor below the screen
+// last. The signals are the process's own again afterwards.
 TEST(TerminalModes, UndoListTakenBackNewestFirstForAChildAndAtTheEnd) {
   Outcome o = OnTerminal([] {
     std::string error;
@@ -141,7 +142,7 @@ TEST(TerminalModes, UndoListTakenBackNewestFirstForAChildAndAtTheEnd) {
     Mark(CookedNow() && ModesHandedOver() ? "|child cooked|" : "|child raw|");
     if (!ModesAfterChild()) _exit(2);
     Mark(Raw() && !ModesHandedOver() ? "|back raw|" : "|back cooked|");
-    if (!AddModeStep("<T>")) _exit(2);
+    if (!AddModeStep("<t>", "<T>")) _exit(2);
     Mark("|titled|");
     CloseTerminalModes();
     CloseTerminalModes();  // a second close sends nothing
@@ -152,8 +153,8 @@ TEST(TerminalModes, UndoListTakenBackNewestFirstForAChildAndAtTheEnd) {
   ASSERT_TRUE(WIFEXITED(o.status) && WEXITSTATUS(o.status) == 0) << o.output;
   EXPECT_EQ(o.output.substr(0, o.output.find('|')), kMouseOn);
   EXPECT_EQ(After(o.output, "|open raw|"), std::string("<D>") + kMouseOff);
-  EXPECT_EQ(After(o.output, "|child cooked|"), std::string("<L>") + kMouseOn);
-  EXPECT_EQ(After(o.output, "|back raw|"), "");
+  EXPECT_EQ(After(o.output, "|child cooked|"), std::string("<C><L>") + kMouseOn);
+  EXPECT_EQ(After(o.output, "|back raw|"), "<t>");
   EXPECT_EQ(After(o.output, "|titled|"), std::string("<L><T><D>") + kMouseOff + "<X>");
   EXPECT_EQ(After(o.output, "|closed cooked|"), "");
 }
@@ -167,7 +168,7 @@ TEST(TerminalModes, EndingSignalsRestoreTheTerminalAndStillEndTheProcess) {
     Outcome o = OnTerminal([] {
       std::string error;
       if (!OpenTerminalModes(Marked(), error)) _exit(2);
-      if (!AddModeStep("<T>")) _exit(2);
+      if (!AddModeStep("", "<T>")) _exit(2);
       Mark("|open|");
       raise(sig);
       _exit(4);
@@ -214,7 +215,7 @@ TEST(TerminalModes, SignalsIgnoredAtTheStartStayIgnored) {
 TEST(TerminalModes, AStopHandsTheModesBackAndTheContinueTakesThemAgain) {
   Outcome o = OnTerminal([] {
     std::string error;
-    if (!OpenTerminalModes(Marked(), error) || !AddModeStep("<T>")) _exit(2);
+    if (!OpenTerminalModes(Marked(), error) || !AddModeStep("", "<T>")) _exit(2);
     Mark("|open|");
     raise(SIGTSTP);
     bool ok = false;
@@ -252,6 +253,45 @@ TEST(TerminalModes, AnEndingSignalDuringAChildLeavesTheNormalModes) {
   ASSERT_TRUE(WIFSIGNALED(o.status)) << o.output;
   EXPECT_EQ(WTERMSIG(o.status), SIGTERM);
   EXPECT_NE(o.output.find("|noted|"), std::string::npos) << o.output;
-  EXPECT_EQ(After(o.output, "|noted|"), "<L><X>");
+  EXPECT_EQ(After(o.output, "|noted|"), "<C><L><X>");
   EXPECT_TRUE(o.cookedAfter);
+}
+
+// The cursor goes below the screen at an end or a stop only while the
+// launcher's own lines are on the normal screen: not once the alternate
+// screen is left (the user's cursor comes back with it), nor while a child's
+// output is there alone.
+TEST(TerminalModes, TheCursorGoesBelowTheScreenOnlyWhileTheLaunchersLinesAreThere) {
+  enum End { Close, Signal, Stop, SignalDuringChild };
+  static End end;
+  static bool below;
+  for (End e : {Close, Signal, Stop, SignalDuringChild}) {
+    for (bool b : {true, false}) {
+      end = e;
+      below = b;
+      SCOPED_TRACE(std::to_string(e) + (b ? " below" : " not below"));
+      Outcome o = OnTerminal([] {
+        std::string error;
+        TerminalModeSetup setup = Marked();
+        setup.exitBelow = !below;
+        if (!OpenTerminalModes(setup, error)) _exit(2);
+        ExitBelowScreen(below);
+        ChildSignals s;
+        if (end == SignalDuringChild) {
+          TakeSignalsForChild(s);
+          ModesForChild();
+          NoteNormalModes(s);
+        }
+        Mark("|ending|");
+        if (end == Close) CloseTerminalModes();
+        if (end == Signal) raise(SIGTERM);
+        if (end == Stop) raise(SIGTSTP);
+        if (end == SignalDuringChild) EndForSignal(SIGTERM, s);
+        Mark("|");
+        _exit(0);
+      });
+      std::string sent = After(o.output, "|ending|");
+      EXPECT_EQ(sent.find("<X>") != std::string::npos, below) << sent;
+    }
+  }
 }

@@ -41,8 +41,14 @@ TEST(TerminalProfile, EnvironmentGivesEachQuirk) {
       {{{"STY", ""}}, false, false, false, true},
       {{{"STY", "4242.pts-3.host"}, {"KESTRAVO_MOUSE", "on"}}, false, true, false, true},
       {{{"STY", "4242.pts-3.host"}, {"KESTRAVO_MOUSE", "1"}}, false, true, false, true},
-      {{{"STY", "4242.pts-3.host"}, {"KESTRAVO_MOUSE", "yes"}}, false, true, false, false},
+      {{{"STY", "4242.pts-3.host"}, {"KESTRAVO_MOUSE", "yes"}}, false, true, false, true},
+      {{{"STY", "4242.pts-3.host"}, {"KESTRAVO_MOUSE", "TRUE"}}, false, true, false, true},
+      {{{"STY", "4242.pts-3.host"}, {"KESTRAVO_MOUSE", "On"}}, false, true, false, true},
+      {{{"STY", "4242.pts-3.host"}, {"KESTRAVO_MOUSE", ""}}, false, true, false, false},
       {{{"KESTRAVO_MOUSE", "off"}}, false, false, false, false},
+      {{{"KESTRAVO_MOUSE", "OFF"}}, false, false, false, false},
+      {{{"KESTRAVO_MOUSE", "No"}}, false, false, false, false},
+      {{{"KESTRAVO_MOUSE", "false"}}, false, false, false, false},
       {{{"KESTRAVO_MOUSE", "0"}}, false, false, false, false},
       {{{"SSH_CONNECTION", "10.0.0.1 50000 10.0.0.2 22"}}, false, false, true, true},
       {{{"SSH_TTY", "/dev/pts/3"}}, false, false, true, true},
@@ -65,4 +71,20 @@ TEST(TerminalProfile, EnvironmentGivesEachQuirk) {
     profile.caps.kmous.clear();
     EXPECT_FALSE(MouseWanted(profile)) << what << "without mouse reports";
   }
+}
+
+// A word the variable does not take is said once, and counts as none.
+TEST(TerminalProfile, AnUnknownMouseWordIsToldOnceAndLeftOut) {
+  SavedEnvironment saved;
+  for (const char* name : kNames) unsetenv(name);
+  setenv("KESTRAVO_MOUSE", "maybe", 1);
+  testing::internal::CaptureStderr();
+  TerminalProfile profile;
+  ReadTerminalEnvironment(profile);
+  ReadTerminalEnvironment(profile);
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(profile.mouse, MouseChoice::Unsaid);
+  size_t at = said.find("KESTRAVO_MOUSE=maybe is not on or off (yes/no, true/false, 1/0): left out\n");
+  EXPECT_NE(at, std::string::npos) << said;
+  EXPECT_EQ(said.find("KESTRAVO_MOUSE", at + 1), std::string::npos) << said;
 }

@@ -12,6 +12,7 @@
 
 #include "data/config.h"
 #include "data/file_search.h"
+#include "data/menu_file.h"
 #include "data/record_file.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files.h"
@@ -190,9 +191,10 @@ TEST_F(TrustedPlaces, SealedFilesOpenOnlyFromTheHeldDirectoryAndOnlyForReading) 
   EXPECT_EQ(LockDosDirOf("C:\\MENU\\KESTRAVO.DBF", f), DosError::AccessDenied);
   EXPECT_FALSE(EnsureRecordFile("C:\\MENU\\NEW.DBF"));
   uint16_t n = 0;
-  EXPECT_EQ(AddRecord(
-                "C:\\MENU\\KESTRAVO.DBF", 5, "abcde", [](const void*) { return false; }, n),
-            WriteResult::CannotOpen);
+  MenuItemRec item;
+  item.Title = "NEW";
+  item.ProgramName = "NEW";
+  EXPECT_EQ(AddRecord("C:\\MENU\\KESTRAVO.DBF", item, n), WriteResult::CannotOpen);
   EXPECT_EQ(ReadFile("MENU/KESTRAVO.DBF"), "menu bytes");
   EXPECT_FALSE(Exists("MENU/NEW.DBF"));
   EXPECT_FALSE(Exists("MENU/X.DBF"));

@@ -17,11 +17,14 @@
 #include <sstream>
 
 #include "data/config.h"
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "delete_support.h"
+#include "editors/config_editor.h"
 #include "editors/delete_link_item.h"
 #include "editors/delete_menu_item.h"
 #include "launch/run_menu_item.h"
-#include "screen/picklist.h"
+#include "platform/keys/keys.h"
 #include "state/globals.h"
 
 namespace {
@@ -76,7 +79,7 @@ TEST_F(TwoLaunchers, AddsInTwoProcessesLoseNoRecord) {
     if (pids[p] == 0) {
       for (int i = 0; i < kEach; ++i) {
         uint16_t n = 0;
-        if (AddMenuItem("KESTRAVO.DBF", Item("P" + std::to_string(p) + "-" + std::to_string(i)), n) !=
+        if (AddRecord("KESTRAVO.DBF", Item("P" + std::to_string(p) + "-" + std::to_string(i)), n) !=
             WriteResult::Ok)
           _exit(1);
       }
@@ -112,9 +115,9 @@ TEST_F(TwoLaunchers, AReaderWaitsForTheWriterToFinish) {
   char c;
   ASSERT_EQ(read(ready[0], &c, 1), 1);
   MenuItemRec read;
-  ASSERT_TRUE(ReadMenuItem("KESTRAVO.DBF", 1, read));
+  ASSERT_TRUE(ReadRecordOf("KESTRAVO.DBF", 1, read));
   EXPECT_EQ(std::memcmp(&read, &after, sizeof read), 0);
-  LoadMenuItems("KESTRAVO.DBF");
+  LoadEntries("KESTRAVO.DBF", kMenuItemKind);
   EXPECT_EQ(PickEntries[1].text, "  NEW RECORD");
   EXPECT_EQ(WaitExit(pid), 0);
   close(ready[0]);
@@ -140,7 +143,7 @@ TEST_F(TwoLaunchers, AWriterThatWaitedForARemovalWritesIntoTheNewFile) {
     // The lock stays with the parent's descriptor.
     if (close(held) != 0 || write(closed[1], "x", 1) != 1) _exit(4);
     // C, which the compacted file holds as record 2.
-    WriteResult result = RewriteMenuItemIf("KESTRAVO.DBF", 2, items[2], edited);
+    WriteResult result = RewriteRecordIf("KESTRAVO.DBF", 2, items[2], edited);
     _exit(result == WriteResult::Ok ? 0 : result == WriteResult::Changed ? 1 : 2);
   }
   ASSERT_GT(pid, 0);
@@ -192,6 +195,58 @@ TEST_F(TwoLaunchers, ALayoutSaveWaitsForTheOtherWriter) {
   EXPECT_EQ(ReadFile("KESTRAVO.CFG"), std::string(reinterpret_cast<const char*>(&mine), sizeof mine));
 }
 
+// Launcher A opens the layout form where there is no KESTRAVO.CFG (the form
+// makes it, empty); while A's form is open another launcher saves its layout
+// there, or another program writes into the empty file; then A leaves its
+// form with Esc. What the other one wrote stays.
+TEST_F(TwoLaunchers, TheLayoutFormsEscKeepsWhatAnotherSavedMeanwhile) {
+  const std::string theirs = "\x09\x03\x01\x05\x03\x04";
+  struct Case {
+    const char* what;
+    bool inPlace;  // written into the file A made, not renamed over it
+  } cases[] = {{"another launcher's form saves", false}, {"another program writes the file", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    unlink(Host("KESTRAVO.CFG").c_str());
+    int other = -1;
+    console.queue.clear();
+    console.Keys({Key::Esc});
+    console.beforeEvent = [&] {
+      if (other >= 0) return;
+      ASSERT_TRUE(Exists("KESTRAVO.CFG"));
+      if (c.inPlace) {
+        int fd = open(Host("KESTRAVO.CFG").c_str(), O_WRONLY);
+        other = fd >= 0 && pwrite(fd, theirs.data(), theirs.size(), 0) == ssize_t(theirs.size()) ? 0 : 1;
+        if (fd >= 0) close(fd);
+        return;
+      }
+      pid_t pid = fork();
+      if (pid == 0) {
+        // B's own form: the first field becomes 9, then F2.
+        other = 0;  // B's waits come here too, and go on
+        console.queue.clear();
+        console.Keys({Key::Del, Key::Del});
+        console.Type("9");
+        console.Keys({Key::F2});
+        EditConfiguration();
+        _exit(console.queue.empty() ? 0 : 1);
+      }
+      other = pid > 0 ? WaitExit(pid) : 2;
+    };
+    EditConfiguration();
+    EXPECT_EQ(other, 0);
+    EXPECT_TRUE(console.queue.empty());
+    ASSERT_TRUE(Exists("KESTRAVO.CFG"));
+    EXPECT_EQ(ReadFile("KESTRAVO.CFG"), theirs);
+  }
+  // Alone, A's Esc takes the file it made away again.
+  unlink(Host("KESTRAVO.CFG").c_str());
+  console.beforeEvent = nullptr;
+  console.Keys({Key::Esc});
+  EditConfiguration();
+  EXPECT_FALSE(Exists("KESTRAVO.CFG"));
+}
+
 // Launcher A deletes menu items and links by record number; launcher B, on
 // the same files at the same time, edits, runs and deletes menu items. Each
 // writes down what it did; at the end every item is there exactly once unless
@@ -235,7 +290,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
       waited = false;
       console.queue.clear();
       if (what == 3) {
-        LoadLinks("PALUDINE.DBF");
+        LoadEntries("PALUDINE.DBF", kLinkKind);
         if (NoItems) continue;
         uint16_t n = PickEntries[1 + random(PickCount)].record;
         std::string doc = listedTitle(n);
@@ -245,7 +300,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
         if (shown_.find(" ERROR ") == std::string::npos) journal << "L " << doc << "\n";
         continue;
       }
-      LoadMenuItems("KESTRAVO.DBF");
+      LoadEntries("KESTRAVO.DBF", kMenuItemKind);
       if (NoItems) continue;
       uint16_t n = PickEntries[1 + random(PickCount)].record;
       std::string title = listedTitle(n);
@@ -256,7 +311,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
         if (shown_.find(" ERROR ") == std::string::npos) journal << "D " << title << "\n";
       } else if (what == 1) {  // edit: read, change, write back only over what was read
         MenuItemRec read;
-        if (!ReadMenuItem("KESTRAVO.DBF", n, read) || !StillListed(n, read)) continue;
+        if (!ReadRecordOf("KESTRAVO.DBF", n, read) || !StillListed(n, read)) continue;
         SleepMs(int(random(3)));
         std::istringstream params(read.Parameters.str());
         std::string t;
@@ -264,8 +319,7 @@ TEST_F(TwoLaunchers, DeletingWhileTheOtherEditsRunsAndDeletesLosesNothing) {
         params >> t >> count;
         MenuItemRec edited = read;
         edited.Parameters = t + " " + std::to_string(count + 1);
-        if (RewriteMenuItemIf("KESTRAVO.DBF", n, read, edited) == WriteResult::Ok)
-          journal << "E " << t << "\n";
+        if (RewriteRecordIf("KESTRAVO.DBF", n, read, edited) == WriteResult::Ok) journal << "E " << t << "\n";
       } else {  // run the first entry of the list
         console.Keys({Key::Enter, Key::Enter});
         ListDone = false;
@@ -376,11 +430,11 @@ TEST_F(TwoLaunchers, TwoRemovalsInOneDirectoryTakeTurnsWithTheTemporaryFile) {
     RemoveOutcome begun;
     if (link) {
       LinkRec first;
-      begun = ReadLink("PALUDINE.DBF", 1, first) ? BeginLinkRemoval("PALUDINE.DBF", 1, first, r)
-                                                 : RemoveOutcome::ReadFailed;
+      begun = ReadRecordOf("PALUDINE.DBF", 1, first) ? BeginRemoval("PALUDINE.DBF", 1, first, r)
+                                                     : RemoveOutcome::ReadFailed;
     } else {
       MenuItemRec first;
-      begun = ReadMenuItem("KESTRAVO.DBF", 1, first) ? BeginMenuItemRemoval("KESTRAVO.DBF", 1, first, r)
+      begun = ReadRecordOf("KESTRAVO.DBF", 1, first) ? BeginRemoval("KESTRAVO.DBF", 1, first, r)
                                                      : RemoveOutcome::ReadFailed;
     }
     _exit(begun == RemoveOutcome::Ready && FinishRemoval(r) == RemoveOutcome::Removed ? 0 : 1);

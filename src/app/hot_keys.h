@@ -9,5 +9,6 @@
 
 // FollowHotKey as start-up installs it: starts the flow the table gives for
 // the list and PickCommand. False when the key leads nowhere else, and the
-// list's own flow goes on with the record, as on Enter.
+// list's own flow goes on with the record, as on Enter. In restricted mode
+// each key the table has shows the refusal box instead, and the list comes back.
 bool FollowListHotKey(PickList list, uint16_t record);

@@ -10,6 +10,7 @@ namespace {
 
 const char kHelp[] =
     "Usage: kestravo [/F=menufile] [/L=linkfile] [/2] [/E] [/N] [/D] [/D=dir]\n"
+    "       kestravo --restricted [/2]\n"
     "       kestravo --help | --version\n"
     "\n"
     "Shows your menu items (programs) and links (documents tied to the programs\n"
@@ -41,8 +42,12 @@ const char kHelp[] =
     "(there it would hold a lone Esc back); KESTRAVO_MOUSE=on or =off decides.\n"
     "\n"
     "Options:\n"
-    "  -h, --help  show this text and end\n"
-    "  --version   show the version and end\n"
+    "  --restricted  the launcher as an account's whole login: the system menu\n"
+    "                alone, its programs run, nothing that leaves it (no shell,\n"
+    "                file manager or editor), every run logged; see A MENU AS A\n"
+    "                LOGIN in kestravo(1)\n"
+    "  -h, --help    show this text and end\n"
+    "  --version     show the version and end\n"
     "\n"
     "Exit status: 0 when you quit, 1 when the terminal cannot be used, 2 for an\n"
     "unknown option. See kestravo(1); kestravo-records(1) edits the record files\n"
@@ -53,7 +58,7 @@ const char kHelp[] =
 int AnswerLinuxOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (a[0] != '-') continue;
+    if (a[0] != '-' || std::strcmp(a, "--restricted") == 0) continue;
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
       std::fputs(kHelp, out);
       return std::fflush(out) == 0 ? 0 : 1;
@@ -68,4 +73,11 @@ int AnswerLinuxOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return 2;
   }
   return -1;
+}
+
+bool AskedForRestrictedMode(int argc, char** argv) {
+  if (argc > 0 && argv[0] && argv[0][0] == '-') return true;  // a login shell
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--restricted") == 0) return true;
+  return false;
 }

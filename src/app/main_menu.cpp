@@ -16,6 +16,7 @@
 #include "platform/kits/pick_kit.h"
 #include "platform/kits/pulldown.h"
 #include "platform/video/video.h"
+#include "screen/refused_box.h"
 #include "screen/status.h"
 #include "screen/window.h"
 #include "services/blanker.h"
@@ -134,6 +135,15 @@ constexpr bool TableIsSound() {
 }
 static_assert(TableIsSound());
 
+// The label without its padding: " Setup  [New Menu]      " is "Setup [New Menu]".
+std::string PickName(std::string_view label) {
+  std::string name;
+  for (char c : label)
+    if (c != ' ' || (!name.empty() && name.back() != ' ')) name += c;
+  if (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
 // The row drawn as that pick of that heading (both 1-based).
 const MainMenuPick* PickAt(int heading, int pick) {
   int n = 0;
@@ -204,8 +214,13 @@ void MainMenuScreen() {
 
   if (action == 0)
     QuitRequested = true;  // Esc on the menu bar
-  else if (const MainMenuPick* chosen = MainMenuPickOf(action))
-    chosen->start();
+  else if (const MainMenuPick* chosen = MainMenuPickOf(action)) {
+    // A menu that is someone's whole login keeps them to its lists.
+    if (RestrictedMode && chosen->kind != PickKind::Use)
+      RefuseFunction(PickName(chosen->label));
+    else
+      chosen->start();
+  }
   // A code no pick gives does nothing.
   // Frames a flow left open go with this pass; the next pass draws anew.
   DiscardFrames(depth);

@@ -4,15 +4,16 @@
 #include <string>
 
 #include "platform/dos/dos.h"
-#include "platform/dos/search.h"
 #include "platform/dos/files.h"
+#include "platform/dos/search.h"
 
 void ReadConfiguration() {
   std::string name;
-  // Restricted mode's layout lies beside its menu, and only there.
+  // Restricted mode's layout lies beside its menu, and only there; else only
+  // a plain file is found, and only one no other user can change.
   std::string wanted = SystemMenuDir.empty() ? std::string(kConfigFileName)
                                              : DosPathJoin(SystemMenuDir.view(), kConfigFileName);
-  if (!SearchDosPath(wanted, name)) return;  // only a plain file is found
+  if (!SearchDosPath(wanted, name, {}, Sought::DecidesWhatRuns)) return;
   DosFile f;
   // Anything but a regular file (a FIFO, a device) reads as missing.
   if (OpenDosFile(name, false, f) != 0) return;
@@ -23,14 +24,13 @@ void ReadConfiguration() {
   if (ok) std::memcpy(&LiveLayout, &record, sizeof record);
 }
 
-ConfigFile OpenConfigurationForEdit(std::string_view fileName, LayoutConfig& layout) {
+ConfigFile OpenConfigurationForEdit(std::string_view fileName, LayoutConfig& layout, DosFile& made) {
+  made.fd = -1;
   DosFile f;
   int err = OpenDosFile(fileName, true, f);
   if (err == DosError::FileNotFound || err == DosError::PathNotFound) {
-    if (CreateDosFile(fileName, f) != DosError::None) return ConfigFile::CannotCreate;
-    // Empty and not written to: a failed close leaves it as it is.
-    (void)CloseDosFile(f);
-    return ConfigFile::Created;
+    // Held open, so that it is known again when the form is left.
+    return CreateDosFile(fileName, made) == DosError::None ? ConfigFile::Created : ConfigFile::CannotCreate;
   }
   if (err != DosError::None) return ConfigFile::CannotOpen;
   LayoutConfig record;
@@ -44,6 +44,15 @@ ConfigFile OpenConfigurationForEdit(std::string_view fileName, LayoutConfig& lay
   (void)CloseDosFile(f);
   if (state == ConfigFile::Record) std::memcpy(&layout, &record, sizeof record);
   return state;
+}
+
+void LetGoOfMadeConfiguration(std::string_view fileName, DosFile& made, bool erase) {
+  // With the writers' lock on it, no save can rename a new file over it
+  // between the look and the erase.
+  if (erase && made.fd >= 0 && LockDosFile(made, true) && DosFileStillNamed(made, fileName) &&
+      DosFileSize(made) == 0)
+    (void)EraseDosFile(fileName);  // a failure leaves a file the reader ignores
+  (void)CloseDosFile(made);        // never written: nothing to report
 }
 
 bool SaveConfiguration(std::string_view fileName, const LayoutConfig& layout) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/dos/files.h"
 #include "state/globals.h"
 
 // The record is LayoutConfig and the lists' copy LiveLayout (state/globals.h).
@@ -18,12 +19,16 @@ void ReadConfiguration();
 enum class ConfigFile {
   Record,        // the first six bytes were read into the layout
   Short,         // the file holds no whole record
-  Created,       // there was none; it has just been made, empty
+  Created,       // there was none; it has just been made, empty, and is held in made
   CannotCreate,  // there was none, and it cannot be made
   CannotOpen,    // it is there but cannot be opened for reading and writing
   CannotRead,    // the record cannot be read
 };
-ConfigFile OpenConfigurationForEdit(std::string_view fileName, LayoutConfig& layout);
+ConfigFile OpenConfigurationForEdit(std::string_view fileName, LayoutConfig& layout, DosFile& made);
+// Lets go of the file made above; with erase, the name goes as well, but only
+// while it still names that file and the file is still empty: another
+// launcher may have saved its layout under the name meanwhile.
+void LetGoOfMadeConfiguration(std::string_view fileName, DosFile& made, bool erase);
 // The file becomes exactly the one record; on failure it is as it was.
 bool SaveConfiguration(std::string_view fileName, const LayoutConfig& layout);
 

@@ -1,12 +1,10 @@
-// The link file: 233-byte LinkRec records, no header.
+// The link file: 233-byte LinkRec records, no header (its kind in
+// data/record_kind.h, its file access in data/record_file.h).
 #pragma once
-#include <cstdint>
-#include <string>
-#include <string_view>
-
-#include "data/record_file.h"
+#include "data/record_kind.h"
 #include "platform/text/text.h"
 
+// A document and the program that opens it.
 struct LinkRec {
   Text<12> DocumentName;
   Text<12> ProgramName;
@@ -18,18 +16,9 @@ struct LinkRec {
   Text<1> SpaceAfterParameter;
 };
 static_assert(sizeof(LinkRec) == 233);
-constexpr int kLinkRecordSize = 233;
 
-// LinkFileName through FindOnPath: the full name found, else the name as given.
-std::string LocateLinkFile();
-bool ReadLink(std::string_view fileName, uint16_t n, LinkRec& rec);
-// As AddMenuItem and RewriteMenuItem.
-WriteResult AddLink(std::string_view fileName, const LinkRec& rec, uint16_t& recordNo);
-WriteResult RewriteLink(std::string_view fileName, uint16_t n, const LinkRec& rec);
-// As RewriteMenuItemIf and BeginMenuItemRemoval; a blank link has an empty DocumentName.
-WriteResult RewriteLinkIf(std::string_view fileName, uint16_t n, const LinkRec& read, const LinkRec& rec);
-RemoveOutcome BeginLinkRemoval(std::string_view fileName, uint16_t n, const LinkRec& read, RecordRemoval& r);
 // ProgramFile from ProgramPath and ProgramName, for a program the path search
 // did not find: the name alone under an empty path, directly behind a drive
 // root or a lone backslash, else behind the path and a backslash.
 void BuildLinkProgramFile(LinkRec& rec);
+inline const RecordKind& KindOf(const LinkRec&) { return kLinkKind; }

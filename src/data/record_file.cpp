@@ -20,9 +20,45 @@ WriteResult Holds(DosFile& f, size_t recordSize, uint64_t records, uint16_t n, c
   return std::memcmp(now.data(), expected, recordSize) == 0 ? WriteResult::Ok : WriteResult::Changed;
 }
 
+// A record written whole is in the file whatever the flush says after it:
+// other readers see it, though the disk may not hold it.
+WriteResult WriteAndFlush(DosFile& f, uint64_t offset, const void* record, size_t size) {
+  if (!WriteDosFile(f, offset, record, size)) return WriteResult::WriteFailed;
+  return FlushDosFile(f) ? WriteResult::Ok : WriteResult::Unflushed;
+}
+
+// expected null: whatever record n holds.
+WriteResult Rewrite(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
+                    const void* record) {
+  DosFile f;
+  if (OpenLockedDosFile(fileName, FileAccess::ReadWrite, true, f) != DosError::None)
+    return WriteResult::CannotOpen;
+  bool ok;
+  uint64_t records = WholeRecords(f, recordSize, ok);
+  WriteResult result = WriteResult::WriteFailed;
+  // Only a record that is there: writing past the end would leave a hole of
+  // zero records, or make a partial trailing record look whole.
+  if (ok && expected)
+    result = Holds(f, recordSize, records, n, expected);
+  else if (ok && n >= 1 && n <= records)
+    result = WriteResult::Ok;
+  if (result == WriteResult::Ok) result = WriteAndFlush(f, uint64_t(n - 1) * recordSize, record, recordSize);
+  (void)CloseDosFile(f);  // after the flush, a close that complains cannot take the record back
+  return result;
+}
+
 // Ends a removal that failed after the temporary file was made: it goes
-// while it is still locked, so no other launcher is using it.
-RemoveOutcome Abandon(RecordRemoval& r, RemoveOutcome outcome) {
+// while it is still locked, so no other launcher is using it. Once record n
+// may have been blanked, it is written back first: a blank the user was
+// never told of would be an item lost.
+RemoveOutcome Abandon(RecordRemoval& r, RemoveOutcome outcome, bool blanked) {
+  const size_t size = r.kind->size;
+  const uint64_t at = uint64_t(r.n - 1) * size;
+  if (blanked && !WriteDosFile(r.file, at, r.record.data(), size)) {
+    std::vector<uint8_t> now(size);
+    bool intact = ReadDosFile(r.file, at, now.data(), size) && now == r.record;
+    if (!intact) outcome = RemoveOutcome::NotCompacted;
+  }
   // Only the file this removal made: what has the name now is someone else's.
   if (DosFileStillNamed(r.temp, r.tempName)) (void)EraseDosFile(r.tempName);
   (void)CloseDosFile(r.temp);
@@ -59,41 +95,26 @@ bool ReadRecords(RecordFile& rf, uint64_t first, uint64_t count, void* records) 
 
 void CloseRecordFile(RecordFile& rf) { (void)CloseDosFile(rf.file); }
 
-bool ReadRecordOf(std::string_view fileName, size_t recordSize, uint16_t n, void* record) {
+bool ReadRecordOf(std::string_view fileName, uint16_t n, RecordBuffer record) {
   RecordFile rf;
-  if (OpenRecordFile(fileName, recordSize, rf) != DosError::None) return false;
-  bool ok = ReadRecord(rf, n, record);
+  if (OpenRecordFile(fileName, record.kind.size, rf) != DosError::None) return false;
+  std::vector<uint8_t> read(record.kind.size);
+  bool ok = ReadRecord(rf, n, read.data());
   CloseRecordFile(rf);
+  if (ok) std::memcpy(record.bytes, read.data(), read.size());
   return ok;
 }
 
-WriteResult RewriteRecordIf(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
-                            const void* record) {
-  DosFile f;
-  if (OpenLockedDosFile(fileName, FileAccess::ReadWrite, true, f) != DosError::None)
-    return WriteResult::CannotOpen;
-  bool ok;
-  uint64_t records = WholeRecords(f, recordSize, ok);
-  WriteResult result = WriteResult::WriteFailed;
-  // Only a record that is there: writing past the end would leave a hole of
-  // zero records, or make a partial trailing record look whole.
-  if (ok && expected)
-    result = Holds(f, recordSize, records, n, expected);
-  else if (ok && n >= 1 && n <= records)
-    result = WriteResult::Ok;
-  if (result == WriteResult::Ok &&
-      !(WriteDosFile(f, uint64_t(n - 1) * recordSize, record, recordSize) && FlushDosFile(f)))
-    result = WriteResult::WriteFailed;
-  if (!CloseDosFile(f) && result == WriteResult::Ok) result = WriteResult::WriteFailed;
-  return result;
+WriteResult RewriteRecord(std::string_view fileName, uint16_t n, RecordView record) {
+  return Rewrite(fileName, record.kind.size, n, nullptr, record.bytes);
 }
 
-WriteResult RewriteRecord(std::string_view fileName, size_t recordSize, uint16_t n, const void* record) {
-  return RewriteRecordIf(fileName, recordSize, n, nullptr, record);
+WriteResult RewriteRecordIf(std::string_view fileName, uint16_t n, RecordView expected, RecordView record) {
+  return Rewrite(fileName, record.kind.size, n, expected.bytes, record.bytes);
 }
 
-WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* record,
-                      bool (*isFreeSlot)(const void* record), uint16_t& recordNo) {
+WriteResult AddRecord(std::string_view fileName, RecordView record, uint16_t& recordNo) {
+  const size_t recordSize = record.kind.size;
   DosFile f;
   // Created only when missing: an existing file that refuses writing must
   // never be emptied, nor one that another launcher has just filled.
@@ -104,9 +125,10 @@ WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* 
   uint64_t records = WholeRecords(f, recordSize, ok);
   uint64_t slot = records + 1;
   std::vector<uint8_t> buffer(recordSize);
-  for (uint64_t n = 1; ok && n <= records; ++n) {
+  // A free slot past the last number is no place for a record either.
+  for (uint64_t n = 1; ok && n <= records && n <= kMaxRecords; ++n) {
     ok = ReadDosFile(f, (n - 1) * recordSize, buffer.data(), recordSize);
-    if (ok && isFreeSlot(buffer.data())) {
+    if (ok && IsFreeSlot(RecordView(record.kind, buffer.data()))) {
       slot = n;
       break;
     }
@@ -115,11 +137,24 @@ WriteResult AddRecord(std::string_view fileName, size_t recordSize, const void* 
     (void)CloseDosFile(f);  // nothing was written: the close cannot spoil the file
     return WriteResult::ReadFailed;
   }
-  // Record numbers are 16-bit; a record no one could address is not written.
-  ok = slot <= 0xFFFF && WriteDosFile(f, (slot - 1) * recordSize, record, recordSize) && FlushDosFile(f);
-  if (!CloseDosFile(f) || !ok) return WriteResult::WriteFailed;
-  recordNo = uint16_t(slot);
-  return WriteResult::Ok;
+  WriteResult result = slot > kMaxRecords
+                           ? WriteResult::Full
+                           : WriteAndFlush(f, (slot - 1) * recordSize, record.bytes, recordSize);
+  (void)CloseDosFile(f);  // after the flush, a close that complains cannot take the record back
+  if (result == WriteResult::Ok || result == WriteResult::Unflushed) recordNo = uint16_t(slot);
+  return result;
+}
+
+OpenTrouble WhyNotOpened(std::string_view fileName, bool forWriting) {
+  DosFile f;
+  int err = OpenDosFile(fileName, forWriting, f);
+  if (err == DosError::None) {
+    (void)CloseDosFile(f);  // only opened to tell
+    return OpenTrouble::Locked;
+  }
+  if (err == DosError::FileNotFound || err == DosError::PathNotFound || err == DosError::DriveNotReady)
+    return OpenTrouble::Missing;
+  return IsPlainFile(fileName) ? OpenTrouble::Refused : OpenTrouble::NotAFile;
 }
 
 bool EnsureRecordFile(std::string_view fileName) {
@@ -139,21 +174,21 @@ std::string TempFileBeside(std::string_view fileName) {
   return dir + "MENUFILE.$$$";
 }
 
-RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_t n, const void* expected,
-                           RecordRemoval& r) {
+RemoveOutcome BeginRemoval(std::string_view fileName, uint16_t n, RecordView expected, RecordRemoval& r) {
+  const size_t recordSize = expected.kind.size;
   r.fileName = DosNameThroughLinks(fileName);
   r.tempName = TempFileBeside(r.fileName);
-  r.recordSize = recordSize;
+  r.kind = &expected.kind;
   r.n = n;
   r.copied = 0;
-  r.record.assign(static_cast<const uint8_t*>(expected), static_cast<const uint8_t*>(expected) + recordSize);
+  r.record.assign(expected.bytes, expected.bytes + recordSize);
 
   int err = OpenLockedDosFile(r.fileName, FileAccess::ReadWrite, true, r.file);
   if (err == DosError::FileNotFound) return RemoveOutcome::Changed;
   if (err != DosError::None) return RemoveOutcome::BlankFailed;
   bool ok;
   r.records = WholeRecords(r.file, recordSize, ok);
-  WriteResult held = ok ? Holds(r.file, recordSize, r.records, n, expected) : WriteResult::ReadFailed;
+  WriteResult held = ok ? Holds(r.file, recordSize, r.records, n, expected.bytes) : WriteResult::ReadFailed;
   if (held != WriteResult::Ok) {
     (void)CloseDosFile(r.file);
     return held == WriteResult::Changed ? RemoveOutcome::Changed : RemoveOutcome::ReadFailed;
@@ -172,16 +207,17 @@ RemoveOutcome BeginRemoval(std::string_view fileName, size_t recordSize, uint16_
     (void)CloseDosFile(r.file);
     return RemoveOutcome::TempFailed;
   }
-  if (!CopyDosFileAccess(r.file, r.temp)) return Abandon(r, RemoveOutcome::TempFailed);
+  if (!CopyDosFileAccess(r.file, r.temp)) return Abandon(r, RemoveOutcome::TempFailed, false);
   return RemoveOutcome::Ready;
 }
 
 RemoveOutcome FinishRemoval(RecordRemoval& r) {
-  const size_t size = r.recordSize;
+  const size_t size = r.kind->size;
   std::vector<uint8_t> blanked = r.record;
-  r.blank(blanked.data());
+  BlankRecord(RecordBuffer(*r.kind, blanked.data()));
+  // A write that fails may still have changed some of the record's bytes.
   if (!WriteDosFile(r.file, uint64_t(r.n - 1) * size, blanked.data(), size))
-    return Abandon(r, RemoveOutcome::BlankFailed);
+    return Abandon(r, RemoveOutcome::BlankFailed, true);
 
   // The copy goes a block of records at a time.
   constexpr uint64_t kBlock = 256;
@@ -190,16 +226,16 @@ RemoveOutcome FinishRemoval(RecordRemoval& r) {
   for (uint64_t first = 0; first < r.records; first += kBlock) {
     uint64_t count = r.records - first < kBlock ? r.records - first : kBlock;
     if (!ReadDosFile(r.file, first * size, in.data(), count * size))
-      return Abandon(r, RemoveOutcome::ReadFailed);
+      return Abandon(r, RemoveOutcome::ReadFailed, true);
     size_t kept = 0;
     for (uint64_t i = 0; i < count; ++i) {
       const uint8_t* rec = in.data() + i * size;
-      if (r.keyEmpty(rec)) continue;
+      if (KeyText(RecordView(*r.kind, rec)).empty()) continue;
       std::memcpy(out.data() + kept * size, rec, size);
       ++kept;
     }
     if (kept > 0 && !WriteDosFile(r.temp, written * size, out.data(), kept * size))
-      return Abandon(r, RemoveOutcome::CopyFailed);
+      return Abandon(r, RemoveOutcome::CopyFailed, true);
     written += kept;
   }
   r.copied = written;
@@ -207,7 +243,7 @@ RemoveOutcome FinishRemoval(RecordRemoval& r) {
   // Only the file written here takes the record file's name.
   if (!FlushDosFile(r.temp) || !DosFileStillNamed(r.temp, r.tempName) ||
       RenameDosFile(r.tempName, r.fileName) != DosError::None)
-    return Abandon(r, RemoveOutcome::CopyFailed);
+    return Abandon(r, RemoveOutcome::CopyFailed, true);
   // The records that remain are in place: a directory that cannot be flushed
   // now, or a close that complains, does not undo that.
   (void)FlushDosDirOf(r.fileName);

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "data/config.h"
-#include "data/file_search.h"
 #include "editors/editor_form.h"
 #include "platform/dos/files.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
+#include "screen/passed_over.h"
 #include "screen/window.h"
 #include "state/globals.h"
 
@@ -37,10 +37,10 @@ const LayoutField kFields[] = {
 }  // namespace
 
 void EditConfiguration() {
-  std::string file;
-  FindOnPath(kConfigFileName, file);  // not found: where a new one goes
+  std::string file = LocateRecordFile(kConfigFileName);  // not found: where a new one goes
   LayoutConfig layout = kDefaultLayout;
-  ConfigFile state = OpenConfigurationForEdit(file, layout);
+  DosFile made;
+  ConfigFile state = OpenConfigurationForEdit(file, layout, made);
   switch (state) {
     case ConfigFile::CannotCreate:
       PaintBackdrop();
@@ -67,24 +67,25 @@ void EditConfiguration() {
   if (newFile) layout = kDefaultLayout;
   for (const LayoutField& f : kFields) FastWriteAbs(kNoteCol, f.row, f.note, TitleAttr);
 
-  EntryForm form;
-  StartEditorForm(form);
+  EntryForm form = EditorForm();
   for (const LayoutField& f : kFields)
     AddByteField(form, kLabelCol, f.row, f.label, kFieldCol, layout.*f.value, f.lo, f.hi);
+  // Left or not saved, the empty file this form made goes again; a file that
+  // was there before, or that another launcher has filled since, stays.
   if (!RunEditorForm(form)) {
     CloseFrame();
-    if (newFile) (void)EraseDosFile(file);  // a failure leaves a file the reader ignores
+    LetGoOfMadeConfiguration(file, made, true);
     ClearWindow();
     return;
   }
   if (!SaveConfiguration(file, layout)) {
-    // The file is as it was; one made empty a moment ago goes again.
-    if (state == ConfigFile::Created) (void)EraseDosFile(file);
+    LetGoOfMadeConfiguration(file, made, true);
     PaintBackdrop();
     MessageBox(" Error ", " Error Encountered Writing to Disk! ");
     CloseFrame();
     return;
   }
+  LetGoOfMadeConfiguration(file, made, false);
   CloseFrame();
   ClearWindow();
 }

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "data/file_search.h"
 #include "data/link_file.h"
 #include "editors/remove_record.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
+#include "screen/passed_over.h"
 #include "screen/picklist.h"
 #include "screen/window.h"
 #include "state/globals.h"
@@ -24,8 +24,7 @@ const RemovalTexts kRemoval = {" This Link Item is to be DELETED ",
 
 void DeleteLinkPass(std::string_view fileName, uint16_t recordNo) {
   PickCommand = "";
-  std::string file;
-  FindOnPath(fileName, file);
+  std::string file = LocateRecordFile(fileName);
 
   if (recordNo == 0) OpenBannerFrame();
   int chosen = ChooseRecord(kDeleteLinkList, file, recordNo);

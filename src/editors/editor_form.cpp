@@ -1,7 +1,5 @@
 #include "editors/editor_form.h"
 
-#include "data/link_file.h"
-#include "data/menu_file.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/window.h"
@@ -13,9 +11,10 @@ void WriteFormHint() {
   WriteLine(kFormHint);
 }
 
-void StartEditorForm(EntryForm& form) {
-  form = EntryForm{};
+EntryForm EditorForm() {
+  EntryForm form;
   form.colours = FormColours{0x0E, 0x70, 0x20, 0x0B};
+  return form;
 }
 
 bool RunEditorForm(EntryForm& form) {
@@ -53,17 +52,9 @@ bool RunFilledForm(EntryForm& form, std::span<const int> required, std::string_v
   }
 }
 
-template <class Rec>
-bool EditFormSaved(Rec& rec, void (*build)(EntryForm&, Rec&), std::span<const int> required,
-                   std::string_view missing) {
-  EntryForm form;
-  build(form, rec);
+bool EditFormSaved(EntryForm form, std::span<const int> required, std::string_view missing) {
   if (RunFilledForm(form, required, missing)) return true;
   CloseFrame();
   ListDone = false;
   return false;
 }
-
-template bool EditFormSaved(MenuItemRec&, void (*)(EntryForm&, MenuItemRec&), std::span<const int>,
-                            std::string_view);
-template bool EditFormSaved(LinkRec&, void (*)(EntryForm&, LinkRec&), std::span<const int>, std::string_view);

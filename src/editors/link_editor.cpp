@@ -9,31 +9,35 @@
 #include "platform/video/video.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
+#include "screen/passed_over.h"
 #include "screen/picklist.h"
 #include "screen/window.h"
 #include "state/globals.h"
 #include "steps/chosen_record.h"
+#include "steps/file_trouble.h"
 
 namespace {
 
 constexpr int kLabelCol = 10;
 constexpr int kFieldCol = kLabelCol + 24;
 
-void BuildForm(EntryForm& form, LinkRec& rec) {
-  StartEditorForm(form);
-  AddTextField(form, kLabelCol, 11, "Document Name         ", kFieldCol, std::string(12, '!'),
-               rec.DocumentName);
-  AddTextField(form, kLabelCol, 12, "Document Directory    ", kFieldCol, std::string(40, '!'),
-               rec.DocumentDir);
-  AddTextField(form, kLabelCol, 13, "Program Name          ", kFieldCol, std::string(12, '!'),
-               rec.ProgramName);
-  AddTextField(form, kLabelCol, 14, "Program Path          ", kFieldCol, std::string(40, '!'),
-               rec.ProgramPath);
-  AddTextField(form, kLabelCol, 15, "Program Parameters    ", kFieldCol, std::string(25, 'X'),
-               rec.ProgramParameters);
-  AddTextField(form, kLabelCol, 16, "Space After Parameter?", kFieldCol, "!", rec.SpaceAfterParameter);
-  AddTextField(form, kLabelCol, 17, "Password              ", kFieldCol, std::string(15, 'X'), rec.Password,
-               true);
+EntryForm BuildForm(LinkRec& rec) {
+  EntryForm form = EditorForm();
+  AddTextField(form, kLabelCol, 11, "Document Name         ", kFieldCol,
+               FieldPicture(rec, rec.DocumentName, '!'), rec.DocumentName);
+  AddTextField(form, kLabelCol, 12, "Document Directory    ", kFieldCol,
+               FieldPicture(rec, rec.DocumentDir, '!'), rec.DocumentDir);
+  AddTextField(form, kLabelCol, 13, "Program Name          ", kFieldCol,
+               FieldPicture(rec, rec.ProgramName, '!'), rec.ProgramName);
+  AddTextField(form, kLabelCol, 14, "Program Path          ", kFieldCol,
+               FieldPicture(rec, rec.ProgramPath, '!'), rec.ProgramPath);
+  AddTextField(form, kLabelCol, 15, "Program Parameters    ", kFieldCol,
+               FieldPicture(rec, rec.ProgramParameters, 'X'), rec.ProgramParameters);
+  AddTextField(form, kLabelCol, 16, "Space After Parameter?", kFieldCol,
+               FieldPicture(rec, rec.SpaceAfterParameter, '!'), rec.SpaceAfterParameter);
+  AddTextField(form, kLabelCol, 17, "Password              ", kFieldCol, FieldPicture(rec, rec.Password, 'X'),
+               rec.Password, true);
+  return form;
 }
 
 // The document and program names: a link without either is a free slot.
@@ -55,8 +59,9 @@ void PrepareLink(LinkRec& rec) {
 bool LocateOrCreate(std::string_view fileName, std::string& file) {
   EnteredPassword = "";
   SetTextColor(kYellow);
-  if (FindOnPath(fileName, file)) return true;
-  if (EnsureRecordFile(file)) return true;
+  bool found = FindRecordFile(fileName, file);
+  TellPassedOver();
+  if (found || EnsureRecordFile(file)) return true;
   PaintBackdrop();
   MessageBox(" ERROR! ", " I am unable to create " + std::string(fileName) + "!");
   ListDone = true;
@@ -83,20 +88,26 @@ void CreateLinkItem(std::string_view fileName, bool fromList) {
   WriteFormHint();
   LinkRec rec{};
 
-  EntryForm form;
-  BuildForm(form, rec);
+  EntryForm form = BuildForm(rec);
   if (!RunFilledForm(form, kRequired, kFillNames)) {
     ListDone = true;
     return;
   }
   PrepareLink(rec);
   uint16_t recordNo = 0;
-  WriteResult written = AddLink(file, rec, recordNo);
+  WriteResult written = AddRecord(file, rec, recordNo);
+  std::string trouble = WriteTroubleText(file, written);
+  if (!trouble.empty()) {
+    MessageBox(" ERROR ", trouble);
+    return;
+  }
   if (written == WriteResult::CannotOpen || written == WriteResult::ReadFailed) {
     ReadingError(fileName);
     return;
   }
-  if (written != WriteResult::Ok) {
+  // Told it was not saved, the user would add it a second time.
+  if (written == WriteResult::Unflushed) MessageBox(" ATTENTION ", UnflushedText("link"));
+  if (written != WriteResult::Ok && written != WriteResult::Unflushed) {
     MessageBox(" ERROR ", " Error Encountered Writing to Disk! The link was not saved. ");
     return;
   }
@@ -133,12 +144,18 @@ void EditChosenLink(std::string_view fileName, const std::string& file, const Li
   PaintBackdrop();
   OpenLinkUtilityWindow();
   WriteFormHint();
-  if (!EditFormSaved(rec, BuildForm, kRequired, kFillNames)) return;
+  if (!EditFormSaved(BuildForm(rec), kRequired, kFillNames)) return;
   PrepareLink(rec);
-  WriteResult written = RewriteLinkIf(file, ChosenRecord, asRead, rec);
+  WriteResult written = RewriteRecordIf(file, ChosenRecord, asRead, rec);
   if (written == WriteResult::Changed) {
     CloseFrame();
     ShowListChanged();
+    return;
+  }
+  std::string trouble = WriteTroubleText(file, written);
+  if (!trouble.empty()) {
+    MessageBox(" ERROR ", trouble);
+    CloseFrame();
     return;
   }
   if (written == WriteResult::CannotOpen) {
@@ -146,8 +163,9 @@ void EditChosenLink(std::string_view fileName, const std::string& file, const Li
     CloseFrame();
     return;
   }
+  if (written == WriteResult::Unflushed) MessageBox(" ATTENTION ", UnflushedText("change"));
   // Lost silently, the user would believe the change was kept.
-  if (written != WriteResult::Ok)
+  if (written != WriteResult::Ok && written != WriteResult::Unflushed)
     MessageBox(" ERROR ", " Error Encountered Writing to Disk! The change was not saved. ");
   CloseFrame();
   PaintBackdrop();

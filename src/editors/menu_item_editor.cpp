@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/menu_file.h"
+#include "data/record_file.h"
 #include "editors/editor_form.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
@@ -11,6 +12,7 @@
 #include "screen/window.h"
 #include "state/globals.h"
 #include "steps/chosen_record.h"
+#include "steps/file_trouble.h"
 
 namespace {
 
@@ -19,23 +21,39 @@ constexpr int kFieldCol = kLabelCol + 18;
 
 // Parameters keep the letter case typed: programs here read their arguments
 // case-sensitively. Names and paths are found without regard to case.
-void BuildForm(EntryForm& form, MenuItemRec& rec) {
-  StartEditorForm(form);
+EntryForm BuildForm(MenuItemRec& rec) {
+  EntryForm form = EditorForm();
   form.trimBlanks = true;
-  AddTextField(form, kLabelCol, 12, "Menu Item Title    ", kFieldCol, std::string(19, '!'), rec.Title);
-  AddTextField(form, kLabelCol, 13, "Program Name       ", kFieldCol, std::string(8, '!'), rec.ProgramName);
-  AddTextField(form, kLabelCol, 14, "Program Extension  ", kFieldCol, std::string(3, '!'), rec.ProgramExt);
-  AddTextField(form, kLabelCol, 15, "Program Path       ", kFieldCol, std::string(35, '!'), rec.ProgramPath);
-  AddTextField(form, kLabelCol, 16, "Parameters         ", kFieldCol, std::string(35, 'X'), rec.Parameters);
-  AddTextField(form, kLabelCol, 17, "Password           ", kFieldCol, std::string(35, 'X'), rec.Password,
-               true);
-  AddTextField(form, kLabelCol, 18, "Pause on Return?   ", kFieldCol, "!", rec.PauseOnReturn);
+  AddTextField(form, kLabelCol, 12, "Menu Item Title    ", kFieldCol, FieldPicture(rec, rec.Title, '!'),
+               rec.Title);
+  AddTextField(form, kLabelCol, 13, "Program Name       ", kFieldCol, FieldPicture(rec, rec.ProgramName, '!'),
+               rec.ProgramName);
+  AddTextField(form, kLabelCol, 14, "Program Extension  ", kFieldCol, FieldPicture(rec, rec.ProgramExt, '!'),
+               rec.ProgramExt);
+  AddTextField(form, kLabelCol, 15, "Program Path       ", kFieldCol, FieldPicture(rec, rec.ProgramPath, '!'),
+               rec.ProgramPath);
+  AddTextField(form, kLabelCol, 16, "Parameters         ", kFieldCol, FieldPicture(rec, rec.Parameters, 'X'),
+               rec.Parameters);
+  AddTextField(form, kLabelCol, 17, "Password           ", kFieldCol, FieldPicture(rec, rec.Password, 'X'),
+               rec.Password, true);
+  AddTextField(form, kLabelCol, 18, "Pause on Return?   ", kFieldCol,
+               FieldPicture(rec, rec.PauseOnReturn, '!'), rec.PauseOnReturn);
+  return form;
 }
 
 // Title, program name and extension: the form's first three fields.
 constexpr int kRequired[] = {0, 1, 2};
 
 constexpr std::string_view kFillFirstThree = " The First Three fields HAVE to be filled!";
+
+// A write that failed with nothing of it in the file; a file that could not
+// be read is named.
+std::string NotSavedText(std::string_view file, WriteResult written, std::string_view what) {
+  std::string failed = written == WriteResult::ReadFailed
+                           ? " Error Encountered reading " + std::string(file) + "!"
+                           : std::string(" Error Encountered Writing to Disk!");
+  return failed + " The " + std::string(what) + " was not saved. ";
+}
 
 }  // namespace
 
@@ -47,8 +65,7 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
   WriteFormHint();
   MenuItemRec rec{};
 
-  EntryForm form;
-  BuildForm(form, rec);
+  EntryForm form = BuildForm(rec);
   if (!RunFilledForm(form, kRequired, kFillFirstThree)) {
     ListDone = true;
     CloseFrame();
@@ -56,16 +73,24 @@ void CreateMenuItem(std::string_view fileName, bool fromList) {
   }
   PrepareMenuItem(rec);
   uint16_t recordNo = 0;
-  WriteResult written = AddMenuItem(file, rec, recordNo);
-  if (written != WriteResult::Ok) {
+  WriteResult written = AddRecord(file, rec, recordNo);
+  if (written != WriteResult::Ok && written != WriteResult::Unflushed) {
     PaintBackdrop();
-    if (written == WriteResult::CannotOpen)
+    std::string trouble = WriteTroubleText(file, written);
+    if (!trouble.empty())
+      MessageBox(" ERROR ", trouble);
+    else if (written == WriteResult::CannotOpen)
       MessageBox(" Error ", " Error Encountered Writing to Disk!");
     else
-      MessageBox(" ERROR ", " Error Encountered Writing to Disk! The item was not saved. ");
+      MessageBox(" ERROR ", NotSavedText(file, written, "item"));
     CloseFrame();
     ListDone = true;
     return;
+  }
+  // Told it was not saved, the user would add it a second time.
+  if (written == WriteResult::Unflushed) {
+    PaintBackdrop();
+    MessageBox(" ATTENTION ", UnflushedText("item"));
   }
   ClearWindow();
   CloseFrame();
@@ -95,19 +120,23 @@ void EditChosenMenuItem(const std::string& file, const MenuItemRec& asRead) {
   SetTextColor(kYellow);
   ClearWindow();
   WriteFormHint();
-  if (!EditFormSaved(rec, BuildForm, kRequired, kFillFirstThree)) return;
+  if (!EditFormSaved(BuildForm(rec), kRequired, kFillFirstThree)) return;
   PrepareMenuItem(rec);
-  WriteResult written = RewriteMenuItemIf(file, ChosenRecord, asRead, rec);
+  WriteResult written = RewriteRecordIf(file, ChosenRecord, asRead, rec);
   CloseFrame();
   if (written == WriteResult::Changed) {
     ShowListChanged();
     return;
   }
-  // Lost silently, the user would believe the change was kept.
-  if (written != WriteResult::Ok) {
-    PaintBackdrop();
-    MessageBox(" ERROR ", " Error Encountered Writing to Disk! The change was not saved. ");
+  if (written == WriteResult::Ok) return;
+  PaintBackdrop();
+  if (written == WriteResult::Unflushed) {
+    MessageBox(" ATTENTION ", UnflushedText("change"));
+    return;
   }
+  // Lost silently, the user would believe the change was kept.
+  std::string trouble = WriteTroubleText(file, written);
+  MessageBox(" ERROR ", trouble.empty() ? NotSavedText(file, written, "change") : trouble);
 }
 
 }  // namespace

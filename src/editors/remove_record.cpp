@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "data/link_file.h"
-#include "data/menu_file.h"
+#include "data/record_file.h"
 #include "platform/console/console.h"
 #include "platform/video/video.h"
 #include "screen/boxes.h"
@@ -31,31 +30,14 @@ bool ChosenForRemoval(Chosen outcome, bool hadPassword) {
   return false;
 }
 
-namespace {
-
-// The key field: empty in a blank record, the name in the question.
-const Text<21>& KeyField(const MenuItemRec& item) { return item.Title; }
-const Text<12>& KeyField(const LinkRec& link) { return link.DocumentName; }
-
-RemoveOutcome BeginRecordRemoval(const std::string& file, uint16_t n, const MenuItemRec& item,
-                                 RecordRemoval& r) {
-  return BeginMenuItemRemoval(file, n, item, r);
-}
-RemoveOutcome BeginRecordRemoval(const std::string& file, uint16_t n, const LinkRec& link, RecordRemoval& r) {
-  return BeginLinkRemoval(file, n, link, r);
-}
-
-}  // namespace
-
-template <class Rec>
-void ConfirmAndRemove(const std::string& file, const Rec& rec, const RemovalTexts& texts) {
-  std::string key = KeyField(rec).str();
+void ConfirmAndRemove(const std::string& file, RecordView rec, const RemovalTexts& texts) {
+  std::string key(KeyText(rec));
   PaintBackdrop();
   uint8_t answer = QuestionBox(" " + key + " ", texts.question, texts.prompt, YesNoKeys());
   if (answer != 'Y') return;
 
   RecordRemoval r;
-  RemoveOutcome outcome = BeginRecordRemoval(file, ChosenRecord, rec, r);
+  RemoveOutcome outcome = BeginRemoval(file, ChosenRecord, rec, r);
   if (outcome == RemoveOutcome::Ready) {
     OpenFrame(10, 8, 75, 15, texts.progressTitle, TitleAttr, kFrameAttr, kSingleLine);
     SetTextColor(kYellow);
@@ -79,11 +61,12 @@ void ConfirmAndRemove(const std::string& file, const Rec& rec, const RemovalText
     case RemoveOutcome::TempFailed: message = " Error Encountered Writing to Disk!"; break;
     case RemoveOutcome::BlankFailed: message = " Error Writing to " + file; break;
     case RemoveOutcome::CopyFailed: message = " Error writing to " + file; break;
+    // The blank could not be taken back: the item is gone all the same.
+    case RemoveOutcome::NotCompacted:
+      message = " Item deleted, but " + file + " is not yet compacted ";
+      break;
   }
   DeleteDone = true;
   PaintBackdrop();
   MessageBox(" ERROR ", message);
 }
-
-template void ConfirmAndRemove(const std::string&, const MenuItemRec&, const RemovalTexts&);
-template void ConfirmAndRemove(const std::string&, const LinkRec&, const RemovalTexts&);

@@ -2,9 +2,10 @@
 // record, and the progress frame over the blank-and-compact removal with a
 // box for each way it can end badly.
 #pragma once
+#include <string>
 #include <string_view>
 
-#include "data/record_file.h"
+#include "data/record_kind.h"
 #include "steps/chosen_record.h"
 
 // The boxes for the chosen-record step's outcome; true when the record goes
@@ -23,5 +24,4 @@ struct RemovalTexts {
 // record ChosenRecord, which must still hold rec. file is the record file as
 // found, also as shown in the messages. Sets DeleteDone when nothing remains
 // and after every failure but a changed list, which brings the list back.
-template <class Rec>
-void ConfirmAndRemove(const std::string& file, const Rec& rec, const RemovalTexts& texts);
+void ConfirmAndRemove(const std::string& file, RecordView rec, const RemovalTexts& texts);

@@ -49,13 +49,17 @@ void AddDocument(const LinkRec& link, CommandLine& line) {
   bool space = link.SpaceAfterParameter == "Y";
   Text<80> argumentText = parameters + (space ? " " : "") + shownDocument;
   // Only the parameters are split; the document is one word, glued to the
-  // last parameter when no blank stands between them (/RC:\LETTERS\JAN.TXT).
+  // last parameter when no blank stands between them (/RC:\LETTERS\JAN.TXT),
+  // and a host path wherever it stands.
   bool open = false;
   line.words = SplitWords(parameters, &open);
-  if (!space && open)
-    line.words.back() += document;
-  else
-    line.words.push_back(document);
+  if (!space && open) {
+    CommandWord& last = line.words.back();
+    last.document = last.text.size();
+    last.text += document;
+  } else {
+    line.words.push_back(CommandWord{document, false, 0});
+  }
   std::string tail = Text<80>(" " + argumentText.str()).str();
   line.shown = Text<89>(line.program + tail).str();
 }
@@ -65,9 +69,10 @@ void AddDocument(const LinkRec& link, CommandLine& line) {
 CommandLine LinkCommand(const LinkRec& link) {
   Text<40> makeCurrent = link.DocumentDir;
   std::string programFound;
-  if (!FindOnPath(link.ProgramFile.view(), programFound, kLinkNameField)) {
+  AmbiguousName ambiguous;
+  if (!FindOnPath(link.ProgramFile.view(), programFound, kLinkNameField, &ambiguous)) {
     PaintBackdrop();
-    MessageBox(" ERROR ", " Can't find " + FilePart(link.ProgramFile.view()) + "! Check your program PATH.");
+    ProgramNotFoundBox(link.ProgramFile.view(), ambiguous);
     return {};
   }
   WriteLine("");

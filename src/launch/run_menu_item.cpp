@@ -41,8 +41,16 @@ CommandLine MenuItemCommand(const MenuItemRec& item) {
 
   std::string programFound;
   // A long host name stands behind the 8 characters that fit (JOURNALC.EXE: journalctl).
-  if (!FindOnPath(fullName.view(), programFound, NameField{item.ProgramName.capacity, true})) {
-    MessageBox(" ERROR ", " Can't find " + FilePart(fullName.view()) + "! Check your program PATH.");
+  NameField field{item.ProgramName.capacity, true};
+  AmbiguousName ambiguous;
+  bool found = FindOnPath(fullName.view(), programFound, field, &ambiguous);
+  // The path is also the only way to choose where a program runs: one that
+  // is not there (git from PATH, run in a repository) is looked for as if no
+  // path were given, and still runs there.
+  if (!found && !path.empty())
+    found = FindOnPath(Trim(item.ProgramFile.view()), programFound, field, &ambiguous);
+  if (!found) {
+    ProgramNotFoundBox(fullName.view(), ambiguous);
     return {};
   }
   PickKit.mouse = false;

@@ -1,5 +1,6 @@
 #include "screen/boxes.h"
 
+#include "platform/console/console.h"
 #include "platform/kits/kit_settings.h"
 #include "platform/kits/line_editor.h"
 #include "platform/video/video.h"
@@ -64,17 +65,19 @@ void CloseBox() {
 
 }  // namespace
 
-void MessageBox(std::string_view title, std::string_view text) {
+void MessageBox(std::string_view title, std::string_view text, std::string_view second) {
   LineEditor.mouse = true;
   BoxColours colours = CurrentBoxColours();
   std::string_view m = text.substr(0, kMaxLine);
-  int len = int(m.size());
+  std::string_view under = second.substr(0, kMaxLine);
+  int len = int(m.size() > under.size() ? m.size() : under.size());
   BoxSpan box = PlaceBox(MessageBoxLeft, len);
   OpenBox(box.left, kTopRow, box.right, 17, title, colours, colours.textColor);
   SetCursorShape(CursorShape::Hidden);
   ClearWindow();
   WriteLine("");
   WriteLine(m);
+  if (!under.empty()) WriteLine(under);
   int x = (len < 32 ? box.left - 1 : box.left - 2) + (box.right - box.left) / 2;
   // Absolute button cells, given relative to the interior (one column and row in).
   int col = x - box.left;
@@ -88,6 +91,7 @@ void MessageBox(std::string_view title, std::string_view text) {
 
 uint8_t QuestionBox(std::string_view title, std::string_view line1, std::string_view line2,
                     const std::bitset<256>& accepted) {
+  FlushStaleInput();
   LineEditor.mouse = true;
   BoxColours colours = CurrentBoxColours();
   std::string_view a = line1.substr(0, kMaxLine);
@@ -123,6 +127,7 @@ std::bitset<256> YesNoKeys() {
 }
 
 std::string PasswordPrompt() {
+  FlushStaleInput();
   LineEditor.mouse = true;
   BoxColours colours = CurrentBoxColours();
   OpenBox(20, kTopRow, 61, 14, " Enter Password ", colours, 15);

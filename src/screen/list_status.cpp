@@ -1,10 +1,10 @@
 #include "screen/list_status.h"
 
-#include "data/file_search.h"
 #include "platform/console/console.h"
 #include "platform/dos/machine.h"
 #include "platform/kits/pick_kit.h"
 #include "platform/video/video.h"
+#include "screen/passed_over.h"
 #include "screen/window.h"
 #include "state/globals.h"
 
@@ -46,8 +46,7 @@ std::string OpenListScreen(std::string_view listFile) {
   OpenBannerFrame();
   EnteredPassword = "";
   SetTextColor(kYellow);
-  std::string found;
-  FindOnPath(listFile, found);
+  std::string found = LocateRecordFile(listFile);
   ShowListStatus();
   PickKit.mouse = TheConsole().MousePresent();
   return found;

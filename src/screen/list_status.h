@@ -17,5 +17,5 @@ void OpenBannerFrame();
 // The big framed screen every run list stands on: frame with the banner,
 // backdrop, yellow text, no password typed yet, the status texts, and the
 // mouse for the list where there is one. Gives the list file's name as found
-// along the path (the name unchanged when not found).
+// along the path, or where a new one goes (LocateRecordFile).
 std::string OpenListScreen(std::string_view listFile);

@@ -28,8 +28,12 @@ void RunFiler() {
   // Glued to the name, as DOS has it; quiblor gets it as a word of its own.
   CommandLine line;
   line.program = found;
-  line.words = {FilerPassPhrase()};
-  line.shown = found + line.words[0];
+  line.words = {CommandWord{FilerPassPhrase(), true}};
+  line.shown = found + line.words[0].text;
   RunDirect(line, true);
-  TheConsole().OverlayLine(30, 12, kPleaseWait, TitleAttr);
+  // Again on the launcher's own screen, drawn anew (on the alternate screen
+  // where the terminal has one): what the file manager left on the normal
+  // screen is the user's.
+  FastWriteAbs(30, 12, kPleaseWait, TitleAttr);
+  TheConsole().Present();
 }

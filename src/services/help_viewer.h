@@ -4,4 +4,6 @@
 
 // Runs MORVETH.COM without arguments, or says that it is not there; either
 // way the screen, window, cursor and colour come back exactly as they were.
+// In restricted mode only the one in the launcher's own places runs, with
+// --document-only.
 void RunHelpViewer();

@@ -1,6 +1,7 @@
 #include "platform/console/console.h"
 #include "platform/dos/files.h"
 #include "platform/dos/restricted_search.h"
+#include "platform/dos/search.h"
 #include "platform/exec/exec.h"
 #include "platform/kits/entry_form.h"
 #include "platform/kits/line_editor.h"
@@ -51,4 +52,5 @@ void ResetGlobals() {
   FileFaults = FileFaultSeam{};
   UnsealDosFiles();
   LiftFileSearchRestriction();
+  ForgetPassedOver();
 }

@@ -2,79 +2,74 @@
 
 #include <string>
 
-#include "data/file_search.h"
+#include "data/pick_entries.h"
+#include "data/record_file.h"
 #include "screen/boxes.h"
 #include "screen/list_status.h"
+#include "screen/passed_over.h"
 #include "screen/password_check.h"
 #include "screen/picklist.h"
 #include "screen/window.h"
 #include "state/globals.h"
+#include "steps/file_trouble.h"
 #include "steps/session_record.h"
 
 namespace {
 
-bool ReadChosen(std::string_view file, uint16_t n, MenuItemRec& rec) { return ReadMenuItem(file, n, rec); }
-bool ReadChosen(std::string_view file, uint16_t n, LinkRec& rec) { return ReadLink(file, n, rec); }
-
-// What the list showed of the record.
-std::string_view RecordTitle(const MenuItemRec& rec) { return rec.Title.view(); }
-std::string_view RecordTitle(const LinkRec& rec) { return rec.DocumentName.view(); }
-
-bool IsLinkList(PickList list) {
-  return list == PickList::RunLink || list == PickList::EditLink || list == PickList::DeleteLink;
+const RecordKind& ListedKind(PickList list) {
+  bool links = list == PickList::RunLink || list == PickList::EditLink || list == PickList::DeleteLink;
+  return links ? kLinkKind : kMenuItemKind;
 }
 
 }  // namespace
 
-template <class Rec>
-Chosen TakeChosenRecord(std::string_view file, int chosen, Rec& rec, const PasswordAsk& ask) {
-  if (chosen < 0 || !ReadChosen(file, uint16_t(chosen), rec)) return Chosen::Unread;
+Chosen TakeChosenRecord(std::string_view file, int chosen, RecordBuffer rec, const PasswordAsk& ask) {
+  if (chosen < 0 || !ReadRecordOf(file, uint16_t(chosen), rec)) return Chosen::Unread;
   // Another launcher may have removed records since the list was read: the
   // number may now name another record, which must not be used.
   if (!StillListed(uint16_t(chosen), rec)) {
     ShowListChanged();
     return Chosen::Changed;
   }
-  if (rec.Password.empty()) return Chosen::Ready;
+  std::string_view password = FieldText(rec, rec.kind.passwordField);
+  if (password.empty()) return Chosen::Ready;
   if (ask.beforePrompt) ask.beforePrompt();
   std::string typed;
-  PasswordCheck check = CheckPassword(rec.Password.view(), ask.keep, &typed);
+  PasswordCheck check = CheckPassword(password, ask.keep, &typed);
   if (ask.intoEntered) EnteredPassword = typed;
   if (check == PasswordCheck::Abandoned) return Chosen::Abandoned;
   if (check == PasswordCheck::Refused) {
-    NoteWrongPassword(RecordTitle(rec));
+    NoteWrongPassword(KeyText(rec));
     return Chosen::Refused;
   }
   return Chosen::Ready;
 }
 
-template Chosen TakeChosenRecord(std::string_view, int, MenuItemRec&, const PasswordAsk&);
-template Chosen TakeChosenRecord(std::string_view, int, LinkRec&, const PasswordAsk&);
-
 std::string BeginMenuPass(std::string_view fileName) {
   EnteredPassword = "";
-  std::string file;
-  FindOnPath(fileName, file);
-  return file;
+  return LocateRecordFile(fileName);
 }
 
 int ChooseRecord(const RecordList& l, std::string_view file, uint16_t recordNo) {
   int chosen = recordNo;
-  bool links = IsLinkList(l.list);
+  const RecordKind& kind = ListedKind(l.list);
   if (recordNo == 0) {
-    if (links)
-      LoadLinks(file);
-    else
-      LoadMenuItems(file);
-    if (NoItems) {
+    LoadOutcome load = LoadEntries(file, kind);
+    if (load != LoadOutcome::Loaded) {
       *l.done = true;
       PaintBackdrop();
-      MessageBox(l.emptyTitle, l.emptyText);
+      // Nothing to list is only for a file that is missing or empty: one
+      // that is there but cannot be read is named, with why.
+      std::string trouble = ReadTroubleText(file, load);
+      if (trouble.empty())
+        MessageBox(l.emptyTitle, l.emptyText);
+      else
+        MessageBox(" ERROR ", trouble);
       if (l.closeFrameWhenEmpty) CloseFrame();
       return 0;
     }
     ShowListKeyLine();
-    chosen = links ? RunLinkPickList(l.header, PickColors) : RunMenuPickList(l.header, PickColors);
+    chosen = RunPickList(kind, l.header, PickColors);
   }
   ChosenRecord = uint16_t(chosen);
   if (chosen == 0) {

@@ -5,8 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "data/link_file.h"
-#include "data/menu_file.h"
+#include "data/record_kind.h"
 #include "state/globals.h"
 
 enum class Chosen {
@@ -25,17 +24,17 @@ struct PasswordAsk {
 };
 
 // chosen is what the list gave (-1 when it could not be shown, which reads
-// nothing: record 65535 could exist) or the record handed on.
-template <class Rec>
-Chosen TakeChosenRecord(std::string_view file, int chosen, Rec& rec, const PasswordAsk& ask);
+// nothing: record 65535 could exist) or the record handed on; the record is
+// read into rec (a MenuItemRec or a LinkRec).
+Chosen TakeChosenRecord(std::string_view file, int chosen, RecordBuffer rec, const PasswordAsk& ask);
 
 // How a menu item pass begins: no password typed yet, and the record file
-// as found along the path (the name as given when it is not found).
+// as found along the path (where a new one goes when it is not found).
 std::string BeginMenuPass(std::string_view fileName);
 
 // One list of records, as a flow shows it.
 struct RecordList {
-  PickList list;  // also tells the link lists (link file and layout) from the menu items'
+  PickList list;  // also tells the kind listed: the link lists from the menu items'
   std::string_view header;
   std::string_view emptyTitle, emptyText;  // the box when there is nothing to list
   bool closeFrameWhenEmpty;                // the list screen's frame goes with that box

@@ -61,6 +61,14 @@ std::string AbsoluteDosName(std::string_view name, std::string_view dir) {
   return d + n;
 }
 
+void ProgramNotFoundBox(std::string_view name, const AmbiguousName& ambiguous) {
+  std::string text = " Can't find " + FilePart(name) + "! Check your program PATH.";
+  std::string several;
+  if (ambiguous.count > 1)
+    several = " " + std::to_string(ambiguous.count) + " programs begin with " + ambiguous.prefix + " ";
+  MessageBox(" ERROR ", text, several);
+}
+
 std::string FilePart(std::string_view name) {
   size_t p = name.find_last_of("\\/:");
   return std::string(p == std::string_view::npos ? name : name.substr(p + 1));
@@ -74,6 +82,7 @@ bool ChangeBackTo(std::string_view dir) {
 
 void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr) {
   Console& c = TheConsole();
+  FlushStaleInput();  // before the prompt shows: what comes after it is the answer
   c.OverlayLine(col, row, text, attr);
   InputEvent e;
   do e = c.ReadEvent(-1);

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/dos.h"
 #include "platform/exec/exec.h"
 
 struct RunRequest {
@@ -31,6 +32,9 @@ void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr);
 // exit status 3 ", " PROG.EXE was ended by signal 15 (SIGTERM) "); empty
 // when it ended well.
 std::string FailedRunText(std::string_view program, const ChildEnd& end);
+// The " ERROR " box of a program found nowhere; where a name cut to its field
+// stood for several files, a line of its own says how many begin with it.
+void ProgramNotFoundBox(std::string_view name, const AmbiguousName& ambiguous);
 // The text after the last separator or colon.
 std::string FilePart(std::string_view name);
 

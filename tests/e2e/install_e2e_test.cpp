@@ -3,6 +3,7 @@
 // installed launcher finds what lies beside it and in its private directory;
 // cpack makes a Debian package of the same files, which runs where it is
 // unpacked.
+#include <dirent.h>
 #include <errno.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
@@ -40,6 +41,18 @@ Output Shell(const std::string& command) {
 bool IsFile(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The system menus' directory: there, a directory, 0755 and empty.
+bool IsEmptySystemDir(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || (st.st_mode & 07777) != 0755) return false;
+  DIR* d = opendir(path.c_str());
+  if (!d) return false;
+  int names = 0;
+  while (dirent* e = readdir(d)) names += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+  closedir(d);
+  return names == 0;
 }
 
 std::set<std::string>* collected = nullptr;
@@ -174,6 +187,7 @@ void RunInstalledLauncher(const std::string& prefix, const std::string& dir) {
 
 TEST_F(InstallE2E, EverythingLandsInPlaceAndNothingElse) {
   EXPECT_EQ(Files(prefix_), kInstalled);
+  EXPECT_TRUE(IsEmptySystemDir(prefix_ + "/etc/kestravo"));
   for (const char* program :
        {"bin/kestravo", "bin/kestravo-records", "lib/kestravo/morveth", "lib/kestravo/quiblor"}) {
     std::string name = std::string(program).substr(std::string(program).find_last_of('/') + 1);
@@ -214,6 +228,10 @@ TEST_F(InstallE2E, TheDebianPackageHoldsTheSameFilesAndRunsFromWhereItIsUnpacked
   EXPECT_EQ(fields.text.find(".invalid"), std::string::npos) << fields.text;
   EXPECT_NE(fields.text.find("libc6"), std::string::npos) << fields.text;
   EXPECT_EQ(Files(root + "/usr"), Files(prefix_));
+  // Outside /usr only the system menus' directory, the package's own.
+  EXPECT_TRUE(IsEmptySystemDir(root + "/etc/kestravo"));
+  EXPECT_EQ(Shell("cd '" + root + "' && find . -mindepth 1 -not -path './usr*'").text,
+            "./etc\n./etc/kestravo\n");
   // terminfo comes from the system's shared library, so its updates reach us.
   if (IsFile("/usr/bin/readelf")) {
     Output needed = Shell("readelf -d '" + root + "/usr/bin/kestravo'");

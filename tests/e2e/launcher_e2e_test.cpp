@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -14,39 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_records.h"
 #include "e2e/pty_harness.h"
 #include "test_dir.h"
 
 namespace {
-
-// Record layouts as the files hold them: a length byte, then the capacity.
-void PutText(std::string& rec, size_t offset, size_t capacity, const std::string& value) {
-  rec[offset] = char(value.size());
-  rec.replace(offset + 1, value.size(), value);
-  (void)capacity;
-}
-
-std::string MenuRecord(const std::string& title, const std::string& name, const std::string& ext,
-                       const std::string& path, const std::string& pause) {
-  std::string r(174, '\0');
-  PutText(r, 0, 21, title);
-  PutText(r, 22, 8, name);
-  PutText(r, 31, 13, name + "." + ext);
-  PutText(r, 45, 3, ext);
-  PutText(r, 49, 40, path);
-  PutText(r, 172, 1, pause);
-  return r;
-}
-
-std::string LinkRecord(const std::string& doc, const std::string& dir, const std::string& program) {
-  std::string r(233, '\0');
-  PutText(r, 0, 12, doc);
-  PutText(r, 13, 12, "SHOW");
-  PutText(r, 26, 40, dir);
-  PutText(r, 150, 80, program);
-  PutText(r, 231, 1, "Y");
-  return r;
-}
 
 std::string Upper(std::string s) {
   for (char& c : s) c = char(toupper(static_cast<unsigned char>(c)));
@@ -198,6 +171,13 @@ TEST_F(LauncherE2E, AMenuItemMadeInTheFormRunsFromTheList) {
   ASSERT_TRUE(RowHas(s, 10, "Run    [Menu Item]")) << ScreenDump(s);
   SendBytes(s, "s");
   ASSERT_TRUE(RowHas(s, 12, "Menu Item Title")) << ScreenDump(s);
+  // What the record cannot hold is refused with a beep: the euro sign, which
+  // code page 437 lacks, in UTF-8 and as a terminal set to ISO 8859-15 sends it.
+  size_t mark = s.output.size();
+  SendBytes(s, "\xe2\x82\xac\xa4");
+  ASSERT_TRUE(WaitUntil(s, [&] {
+    return std::count(s.output.begin() + long(mark), s.output.end(), '\a') == 2;
+  })) << testing::PrintToString(s.output.substr(mark));
   SendBytes(s, "show\tshow\texe\t" + dos_ + "\\APPS\t-l Notes\t");
   ASSERT_TRUE(WaitUntil(s, [&] { return DosAttr(s, 33, 17) == 0x20; })) << ScreenDump(s);
   SendBytes(s, "Secret");
@@ -607,9 +587,9 @@ TEST_F(LauncherE2E, TheTerminalIsTheChildsWhileItRunsAndTheLaunchersAfter) {
   QuitFromMainMenu(s);
 }
 
-// A full-screen child that ends without cleaning up: the alternate screen,
+// A full-screen child that ends without cleaning up: its alternate screen,
 // motion mouse reports and bracketed paste are reset before the launcher
-// draws again, and again at the end.
+// draws again on its own, and again at the end.
 TEST_F(LauncherE2E, AChildThatLeavesScreenModesOnIsCleanedUpAfter) {
   Write("apps/fullscr",
         "#!/bin/sh\nprintf '\\033[?1049h\\033[?1003h\\033[?2004h\\033[5;10r\\033(0'\necho ON THE ALTERNATE "
@@ -623,9 +603,10 @@ TEST_F(LauncherE2E, AChildThatLeavesScreenModesOnIsCleanedUpAfter) {
   SendBytes(s, TermKey::Enter);
   ASSERT_TRUE(WaitUntil(s, [&] { return s.output.find("ON THE ALTERNATE SCREEN") != std::string::npos; }));
   ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
-  EXPECT_FALSE(s.altScreen);
-  // The list drawn whole on the normal screen, its letters as letters (not
-  // the line-drawing set the child chose), the frame from the top row on.
+  // Out of the child's alternate screen before the launcher's own is entered.
+  EXPECT_EQ(s.altScreenLog, "+-+-+");
+  // The list drawn whole, its letters as letters (not the line-drawing set
+  // the child chose), the frame from the top row on.
   EXPECT_EQ(ScreenDump(s).find("ON THE ALTERNATE SCREEN"), std::string::npos) << ScreenDump(s);
   EXPECT_NE(RowText(s, 24).find("Free Memory"), std::string::npos) << ScreenDump(s);
   EXPECT_EQ(CellText(s, 1, 1), "\u250C") << ScreenDump(s);
@@ -635,7 +616,7 @@ TEST_F(LauncherE2E, AChildThatLeavesScreenModesOnIsCleanedUpAfter) {
   EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_CLICK);
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
-  EXPECT_FALSE(s.altScreen);
+  EXPECT_EQ(s.altScreenLog, "+-+-+-");
 }
 
 // The pause prompt stands over the child's output; a resize redraws the
@@ -671,14 +652,128 @@ TEST_F(LauncherE2E, AChildKilledInTheAlternateScreenWithItsOwnModesGivesTheLaunc
   SendBytes(s, TermKey::Enter);
   ASSERT_TRUE(WaitUntil(s, [&] { return RowHas(s, 25, "Press any Key"); })) << ScreenDump(s);
   SendBytes(s, "x");
-  ASSERT_TRUE(WaitUntil(s, [&] {
-    return s.altScreenUsed && ScreenDump(s).find("RUN MENU") != std::string::npos;
-  })) << ScreenDump(s);
+  ASSERT_TRUE(WaitUntil(s, [&] { return ScreenDump(s).find("RUN MENU") != std::string::npos; }))
+      << ScreenDump(s);
   WaitForQuiet(s);
-  EXPECT_FALSE(s.altScreen);
+  // The child's alternate screen left before the prompt, the launcher's own
+  // entered again after it.
+  EXPECT_EQ(s.altScreenLog, "+-+-+");
   EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_CLICK);
   EXPECT_EQ(CellText(s, 2, 2), "\u2591") << ScreenDump(s);
   EXPECT_EQ(CellText(s, 1, 24), "\u2514");  // drawn to the bottom: no scroll region left
   SendBytes(s, TermKey::Esc);
   QuitFromMainMenu(s);
+}
+
+// The launcher draws on the terminal's alternate screen: entered before the
+// first paint, left for each child (which runs on the normal screen, where
+// the prompts after a failed run stand over its output) and at every end, so
+// that the user's own screen comes back with its cursor, and nothing of the
+// launcher's frame is left on it or in its scrollback.
+TEST_F(LauncherE2E, TheUsersScreenComesBackAtEveryEndAndChildrenRunOnIt) {
+  Write("apps/running", "#!/bin/sh\necho CHILD RUNNING\nexec sleep 30\n", 0755);
+  Write("apps/failing", "#!/bin/sh\necho CHILD FAILED\nexit 3\n", 0755);
+  Write("KESTRAVO.DBF", MenuRecord("RUNNING", "RUNNING", "EXE", dos_ + "\\APPS", "N") +
+                            MenuRecord("FAILING", "FAILING", "EXE", dos_ + "\\APPS", "N"));
+  const std::vector<std::string> user = {"user$ ls", "notes.txt  todo.txt", "user$ kestravo"};
+  enum How { Quit, Term, Hup, StopThenQuit };
+  const struct {
+    const char* what;
+    const char* keys;  // the item run first: nullptr for none
+    How how;
+    bool tooSmall;
+    std::vector<std::string> after;  // below the user's lines
+    const char* log;
+    int cursorRow;
+  } cases[] = {
+      {"quit", nullptr, Quit, false, {}, "+-", 4},
+      {"SIGTERM", nullptr, Term, false, {}, "+-", 4},
+      {"SIGHUP", nullptr, Hup, false, {}, "+-", 4},
+      {"SIGTERM while a child runs", "\x1b[B\r", Term, false, {"CHILD RUNNING"}, "+-", 5},
+      {"SIGHUP while a child runs", "\x1b[B\r", Hup, false, {"CHILD RUNNING"}, "+-", 5},
+      {"a failed run, then quit",
+       TermKey::Enter,
+       Quit,
+       false,
+       {"CHILD FAILED", "FAILING.EXE ended with exit status 3",
+        "*** Press any Key to Return to KESTRAVO ***"},
+       "+-+-",
+       25},
+      {"stopped, continued, then quit", nullptr, StopThenQuit, false, {"$ fg"}, "+-+-", 5},
+      {"SIGTERM on a terminal too small", nullptr, Term, true, {}, "+-", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtySession s;
+    PtyOptions o;
+    o.jobControl = c.how == StopThenQuit;
+    if (c.tooSmall) o.cols = 60;
+    Start(s, o);
+    FeedScreen(s, user[0] + "\r\n" + user[1] + "\r\n" + user[2] + "\r\n");  // what the shell showed
+    if (c.tooSmall)
+      ASSERT_TRUE(WaitForText(s, 1, 1, "Please make the terminal")) << ScreenDump(s);
+    else
+      ASSERT_TRUE(RowHas(s, 3, "RUN MENU")) << ScreenDump(s);
+    EXPECT_EQ(s.altScreenLog, "+");
+    if (c.keys) {
+      SendBytes(s, c.keys);
+      std::string shown = c.after[0];
+      ASSERT_TRUE(WaitUntil(s, [&] {
+        return !s.altScreen && ScreenDump(s).find(shown) != std::string::npos;
+      })) << ScreenDump(s);
+      EXPECT_EQ(s.altScreenLog, "+-");
+    }
+    if (c.after.size() > 1) {
+      ASSERT_TRUE(RowHas(s, 25, "Press any Key")) << ScreenDump(s);
+      EXPECT_FALSE(s.altScreen);
+      EXPECT_NE(RowText(s, 24).find(c.after[1]), std::string::npos) << ScreenDump(s);
+      SendBytes(s, "x");
+      ASSERT_TRUE(WaitUntil(s, [&] {
+        return s.altScreen && RowText(s, 3).find("RUN MENU") != std::string::npos;
+      })) << ScreenDump(s);
+      EXPECT_EQ(s.altScreenLog, "+-+");
+    }
+    if (c.how == StopThenQuit) {
+      ASSERT_EQ(kill(s.program, SIGTSTP), 0);
+      ASSERT_TRUE(WaitForStop(s)) << ScreenDump(s);
+      EXPECT_FALSE(s.altScreen);
+      EXPECT_EQ(RowText(s, 3).substr(0, user[2].size()), user[2]) << ScreenDump(s);
+      Foreground(s);
+      ASSERT_TRUE(WaitUntil(s, [&] {
+        return s.altScreen && RowText(s, 3).find("RUN MENU") != std::string::npos;
+      })) << ScreenDump(s);
+    }
+    if (c.how == Quit || c.how == StopThenQuit) {
+      SendBytes(s, TermKey::Esc);
+      QuitFromMainMenu(s);
+    } else {
+      ASSERT_EQ(kill(s.program, c.how == Term ? SIGTERM : SIGHUP), 0);
+      ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+      EXPECT_TRUE(WIFSIGNALED(s.status)) << s.status;
+      EXPECT_TRUE(SameModes(s.before, s.after));
+      EXPECT_TRUE(s.cursorVisible);
+      EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
+    }
+    EXPECT_FALSE(s.altScreen);
+    EXPECT_EQ(s.altScreenLog, c.log);
+    // The normal screen, scrollback first: the user's lines, then what the
+    // child and the prompts over its output left, and no frame at all.
+    std::vector<std::string> lines = s.scrollback, wanted = user;
+    wanted.insert(wanted.end(), c.after.begin(), c.after.end());
+    for (int row = 1; row <= 25; ++row) lines.push_back(RowText(s, row));
+    std::vector<std::string> shown;
+    for (const std::string& line : lines) {
+      EXPECT_EQ(line.find("\xe2\x94"), std::string::npos) << line;  // box drawing
+      EXPECT_EQ(line.find("\xe2\x95"), std::string::npos) << line;
+      EXPECT_EQ(line.find("\xe2\x96"), std::string::npos) << line;  // shades
+      size_t from = line.find_first_not_of(' ');
+      if (from != std::string::npos)
+        shown.push_back(line.substr(from, line.find_last_not_of(' ') + 1 - from));
+    }
+    EXPECT_EQ(shown, wanted) << ScreenDump(s);
+    int col, row;
+    CursorPosition(s, col, row);
+    EXPECT_EQ(col, 1);
+    EXPECT_EQ(row, c.cursorRow);
+  }
 }

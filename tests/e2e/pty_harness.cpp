@@ -24,6 +24,7 @@ int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
   if (prop == VTERM_PROP_CURSORVISIBLE) s.cursorVisible = val->boolean;
   if (prop == VTERM_PROP_MOUSE) s.mouseMode = val->number;
   if (prop == VTERM_PROP_ALTSCREEN) {
+    if (bool(val->boolean) != s.altScreen) s.altScreenLog += val->boolean ? '+' : '-';
     s.altScreen = val->boolean;
     if (val->boolean) s.altScreenUsed = true;
   }
@@ -37,8 +38,20 @@ void ToProgram(const char* bytes, size_t len, void* user) {
   if (s.master >= 0 && write(s.master, bytes, len) < 0) {}
 }
 
-const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr, SetTermProp,
-                                         nullptr, nullptr, nullptr, nullptr};
+int PushLine(int cols, const VTermScreenCell* cells, void* user) {
+  PtySession& s = *static_cast<PtySession*>(user);
+  std::string line;
+  for (int c = 0; c < cols; ++c) {
+    if (cells[c].chars[0] == 0) line += ' ';
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cells[c].chars[i]; ++i)
+      AppendUtf8(line, cells[c].chars[i]);
+  }
+  s.scrollback.push_back(line);
+  return 1;
+}
+
+const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr,  SetTermProp,
+                                         nullptr, nullptr, PushLine, nullptr};
 
 using Clock = std::chrono::steady_clock;
 
@@ -90,7 +103,7 @@ bool ReadFull(int fd, void* into, size_t len) {
   for (int sig : o.ignoredSignals) signal(sig, SIG_IGN);
   const char* program = o.program.empty() ? KESTRAVO_BIN : o.program.c_str();
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program));
+  argv.push_back(const_cast<char*>(o.argv0.empty() ? program : o.argv0.c_str()));
   for (const std::string& a : o.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   execv(program, argv.data());

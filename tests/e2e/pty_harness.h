@@ -19,6 +19,7 @@ struct PtyOptions {
   std::vector<std::string> env;
   std::string cwd;                  // empty: the test's own
   std::string program;              // empty: the kestravo that was built
+  std::string argv0;                // empty: the program's path (a login shell has "-name")
   std::vector<int> ignoredSignals;  // ignored when the program starts (nohup, trap '' INT)
   // Started as a job-control shell starts a job: in a process group of its
   // own, in the terminal's foreground, with the shell waiting for it to stop.
@@ -40,7 +41,12 @@ struct PtySession {
   bool cursorVisible = true;
   int mouseMode = 0;  // VTERM_PROP_MOUSE_*
   bool altScreenUsed = false;
-  bool altScreen = false;                   // on the alternate screen now
+  bool altScreen = false;  // on the alternate screen now
+  // Each change between the screens in order: '+' onto the alternate screen,
+  // '-' back to the normal one.
+  std::string altScreenLog;
+  // The lines that scrolled off the top of the normal screen, oldest first.
+  std::vector<std::string> scrollback;
   int shellReport = -1, shellControl = -1;  // the job-control shell's pipes
   std::string title;                        // the window title as last set
 

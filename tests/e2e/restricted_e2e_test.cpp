@@ -388,8 +388,9 @@ TEST_F(RestrictedE2E, AMenuChangedAfterTheStartIsRefusedToo) {
     SendBytes(s, TermKey::Esc);
     ASSERT_TRUE(WaitUntil(s, [&] { return Has(ScreenDump(s), "Kestravo Main Menu"); })) << ScreenDump(s);
     WaitForQuiet(s);
-    SendBytes(s, TermKey::Enter);  // Run [Menu Item]: the list read anew
-    ASSERT_TRUE(WaitUntil(s, [&] { return Has(ScreenDump(s), "No Menu Item"); })) << ScreenDump(s);
+    SendBytes(s, TermKey::Enter);  // Run [Menu Item]: the list read anew, the file named
+    ASSERT_TRUE(WaitUntil(s, [&] { return Has(ScreenDump(s), "Cannot read") && Has(ScreenDump(s), "KESTRAVO.DBF"); }))
+        << ScreenDump(s);
     EXPECT_FALSE(Has(ScreenDump(s), "PLANTED")) << ScreenDump(s);
     EXPECT_NE(log_->WaitFor({"file refused: " + c.reason}, 10000, mark), "") << log_->All();
     WaitForQuiet(s);

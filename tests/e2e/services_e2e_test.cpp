@@ -105,6 +105,7 @@ TEST_F(ServicesE2E, TheShellShowsTheReminderOverTheUsersOwnPromptAndExitReturns)
     ToMainMenu(s);
     SendBytes(s, "o");  // OS [Shell to DOS]
     ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, kReminder); })) << ScreenDump(s);
+    EXPECT_FALSE(s.altScreen);  // the shell on the normal screen, as from a terminal
     ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "[Directory of: " + dir_ + "] "); })) << ScreenDump(s);
     EXPECT_FALSE(ScreenHas(s, "USERS PROMPT")) << ScreenDump(s);
     SendBytes(s, "cd apps\r");
@@ -150,6 +151,9 @@ TEST_F(ServicesE2E, FOneBringsUpTheHelpViewerAndTheMenuComesBackExactly) {
   ASSERT_TRUE(WaitUntil(s, [&] { return RowText(s, 10).find("Run    [Menu Item]") != std::string::npos; }))
       << ScreenDump(s);
   WaitForQuiet(s);
+  // The launcher's alternate screen left for the viewer, which has one of its
+  // own, then entered again.
+  EXPECT_EQ(s.altScreenLog, "+-+-+");
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(RowText(s, r), rows[size_t(r - 1)]) << "row " << r;
     for (int c = 1; c <= 80; ++c)
@@ -158,8 +162,53 @@ TEST_F(ServicesE2E, FOneBringsUpTheHelpViewerAndTheMenuComesBackExactly) {
   Quit(s);
 }
 
+// With no file manager to start, quiblor says so on the user's screen, each
+// word whole however long the message, and waits for Enter; the launcher's
+// "Please Wait" goes on its own screen only, never over that message or left
+// behind on the user's.
+TEST_F(ServicesE2E, TheFilerWithNoFileManagerSaysSoInWholeWords) {
+  const std::string missing = dir_ + "/apps/a-file-manager-that-was-never-installed-here";
+  const struct {
+    const char* what;
+    std::string filer, said;
+  } cases[] = {
+      {"none installed", "KESTRAVO_FILER",
+       "quiblor: no file manager found (mc, ranger, nnn, lf, vifm); set KESTRAVO_FILER"},
+      {"the one set is not there", "KESTRAVO_FILER=" + missing,
+       "quiblor: cannot start " + missing + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string said = c.said + " Press Enter to return to Kestravo.";
+    PtySession s;
+    Start(s, {"PATH=" + dir_ + "/apps", c.filer});
+    ToMainMenu(s);
+    SendBytes(s, "\x1b[Cf");  // Special Functions, Filer
+    std::vector<std::string> lines;
+    auto userScreen = [&] {
+      lines = s.scrollback;
+      for (int r = 1; r <= 25; ++r) lines.push_back(RowText(s, r));
+      std::string text;
+      for (std::string& line : lines) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        if (!line.empty()) text += (text.empty() ? "" : " ") + line;
+      }
+      return text;
+    };
+    ASSERT_TRUE(WaitUntil(s, [&] { return !s.altScreen && userScreen() == said; })) << ScreenDump(s);
+    for (const std::string& line : lines) EXPECT_LT(line.size(), 80u) << line;
+    SendBytes(s, TermKey::Enter);
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.altScreen && ScreenHas(s, "Run    [Menu Item]"); }))
+        << ScreenDump(s);
+    EXPECT_NE(s.output.find("Please Wait"), std::string::npos);
+    Quit(s);
+    EXPECT_EQ(userScreen(), said) << ScreenDump(s);
+  }
+}
+
 // On 24 rows each banner goes to the title: the launcher's, the help
-// viewer's while it runs, the launcher's again after it; at every end the
+// viewer's (its title, the row its text leaves free) while it runs, the
+// launcher's again after it; at every end the
 // terminal's own title is given back (libvterm keeps no stack of titles, so
 // the title is cleared before the pop: none, as before the start).
 TEST_F(ServicesE2E, TheTitleFollowsTheBannersAndIsGivenBackAtEveryEnd) {
@@ -178,7 +227,8 @@ TEST_F(ServicesE2E, TheTitleFollowsTheBannersAndIsGivenBackAtEveryEnd) {
     ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "Run    [Menu Item]"); })) << ScreenDump(s);
     WaitForQuiet(s);
     SendBytes(s, TermKey::F(1));
-    ASSERT_TRUE(WaitUntil(s, [&] { return s.title == "KESTRAVO PROGRAM LAUNCHER - HELP"; })) << s.title;
+    ASSERT_TRUE(WaitUntil(s, [&] { return s.title == "Kestravo help"; })) << s.title;
+    EXPECT_NE(RowText(s, 1).find("KESTRAVO PROGRAM LAUNCHER - HELP"), std::string::npos) << ScreenDump(s);
     SendBytes(s, "q");
     ASSERT_TRUE(WaitUntil(s, [&] { return s.title == "KESTRAVO Program Launcher"; })) << s.title;
     WaitForQuiet(s);
@@ -210,6 +260,10 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
     EXPECT_TRUE(SameModes(s.before, s.after));
     EXPECT_TRUE(s.cursorVisible);
     EXPECT_EQ(s.mouseMode, VTERM_PROP_MOUSE_NONE);
+    // A full-screen program like the launcher: on the alternate screen, and
+    // off it at the end.
+    EXPECT_EQ(s.altScreenLog, "+-");
+    EXPECT_EQ(ScreenDump(s).find("KESTRAVO PROGRAM LAUNCHER"), std::string::npos) << ScreenDump(s);
   }
   {
     // A copy with no document beside it or in ../../share/kestravo.
@@ -224,6 +278,37 @@ TEST_F(ServicesE2E, MorvethOnItsOwnShowsTheDocumentOrSaysWhereItLooked) {
         << ScreenDump(s);
     EXPECT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, dir_ + "/apps/kestravo-help.txt"); }))
         << ScreenDump(s);
+    SendBytes(s, TermKey::Esc);
+    ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+    EXPECT_EQ(ExitCode(s), 1);
+  }
+}
+
+// A pipe, a device that never ends and a file too large to hold are each
+// refused at once with the reason on the screen.
+TEST_F(ServicesE2E, MorvethRefusesWhatIsNoFileOrTooLargeAndSaysWhy) {
+  ASSERT_EQ(mkfifo((dir_ + "/apps/pipe").c_str(), 0600), 0);
+  Write("apps/huge.txt", "");
+  ASSERT_EQ(truncate((dir_ + "/apps/huge.txt").c_str(), off_t(100) << 30), 0);  // sparse
+  struct Case {
+    std::string path, why;
+  } cases[] = {
+      {dir_ + "/apps/pipe", "not a plain file"},
+      {"/dev/zero", "not a plain file"},
+      {dir_ + "/apps/huge.txt", "larger than the 32 MiB this viewer takes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    PtySession s;
+    PtyOptions o;
+    o.cwd = dir_;
+    o.program = MORVETH_BIN;
+    o.args = {c.path};
+    std::string error;
+    ASSERT_TRUE(StartProgram(s, o, error)) << error;
+    ASSERT_TRUE(WaitUntil(s, [&] { return ScreenHas(s, "The help text could not be read."); }))
+        << ScreenDump(s);
+    EXPECT_TRUE(ScreenHas(s, c.path + " (" + c.why + ")")) << ScreenDump(s);
     SendBytes(s, TermKey::Esc);
     ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
     EXPECT_EQ(ExitCode(s), 1);

@@ -64,9 +64,13 @@ void ExpectModesBack(const PtySession& s) {
 
 }  // namespace
 
-TEST(TerminalE2E, StartsAndEndsOnAClearedYellowScreen) {
+// The Linux console has no alternate screen: the launcher draws on the one
+// screen there is, and leaves it cleared, the cursor below it.
+TEST(TerminalE2E, WithoutAnAlternateScreenItEndsOnAClearedYellowScreen) {
   PtySession s;
-  Start(s);
+  PtyOptions o;
+  o.env = {"TERM=linux"};
+  Start(s, o);
   Leave(s);
   ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
   EXPECT_EQ(ExitCode(s), 0) << s.output;

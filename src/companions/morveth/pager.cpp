@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kTextRows = kScreenRows - 1;
 constexpr int kWheelLines = 3;
 constexpr int kSearchMax = 60;
 
@@ -18,14 +17,17 @@ struct Pager {
   const std::vector<std::string>& lines;
   std::string title = {};
   int top = 0;
+  int firstRow = 1;         // of the text: 2 where the terminal does not show row 1
   std::string search = {};  // upper-cased
   int matchLine = -1;       // where the last search stopped
   std::string note = {};    // shown instead of the key help until the next key
   uint8_t textAttr = 0x07, statusAttr = 0x70, matchAttr = 0x4F;
 };
 
+int TextRows(const Pager& p) { return kScreenRows - p.firstRow; }
+
 int MaxTop(const Pager& p) {
-  int n = int(p.lines.size()) - kTextRows;
+  int n = int(p.lines.size()) - TextRows(p);
   return n > 0 ? n : 0;
 }
 
@@ -52,7 +54,7 @@ void DrawStatus(const Pager& p) {
   bar.resize(24, ' ');
   char where[24];
   int n = int(p.lines.size());
-  int last = p.top + kTextRows < n ? p.top + kTextRows : n;
+  int last = p.top + TextRows(p) < n ? p.top + TextRows(p) : n;
   std::snprintf(where, sizeof where, "%d-%d/%d", n ? p.top + 1 : 0, last, n);
   bar += where;
   bar.resize(37, ' ');
@@ -62,9 +64,15 @@ void DrawStatus(const Pager& p) {
 }
 
 void Draw(const Pager& p) {
-  for (int r = 0; r < kTextRows; ++r) {
+  if (p.firstRow > 1) {
+    std::string banner = p.title.substr(0, kScreenCols);
+    banner.insert(0, (kScreenCols - banner.size()) / 2, ' ');
+    banner.resize(kScreenCols, ' ');
+    PutText(1, 1, banner, p.textAttr);
+  }
+  for (int r = 0; r < TextRows(p); ++r) {
     size_t i = size_t(p.top + r);
-    DrawTextRow(p, r + 1, i < p.lines.size() ? p.lines[i] : std::string());
+    DrawTextRow(p, p.firstRow + r, i < p.lines.size() ? p.lines[i] : std::string());
   }
   DrawStatus(p);
 }
@@ -143,6 +151,9 @@ void RunPager(const std::vector<std::string>& lines, std::string_view title) {
   SetWindow(1, 1, kScreenCols, kScreenRows);
   SetCursorShape(CursorShape::Hidden);
   for (;;) {
+    // Laid out again for the rows shown, which a resize changes.
+    p.firstRow = 1 + TheConsole().HiddenTopRows();
+    ScrollTo(p, p.top);
     Draw(p);
     InputEvent e = WaitEvent(-1);
     p.note.clear();
@@ -158,14 +169,14 @@ void RunPager(const std::vector<std::string>& lines, std::string_view title) {
       case Key::Up: ScrollTo(p, p.top - 1); continue;
       case Key::Down:
       case Key::Enter: ScrollTo(p, p.top + 1); continue;
-      case Key::PgUp: ScrollTo(p, p.top - kTextRows); continue;
-      case Key::PgDn: ScrollTo(p, p.top + kTextRows); continue;
+      case Key::PgUp: ScrollTo(p, p.top - TextRows(p)); continue;
+      case Key::PgDn: ScrollTo(p, p.top + TextRows(p)); continue;
       case Key::Home: ScrollTo(p, 0); continue;
       case Key::End: ScrollTo(p, MaxTop(p)); continue;
       default: break;
     }
     if (ch == ' ')
-      ScrollTo(p, p.top + kTextRows);
+      ScrollTo(p, p.top + TextRows(p));
     else if (ch == '/')
       AskSearch(p);
     else if (ch == 'n' || ch == 'N')

@@ -1,6 +1,8 @@
 // A full-screen pager in video memory: the text on rows 1-24, a status line
-// on row 25. Keys and the wheel come through the console, so the same code
-// runs on the terminal and under the tests.
+// on row 25; where the terminal does not show row 1 (24 rows), the text on
+// rows 2-24 and the title on row 1, for the terminal's title. Keys and the
+// wheel come through the console, so the same code runs on the terminal and
+// under the tests.
 #pragma once
 #include <string>
 #include <string_view>

@@ -3,6 +3,7 @@
 // KESTRAVO_FILER, else the first of a few common ones found on PATH.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/filer_pass_phrase.h"
@@ -66,12 +68,42 @@ std::vector<std::string> ChosenFiler() {
   return words;
 }
 
+// The terminal's width on standard error; 80 where it tells none.
+size_t TerminalWidth() {
+  winsize ws;
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 ? ws.ws_col : 80;
+}
+
+// text in lines shorter than width, broken at blanks: no word is cut at the
+// terminal's edge. A word longer than a line is cut where it must be.
+std::string Wrapped(std::string_view text, size_t width) {
+  size_t room = width > 1 ? width - 1 : 1;
+  std::string out;
+  while (!text.empty()) {
+    size_t cut = text.size();
+    if (cut > room) {
+      cut = text.rfind(' ', room);
+      if (cut == std::string_view::npos || cut == 0) cut = room;
+    }
+    out += std::string(text.substr(0, cut)) + "\n";
+    text.remove_prefix(cut);
+    while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+  }
+  return out;
+}
+
 // Started from the launcher, the terminal is redrawn as soon as quiblor ends:
-// a message stays until Enter is pressed, when there is someone to press it.
+// on a terminal a message stays until Enter is pressed, each word whole;
+// anywhere else it is one line.
 void Say(const std::string& line) {
+  std::string text = "quiblor: " + line;
   bool wait = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
-  std::fprintf(stderr, "quiblor: %s%s\n", line.c_str(), wait ? " - press Enter" : "");
-  if (!wait) return;
+  if (!wait) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    return;
+  }
+  size_t width = TerminalWidth();
+  std::fputs((Wrapped(text, width) + Wrapped("Press Enter to return to Kestravo.", width)).c_str(), stderr);
   int c;
   do c = std::getchar();
   while (c != '\n' && c != EOF);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "companions/records/end_signals.h"
 #include "platform/dos/files.h"
 #include "platform/exec/exec.h"
 
@@ -22,41 +23,16 @@ namespace {
 // How long the editor has to end once we were told to end, before SIGKILL.
 constexpr int kGraceTicks = 200;  // of 10 ms
 
-volatile sig_atomic_t endSignal = 0;
-// What we ignore but the editor gets as it came to us: Ctrl-C and Ctrl-\,
-// unless we were started with them ignored.
-sigset_t editorDefaults;
-
-void OnEndSignal(int s) { endSignal = s; }
-
 void SleepTick() {
   timespec pause = {0, 10 * 1000000L};
   while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {}
-}
-
-// Without SA_RESTART, so that the wait for the editor wakes up to it.
-void Catch(int sig) {
-  struct sigaction before;
-  if (sigaction(sig, nullptr, &before) != 0 || before.sa_handler == SIG_IGN) return;  // nohup stays
-  struct sigaction sa = {};
-  sa.sa_handler = OnEndSignal;
-  sigemptyset(&sa.sa_mask);
-  (void)sigaction(sig, &sa, nullptr);  // without it the default holds: nothing worse than before
-}
-
-void Ignore(int sig) {
-  struct sigaction sa = {}, before;
-  if (sigaction(sig, nullptr, &before) == 0 && before.sa_handler != SIG_IGN) sigaddset(&editorDefaults, sig);
-  sa.sa_handler = SIG_IGN;
-  sigemptyset(&sa.sa_mask);
-  (void)sigaction(sig, &sa, nullptr);
 }
 
 bool WaitFor(pid_t pid, int& status) {
   for (;;) {
     if (waitpid(pid, &status, 0) == pid) return true;
     if (errno != EINTR) return false;
-    if (endSignal) return false;
+    if (EndSignal()) return false;
   }
 }
 
@@ -81,34 +57,35 @@ std::string Errno() { return std::strerror(errno); }
 std::vector<std::string> EditorCommand() {
   for (const char* name : {"VISUAL", "EDITOR"}) {
     const char* value = std::getenv(name);
-    std::vector<std::string> words = SplitWords(value ? value : "");
+    std::vector<std::string> words;
+    for (const CommandWord& w : SplitWords(value ? value : "")) words.push_back(w.text);
     if (!words.empty()) return words;
   }
   return {"vi"};
 }
 
 bool EditorFile::Make(const std::string& text, std::string& why) {
-  Remove();
-  const char* dir = std::getenv("TMPDIR");
-  std::string name = std::string(dir && *dir ? dir : "/tmp") + "/kestravo-records-XXXXXX.txt";
+  std::string name = TempDirBase() + "/kestravo-records-XXXXXX.txt";
   int fd = mkostemps(name.data(), 4, O_CLOEXEC);  // O_CREAT|O_EXCL, mode 0600
   if (fd < 0) {
     why = "cannot make a file for the editor in " + name.substr(0, name.find_last_of('/')) + ": " + Errno();
     return false;
   }
-  path = name;
   DosFile f{fd};
-  if (!WriteDosFile(f, 0, text.data(), text.size())) {
+  bool written = WriteDosFile(f, 0, text.data(), text.size());
+  if (!written) why = "cannot write the file for the editor: " + Errno();
+  if (!CloseDosFile(f) && written) {
+    written = false;
     why = "cannot write the file for the editor: " + Errno();
-    (void)CloseDosFile(f);
-    Remove();
+  }
+  if (!written) {
+    (void)unlink(name.c_str());  // ours, just made: nothing else can be lost with it
     return false;
   }
-  if (!CloseDosFile(f)) {
-    why = "cannot write the file for the editor: " + Errno();
-    Remove();
-    return false;
-  }
+  // Only now is the text before it let go: what the user typed is never
+  // without a file.
+  Remove();
+  path = name;
   return true;
 }
 
@@ -117,20 +94,10 @@ void EditorFile::Remove() {
   path.clear();
 }
 
-void TakeEditSignals() {
-  sigemptyset(&editorDefaults);
-  Ignore(SIGINT);
-  Ignore(SIGQUIT);
-  Catch(SIGTERM);
-  Catch(SIGHUP);
-}
-
-int EndSignal() { return endSignal; }
-
-void EndBySignal(int sig) {
-  signal(sig, SIG_DFL);
-  raise(sig);
-  _exit(128 + sig);
+std::string EditorFile::Keep() {
+  std::string kept = path;
+  path.clear();
+  return kept;
 }
 
 bool RunEditor(const std::vector<std::string>& command, const std::string& file, std::string& why) {
@@ -148,7 +115,7 @@ bool RunEditor(const std::vector<std::string>& command, const std::string& file,
     why = "cannot start the editor: out of memory";
     return false;
   }
-  (void)posix_spawnattr_setsigdefault(&attr, &editorDefaults);
+  (void)posix_spawnattr_setsigdefault(&attr, &EditorSignalDefaults());
   (void)posix_spawnattr_setsigmask(&attr, &none);
   (void)posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
@@ -160,8 +127,8 @@ bool RunEditor(const std::vector<std::string>& command, const std::string& file,
   }
   int status = 0;
   if (!WaitFor(pid, status)) {
-    if (endSignal) {
-      EndEditor(pid, endSignal);
+    if (EndSignal()) {
+      EndEditor(pid, EndSignal());
       why = "told to end while the editor ran";
     } else {
       why = "cannot wait for the editor: " + Errno();

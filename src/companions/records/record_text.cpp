@@ -3,41 +3,35 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
-#include "data/config.h"
-#include "data/link_file.h"
-#include "data/menu_file.h"
+#include "data/record_kind.h"
 #include "platform/text/text.h"
+#include "state/globals.h"
 
 namespace {
 
-#define TEXT_FIELD(Rec, Field) \
-  FieldLayout { #Field, offsetof(Rec, Field), uint8_t(decltype(Rec::Field)::capacity) }
-#define NUMBER_FIELD(Field) \
-  FieldLayout { #Field, offsetof(LayoutConfig, Field), 0 }
+// A record file: its fields are its kind's text fields.
+FileLayout KindLayout(FileKind kind, const char* name, const RecordKind& records) {
+  FileLayout layout{kind, name, &records, records.size, {}};
+  for (const TextField& f : records.fields)
+    layout.fields.push_back(FieldLayout{f.name, f.offset, f.capacity, f.formWidth});
+  return layout;
+}
 
-const FileLayout kMenuFile{RecordKind::Menu,
-                           "menu",
-                           sizeof(MenuItemRec),
-                           {TEXT_FIELD(MenuItemRec, Title), TEXT_FIELD(MenuItemRec, ProgramName),
-                            TEXT_FIELD(MenuItemRec, ProgramFile), TEXT_FIELD(MenuItemRec, ProgramExt),
-                            TEXT_FIELD(MenuItemRec, ProgramPath), TEXT_FIELD(MenuItemRec, Parameters),
-                            TEXT_FIELD(MenuItemRec, Password), TEXT_FIELD(MenuItemRec, PauseOnReturn)}};
-const FileLayout kLinkFile{
-    RecordKind::Link,
-    "link",
-    sizeof(LinkRec),
-    {TEXT_FIELD(LinkRec, DocumentName), TEXT_FIELD(LinkRec, ProgramName), TEXT_FIELD(LinkRec, DocumentDir),
-     TEXT_FIELD(LinkRec, ProgramPath), TEXT_FIELD(LinkRec, ProgramParameters), TEXT_FIELD(LinkRec, Password),
-     TEXT_FIELD(LinkRec, ProgramFile), TEXT_FIELD(LinkRec, SpaceAfterParameter)}};
+#define NUMBER_FIELD(Field) \
+  FieldLayout { #Field, offsetof(LayoutConfig, Field), 0, 0 }
+
+const FileLayout kMenuFile = KindLayout(FileKind::Menu, "menu", kMenuItemKind);
+const FileLayout kLinkFile = KindLayout(FileKind::Link, "link", kLinkKind);
 const FileLayout kLayoutFile{
-    RecordKind::Layout,
+    FileKind::Layout,
     "layout",
+    nullptr,
     sizeof(LayoutConfig),
     {NUMBER_FIELD(MenuLeftMargin), NUMBER_FIELD(MenuTopMargin), NUMBER_FIELD(MenuColumns),
      NUMBER_FIELD(LinkLeftMargin), NUMBER_FIELD(LinkTopMargin), NUMBER_FIELD(LinkColumns)}};
 
-#undef TEXT_FIELD
 #undef NUMBER_FIELD
 
 // U+2400 SYMBOL FOR NULL stands for code 0, which the code page shows as a blank.
@@ -67,10 +61,15 @@ std::vector<std::string_view> Split(std::string_view s, char sep) {
   }
 }
 
-RecordBytes BlankRecord(const FileLayout& layout) {
+RecordBytes NewRecord(const FileLayout& layout) {
   RecordBytes r(layout.recordSize, '\0');
-  if (layout.kind == RecordKind::Layout) std::memcpy(r.data(), &kDefaultLayout, sizeof kDefaultLayout);
+  if (!layout.records) std::memcpy(r.data(), &kDefaultLayout, sizeof kDefaultLayout);
   return r;
+}
+
+// A menu item or link as the launcher's code reads it.
+RecordView View(const FileLayout& layout, const RecordBytes& r) {
+  return RecordView(*layout.records, reinterpret_cast<const uint8_t*>(r.data()));
 }
 
 void SetText(const FieldLayout& f, RecordBytes& r, std::string_view cp437) {
@@ -78,8 +77,25 @@ void SetText(const FieldLayout& f, RecordBytes& r, std::string_view cp437) {
   std::memcpy(&r[f.offset + 1], cp437.data(), cp437.size());
 }
 
-// One field's text into the record; false with why when it does not fit.
-bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std::string& why) {
+// The values wider than the form that the records hold, field by field.
+using WideValues = std::vector<std::unordered_set<std::string>>;
+WideValues WideValuesOf(const FileLayout& layout, const std::vector<RecordBytes>* records) {
+  WideValues wide(layout.fields.size());
+  for (size_t i = 0; records && i < layout.fields.size(); ++i) {
+    const FieldLayout& f = layout.fields[i];
+    for (const RecordBytes& r : *records) {
+      std::string value = FieldValue(f, r);
+      if (f.formWidth && value.size() > f.formWidth) wide[i].insert(value);
+    }
+  }
+  return wide;
+}
+
+// One field's text into the record; false with why when it does not fit in
+// the field, or is wider than the form takes and not one of the wide values
+// held for the field.
+bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std::string& why,
+                const std::unordered_set<std::string>* held = nullptr) {
   if (f.capacity == 0) {
     unsigned v = 0;
     bool ok = !utf8.empty() && utf8.size() <= 3;
@@ -96,34 +112,23 @@ bool StoreField(const FieldLayout& f, std::string_view utf8, RecordBytes& r, std
   }
   std::string cp437;
   if (!FieldFromUtf8(utf8, cp437, why)) return false;
-  if (cp437.size() > f.capacity) {
-    why = std::to_string(cp437.size()) + " characters, at most " + std::to_string(f.capacity) + " fit";
+  size_t most = f.formWidth ? f.formWidth : f.capacity;
+  if (cp437.size() > f.capacity || (cp437.size() > most && !(held && held->count(cp437)))) {
+    why = std::to_string(cp437.size()) + " characters, at most " + std::to_string(most) + " fit";
+    if (most < f.capacity)
+      why += " (what the form takes; the file has room for " + std::to_string(f.capacity) +
+             ", which other programs may have filled)";
     return false;
   }
   SetText(f, r, cp437);
   return true;
 }
 
-std::string TextOf(const RecordBytes& r, const FileLayout& layout, const char* name) {
-  return FieldValue(layout.fields[size_t(FieldIndex(layout, name))], r);
-}
-
 // The program file as the launcher's editors build it. The link editor's
 // search along the path at save time is left out: the launcher searches for
 // the program again when it runs the link.
-template <typename Rec>
-void Build(RecordBytes& r, void (*build)(Rec&)) {
-  Rec rec;
-  std::memcpy(&rec, r.data(), sizeof rec);
-  build(rec);
-  std::memcpy(r.data(), &rec, sizeof rec);
-}
-
 void DeriveProgramFile(const FileLayout& layout, RecordBytes& r) {
-  if (layout.kind == RecordKind::Menu)
-    Build<MenuItemRec>(r, BuildMenuProgramFile);
-  else
-    Build<LinkRec>(r, BuildLinkProgramFile);
+  layout.records->buildProgramFile(reinterpret_cast<uint8_t*>(r.data()));
 }
 
 bool IsComment(std::string_view line) { return !line.empty() && line[0] == '#'; }
@@ -159,16 +164,16 @@ std::string Where(int line, int column, const FieldLayout* f) {
 
 }  // namespace
 
-const FileLayout& LayoutOf(RecordKind kind) {
+const FileLayout& LayoutOf(FileKind kind) {
   switch (kind) {
-    case RecordKind::Menu: return kMenuFile;
-    case RecordKind::Link: return kLinkFile;
+    case FileKind::Menu: return kMenuFile;
+    case FileKind::Link: return kLinkFile;
     default: return kLayoutFile;
   }
 }
 
-bool KindFromName(std::string_view name, RecordKind& kind) {
-  for (RecordKind k : {RecordKind::Menu, RecordKind::Link, RecordKind::Layout}) {
+bool KindFromName(std::string_view name, FileKind& kind) {
+  for (FileKind k : kFileKinds) {
     if (name == LayoutOf(k).name) {
       kind = k;
       return true;
@@ -177,18 +182,23 @@ bool KindFromName(std::string_view name, RecordKind& kind) {
   return false;
 }
 
-bool KindFromFileName(std::string_view path, RecordKind& kind) {
+bool KindFromFileName(std::string_view path, FileKind& kind) {
   size_t slash = path.find_last_of('/');
   std::string base = UpperCase(slash == std::string_view::npos ? path : path.substr(slash + 1));
-  if (base == "KESTRAVO.DBF")
-    kind = RecordKind::Menu;
-  else if (base == "PALUDINE.DBF")
-    kind = RecordKind::Link;
-  else if (base.size() > 4 && base.compare(base.size() - 4, 4, ".CFG") == 0)
-    kind = RecordKind::Layout;
-  else
-    return false;
+  for (FileKind k : kFileKinds) {
+    const RecordKind* records = LayoutOf(k).records;
+    if (records && base == records->defaultFileName) {
+      kind = k;
+      return true;
+    }
+  }
+  if (base.size() <= 4 || base.compare(base.size() - 4, 4, ".CFG") != 0) return false;
+  kind = FileKind::Layout;
   return true;
+}
+
+size_t MostFileBytes(const FileLayout& layout) {
+  return kMaxRecords * layout.recordSize + layout.recordSize - 1;
 }
 
 std::vector<RecordBytes> WholeRecords(const FileLayout& layout, std::string_view bytes) {
@@ -205,8 +215,8 @@ std::string FieldValue(const FieldLayout& f, const RecordBytes& r) {
 }
 
 std::string ListText(const FileLayout& layout, const RecordBytes& r) {
-  if (layout.kind == RecordKind::Link) return Trim(TextOf(r, layout, "DocumentName"));
-  return TextOf(r, layout, "Title");
+  // Without the two blanks the list puts in front.
+  return std::string(PickText(View(layout, r)).view().substr(2));
 }
 
 std::string FieldToUtf8(std::string_view cp437) {
@@ -263,8 +273,9 @@ std::string ExportLine(const FileLayout& layout, const RecordBytes& r, bool with
 }
 
 ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool withPasswords,
-                          const std::vector<RecordBytes>* numbered) {
+                          const std::vector<RecordBytes>* numbered, const std::vector<RecordBytes>* stored) {
   ImportOutcome out;
+  text = WithoutByteOrderMark(text);
   std::vector<std::string_view> lines = Split(text, '\n');
   if (!text.empty() && text.back() == '\n') lines.pop_back();  // the last line's end
   size_t head = 0;                                             // the header's index, after the comments
@@ -299,15 +310,34 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
   }
   if (!out.errors.empty()) return out;
 
+  WideValues wide = WideValuesOf(layout, stored);
   bool derive = false;  // no ProgramFile column: the launcher's own is built
-  if (layout.kind != RecordKind::Layout) {
+  // The column of each field a record in use needs.
+  std::vector<std::pair<int, size_t>> needed;
+  if (layout.records) {
     derive = true;
     for (int field : columns)
       derive = derive && std::strcmp(layout.fields[size_t(field)].name, "ProgramFile") != 0;
+    for (int field : layout.records->required) {
+      size_t c = 0;
+      while (c < columns.size() && columns[c] != field) ++c;
+      if (c < columns.size())
+        needed.push_back({field, c});
+      else if (lines.size() > head + 1)
+        out.errors.push_back("line " + std::to_string(headLine) + ": no " +
+                             layout.fields[size_t(field)].name + " column, and a " + layout.name +
+                             " record in use needs one");
+    }
   }
 
   for (size_t l = head + 1; l < lines.size(); ++l) {
     int line = int(l + 1);
+    if (l - head > kMaxRecords) {
+      out.errors.push_back("line " + std::to_string(line) + ": record " + std::to_string(l - head) +
+                           ", and a file holds at most " + std::to_string(kMaxRecords) +
+                           " (a record number reaches no further)");
+      break;
+    }
     std::vector<std::string_view> values = Split(lines[l], '\t');
     if (values.size() != columns.size()) {
       bool more = values.size() > columns.size();
@@ -318,7 +348,7 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
                            (more ? " (a tab inside a field?)" : " (a newline inside a field?)"));
       continue;
     }
-    RecordBytes r = BlankRecord(layout);
+    RecordBytes r = NewRecord(layout);
     bool ok = true;
     for (size_t c = 0; c < values.size(); ++c) {
       const FieldLayout& f = layout.fields[size_t(columns[c])];
@@ -334,17 +364,25 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
         why =
             "\"*\" is what an export shows for a password; export with --with-passwords, "
             "or import with --with-passwords to store \"*\" itself";
-      } else if (StoreField(f, value, r, why)) {
+      } else if (StoreField(f, value, r, why, &wide[size_t(columns[c])])) {
         continue;
       }
       out.errors.push_back(Where(line, int(c + 1), &f) + why);
       ok = false;
     }
+    for (const auto& [field, c] : needed) {
+      if (!ok || !FieldText(View(layout, r), field).empty()) continue;
+      const FieldLayout& f = layout.fields[size_t(field)];
+      out.errors.push_back(Where(line, int(c + 1), &f) + "empty, and a " + layout.name +
+                           " record in use needs it (the form saves none without it)");
+      ok = false;
+    }
     if (!ok) continue;
-    if (derive && !TextOf(r, layout, "ProgramName").empty()) DeriveProgramFile(layout, r);
+    if (derive && !FieldText(View(layout, r), layout.records->programField).empty())
+      DeriveProgramFile(layout, r);
     out.records.push_back(r);
   }
-  if (layout.kind == RecordKind::Layout && lines.size() > head + 2)
+  if (!layout.records && lines.size() > head + 2)
     out.errors.push_back("line " + std::to_string(head + 3) +
                          ": a layout file holds one record, this text has " +
                          std::to_string(lines.size() - head - 1));
@@ -352,7 +390,13 @@ ImportOutcome ParseImport(const FileLayout& layout, std::string_view text, bool 
   return out;
 }
 
+std::string_view WithoutByteOrderMark(std::string_view text) {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  return text.starts_with(kMark) ? text.substr(kMark.size()) : text;
+}
+
 std::string_view WithoutComments(std::string_view text) {
+  text = WithoutByteOrderMark(text);
   while (!text.empty() && IsComment(text)) {
     size_t end = text.find('\n');
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
@@ -368,7 +412,7 @@ std::string Commented(const std::vector<std::string>& notes, std::string_view te
 
 bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& args, RecordBytes& record,
                       std::string& usage, std::vector<std::string>& errors) {
-  record = BlankRecord(layout);
+  record = NewRecord(layout);
   std::vector<bool> given(layout.fields.size(), false);
   for (size_t a = 0; a < args.size(); ++a) {
     const std::string& arg = args[a];
@@ -396,12 +440,10 @@ bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& 
   }
   if (!errors.empty()) return false;
 
-  const char* needed[2][3] = {{"Title", "ProgramName", "ProgramExt"},
-                              {"DocumentName", "ProgramName", nullptr}};
   std::string missing;
-  for (const char* name : needed[layout.kind == RecordKind::Menu ? 0 : 1])
-    if (name && TextOf(record, layout, name).empty())
-      missing += std::string(missing.empty() ? "" : ", ") + name;
+  for (int field : layout.records->required)
+    if (FieldText(View(layout, record), field).empty())
+      missing += std::string(missing.empty() ? "" : ", ") + layout.fields[size_t(field)].name;
   if (!missing.empty()) {
     errors.push_back("a " + std::string(layout.name) + " record in use needs " + missing);
     return false;
@@ -411,7 +453,5 @@ bool ParseAssignments(const FileLayout& layout, const std::vector<std::string>& 
 }
 
 bool IsFreeSlot(const FileLayout& layout, const RecordBytes& r) {
-  if (layout.kind == RecordKind::Layout) return false;
-  const char* key = layout.kind == RecordKind::Menu ? "Title" : "DocumentName";
-  return TextOf(r, layout, key).empty() || TextOf(r, layout, "ProgramName").empty();
+  return layout.records && IsFreeSlot(View(layout, r));
 }

@@ -28,6 +28,12 @@ void SetConsole(Console* console) {
   BeepHook = console ? ConsoleBeep : nullptr;
 }
 
+bool FlushInputBeforePrompts = false;
+
+void FlushStaleInput() {
+  if (FlushInputBeforePrompts) TheConsole().DiscardInput();
+}
+
 InputEvent WaitEvent(int timeoutMs) {
   Console& c = TheConsole();
   c.Present();

@@ -25,6 +25,14 @@ struct Console {
   virtual void OverlayLine(int col, int row, std::string_view text, uint8_t attr) = 0;
   // What the terminal is (for display detection and the companions).
   virtual const TerminalProfile& Profile() = 0;
+  // Drops every key and click that has come in but was not read yet, the
+  // terminal's own queue included.
+  virtual void DiscardInput() {}
+  // Rows at the top of the screen that the terminal does not show: 1 on a
+  // terminal of 24 rows, else 0. Once asked, ReadEvent returns an event of
+  // kind Reshape whenever the answer would now be another, so that a screen
+  // laid out for it is laid out again.
+  virtual int HiddenTopRows() = 0;
 };
 
 // The console in use; set once at start-up (or by a test).
@@ -32,6 +40,13 @@ Console& TheConsole();
 void SetConsole(Console* console);
 // The bell of the console in use; nothing without one. BeepHook's start value.
 void ConsoleBeep();
+
+// Restricted mode: input that waits when a child has ended or a prompt comes
+// (typed ahead, or left by a program or the terminal) is dropped, so that
+// none of it is read as a choice.
+extern bool FlushInputBeforePrompts;
+// TheConsole().DiscardInput() while FlushInputBeforePrompts is set.
+void FlushStaleInput();
 
 // Presents, then waits for the next event.
 InputEvent WaitEvent(int timeoutMs = -1);

@@ -19,7 +19,7 @@ struct OverlaidLine {
 
 // One call of the console, with the fake time it came at.
 struct ConsoleCall {
-  enum Kind { Present, Read, Suspend, Resume, Overlay, Beep } kind;
+  enum Kind { Present, Read, Suspend, Resume, Overlay, Beep, Discard } kind;
   int64_t atMs;
   std::string screen;  // for Present: the screen shown, as ScreenDump gives it
 };
@@ -77,6 +77,12 @@ struct ScriptedConsole : Console {
     calls.push_back({ConsoleCall::Overlay, nowMs, {}});
   }
   const TerminalProfile& Profile() override { return profile; }
+  // Recorded only: the queue is what the user types once the prompt shows.
+  void DiscardInput() override { calls.push_back({ConsoleCall::Discard, nowMs, {}}); }
+  // As a terminal of 24 rows has it: 1. A test that changes it queues a
+  // Reshape event for the code under test.
+  int hiddenTopRows = 0;
+  int HiddenTopRows() override { return hiddenTopRows; }
 };
 
 // Video memory as 25 lines of UTF-8 text, with the cursor and window noted.

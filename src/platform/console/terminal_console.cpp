@@ -1,11 +1,14 @@
 // The terminal is driven directly: ncurses supplies the terminfo codes
-// (setupterm, tigetstr) and nothing else, so no curses screen is ever set up,
-// nothing switches to the alternate screen and curses never clears or exits
-// on its own. Input is read raw from fd 0 and decoded here.
+// (setupterm, tigetstr) and nothing else, so no curses screen is ever set up
+// and curses never clears or exits on its own. The screen is drawn on the
+// terminal's alternate screen where it has one, so that the user's own screen
+// comes back at the end; children get the normal screen. Input is read raw
+// from fd 0 and decoded here.
 #include "platform/console/terminal_console.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,6 +56,13 @@ struct TerminalState {
   PaintState painted;
   VideoState shown;               // the picture last presented
   std::vector<Overlay> overlays;  // written since the last Present
+  // On the alternate screen, its leaving on the list of mode changes.
+  bool altScreen = false;
+  // Lines written over a child's output on the normal screen since it ended:
+  // the cursor goes below them before the alternate screen is entered again.
+  bool linesOnNormal = false;
+  std::string belowScreen;  // the cursor to a line of its own below the screen
+  int toldTop = -1;         // the rows hidden at the top as HiddenTopRows last said; -1 never asked
   bool tooSmall = false;
   KeyDecoder decoder;
   // The question of glyph width goes out with the first paint; its answer
@@ -90,6 +100,24 @@ bool LargeEnough(int& cols, int& rows) {
   return cols >= kScreenCols && rows >= kMinRows;
 }
 
+bool HasAltScreen() { return !T.profile.caps.smcup.empty() && !T.profile.caps.rmcup.empty(); }
+
+// Onto the alternate screen, where the terminal has one, before anything is
+// drawn: lines left over a child's output stay on the normal screen with the
+// cursor below them, which is where it comes back at the end.
+void EnterAltScreen() {
+  if (T.altScreen || !HasAltScreen()) return;
+  const TerminalCaps& caps = T.profile.caps;
+  std::string enter = (T.linesOnNormal ? T.belowScreen : std::string()) + caps.smcup;
+  // The list full (or the terminal gone, which the paint finds out): drawn
+  // on the normal screen then.
+  if (!AddModeStep(enter, caps.rmcup)) return;
+  T.altScreen = true;
+  T.linesOnNormal = false;
+  ExitBelowScreen(false);
+  ForgetTerminal(T.painted, true);
+}
+
 // Places the screen at the top left: on 24 rows without its top row. A new
 // place draws everything anew.
 void FitScreen(int cols, int rows) {
@@ -105,6 +133,7 @@ void ShowNotice(int cols, int rows) {
   char text[96];
   std::snprintf(text, sizeof text, "Please make the terminal at least %dx%d (it is %dx%d)", kScreenCols,
                 kMinRows, cols, rows);
+  EnterAltScreen();
   std::string out = T.codes.reset + T.codes.clear;
   std::string_view rest = text;
   for (int row = 0; row < rows && !rest.empty(); ++row) {
@@ -157,8 +186,7 @@ void ShowTitle(std::string& out) {
     // The terminal's own title comes back wherever the modes are undone: for
     // a child, a stop, at every end. Cleared first, where the terminal keeps
     // no stack of titles to pop.
-    if (!AddModeStep(T.titleStart + T.titleEnd + T.titlePop)) return;
-    out += T.titlePush;
+    if (!AddModeStep(T.titlePush, T.titleStart + T.titleEnd + T.titlePop)) return;
     T.titlePushed = true;
   }
   out += T.titleStart + title + T.titleEnd;
@@ -185,6 +213,7 @@ void AskWidth(std::string& out) {
 void PaintNow() {
   int cols, rows;
   TerminalSize(cols, rows);
+  EnterAltScreen();
   FitScreen(cols, rows);
   std::string out;
   if (T.widthToAsk) AskWidth(out);
@@ -200,7 +229,9 @@ void ReplayOverlays() {
   if (!WriteToTerminal(out)) TerminalGone();
 }
 
-// After a resize: the notice while too small, else the whole picture anew.
+// After a resize or a continue: the notice while too small, else the whole
+// picture anew. Lines over a child's output stay over it, on the normal
+// screen: only they are written again.
 void HandleResize() {
   int cols, rows;
   if (!LargeEnough(cols, rows)) {
@@ -208,8 +239,13 @@ void HandleResize() {
     return;
   }
   T.tooSmall = false;
-  ForgetTerminal(T.painted, true);
-  PaintNow();
+  if (T.linesOnNormal) {
+    FitScreen(cols, rows);
+    ForgetTerminal(T.painted, false);
+  } else {
+    ForgetTerminal(T.painted, true);
+    PaintNow();
+  }
   ReplayOverlays();
 }
 
@@ -255,7 +291,9 @@ bool TakeContinue() {
   bool continued = ::TakeContinue(ok);
   if (!ok) TerminalGone();
   if (continued) {
+    // The modes were undone meanwhile, the alternate screen left with them.
     ForgetTitle();
+    T.altScreen = false;
     T.decoder.held = 0;  // releases while stopped went to someone else
   }
   return continued;
@@ -301,6 +339,8 @@ InputEvent ReadEvent(int timeoutMs) {
   if (!T.tooSmall && !LargeEnough(cols, rows)) ShowNotice(cols, rows);
   while (true) {
     if (TakeContinue()) HandleResize();
+    // The screen as shown no longer has the rows the caller laid it out for.
+    if (T.toldTop >= 0 && !T.tooSmall && T.painted.top != T.toldTop) return InputEvent{InputEvent::Reshape};
     int64_t now = MonotonicMs();
     InputEvent e;
     if (!T.tooSmall) {
@@ -346,6 +386,11 @@ void Suspend() {
   AwaitWidthAnswer();
   ModesForChild();
   ForgetTitle();
+  // The child has the normal screen, the user's, its cursor where the
+  // launcher started or last left it.
+  T.altScreen = false;
+  T.linesOnNormal = false;
+  ExitBelowScreen(!HasAltScreen());
   T.overlays.clear();
   // The child writes where it likes; what the terminal shows is not known.
   ForgetTerminal(T.painted, true);
@@ -360,8 +405,31 @@ void Resume() {
   ForgetTerminal(T.painted, true);
 }
 
+// The terminal's answer to the width question is no stale key: it is
+// waited for, then every key decoded or still in the terminal's queue goes.
+void DiscardInput() {
+  if (!T.open || ModesHandedOver()) return;
+  AwaitWidthAnswer();
+  if (tcflush(STDIN_FILENO, TCIFLUSH) != 0) {
+    // Read away instead; a terminal that cannot be read is gone.
+    char buf[512];
+    pollfd p = {STDIN_FILENO, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+      ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+      if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) TerminalGone();
+    }
+  }
+  T.decoder.events.clear();
+  T.decoder.pending.clear();
+  T.decoder.skipping = T.decoder.inString = false;
+}
+
 void OverlayLine(int col, int row, std::string_view text, uint8_t attr) {
   if (!T.open) return;
+  if (!T.altScreen && HasAltScreen()) {
+    T.linesOnNormal = true;
+    ExitBelowScreen(true);
+  }
   std::string out;
   PaintOverlay(T.codes, T.painted, col, row, text, attr, out);
   if (ModesHandedOver()) {
@@ -385,6 +453,13 @@ struct TerminalConsole final : Console {
     ::OverlayLine(col, row, text, attr);
   }
   const TerminalProfile& Profile() override { return T.profile; }
+  void DiscardInput() override { ::DiscardInput(); }
+  int HiddenTopRows() override {
+    int cols, rows;
+    TerminalSize(cols, rows);
+    T.toldTop = rows == kMinRows ? 1 : 0;
+    return T.toldTop;
+  }
 };
 
 TerminalConsole theTerminal;
@@ -413,37 +488,52 @@ std::string Printable(const char* s) {
   return out;
 }
 
-// Drops a pop of the window title (CSI 23 ... t) from a terminfo string: the
-// title is not ours to pop.
-std::string WithoutTitlePop(std::string s) {
+// Drops a pop of the window title (CSI 23 ... t) and a clear of the screen
+// from a terminfo string: the title is not ours to pop, and the normal screen
+// holds the child's output.
+std::string WithoutTitlePopOrClear(std::string s) {
   for (size_t at = s.find("\x1b[23"); at != std::string::npos; at = s.find("\x1b[23", at)) {
     size_t end = s.find('t', at);
     if (end == std::string::npos) break;
     s.erase(at, end + 1 - at);
   }
+  for (size_t at = s.find("\x1b[2J"); at != std::string::npos; at = s.find("\x1b[2J", at)) s.erase(at, 4);
   return s;
 }
 
-// What a child may leave on besides the modes on the undo list, and how to
-// take it back: the normal screen, character set G0, the whole screen as the
-// scroll region, origin and insert mode off, no motion mouse reports or other
-// mouse encodings, no focus reports, no bracketed paste, and last plain
-// colours and a visible cursor (leaving the
-// alternate screen restores a saved cursor, hidden on some terminals).
-// Terminfo codes where the type has them; the DEC private modes that terminfo
-// has no name for go only to terminals that address the cursor the ANSI way.
-std::string ChildLeftovers(int rows) {
+bool AnsiCursor() { return T.profile.caps.cup.compare(0, 2, "\x1b[") == 0; }
+
+// What a child may leave of its screen, and how to take it back with the
+// cursor kept where the child left it (leaving an alternate screen restores
+// a saved cursor even where none is on, and a new scroll region homes it):
+// the normal screen, the whole screen as the scroll region, origin mode off,
+// inside a save and restore of the cursor. Terminfo codes where the type has
+// them; the DEC private modes that terminfo has no name for go only to
+// terminals that address the cursor the ANSI way.
+std::string ChildScreen(int rows) {
   const TerminalCaps& caps = T.profile.caps;
-  bool ansi = caps.cup.compare(0, 2, "\x1b[") == 0;
-  std::string out = WithoutTitlePop(caps.rmcup);
-  std::string g0 = caps.enacs + caps.rmacs;
-  if (ansi && g0.find("\x1b(B") == std::string::npos) out += "\x1b(B";
-  out += g0;
+  bool ansi = AnsiCursor();
+  std::string out = WithoutTitlePopOrClear(caps.rmcup);
   if (ansi && caps.csr.compare(0, 2, "\x1b[") == 0)
     out += "\x1b[r";  // no margins: the whole screen
   else if (const char* all = caps.csr.empty() ? nullptr : tiparm(caps.csr.c_str(), 0, rows - 1))
     out += all;
   if (ansi) out += "\x1b[?6l";
+  if (!caps.sc.empty() && !caps.rc.empty()) out = caps.sc + out + caps.rc;
+  return out;
+}
+
+// The rest of what a child may leave on besides the modes on the undo list:
+// character set G0, insert mode off, no motion mouse reports or other mouse
+// encodings, no focus reports, no bracketed paste, and last plain colours and
+// a visible cursor.
+std::string ChildLeftovers() {
+  const TerminalCaps& caps = T.profile.caps;
+  bool ansi = AnsiCursor();
+  std::string out;
+  std::string g0 = caps.enacs + caps.rmacs;
+  if (ansi && g0.find("\x1b(B") == std::string::npos) out += "\x1b(B";
+  out += g0;
   out += caps.rmir;
   if (T.mouse) out += "\x1b[?1003l\x1b[?1002l\x1b[?1015l\x1b[?1005l";  // motion reports, other encodings
   if (ansi) out += "\x1b[?1004l";                                      // focus reports
@@ -487,16 +577,21 @@ Console* OpenTerminalConsole(std::string& error) {
   setup.mouse = T.mouse;
   // What drawing leaves behind: colours, a hidden or block cursor.
   setup.drawingUndo = T.codes.reset + T.codes.normalFromBlock;
-  setup.exitBytes = CursorTo(T.codes, 0, kScreenRows - 1) + "\r\n";
+  T.belowScreen = CursorTo(T.codes, 0, kScreenRows - 1) + "\r\n";
+  setup.exitBytes = T.belowScreen;
+  setup.exitBelow = !HasAltScreen();
   int cols, rows;
   LargeEnough(cols, rows);
-  setup.leftovers = ChildLeftovers(rows);
+  setup.childScreen = ChildScreen(rows);
+  setup.leftovers = ChildLeftovers();
   T.painted = PaintState();
   T.decoder = KeyDecoder();
   // Over a network an arrow key may arrive in pieces further apart.
   if (T.profile.remote) T.decoder.escTimeoutMs = kRemoteEscTimeoutMs;
   T.tooSmall = false;
   T.overlays.clear();
+  T.altScreen = T.linesOnNormal = false;
+  T.toldTop = -1;
   if (!OpenTerminalModes(setup, error)) return nullptr;
   T.widthToAsk = T.profile.utf8;
   T.widthAsked = false;

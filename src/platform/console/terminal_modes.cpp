@@ -37,7 +37,7 @@ struct UndoStep {
 
 struct ModesState {
   bool open = false;
-  bool handedOver = false;
+  volatile sig_atomic_t handedOver = 0;
   bool mouse = false;
   std::string drawingUndo;
   struct termios original;
@@ -51,8 +51,11 @@ struct ModesState {
   volatile sig_atomic_t continued = 0;  // a SIGCONT came: modes and screen again
   char exitBytes[64];
   size_t exitLen = 0;
+  volatile sig_atomic_t exitBelow = 1;
   char leftovers[256];
   size_t leftoversLen = 0;
+  char childScreen[128];
+  size_t childScreenLen = 0;
   int wakePipe[2] = {-1, -1};
   sigset_t listSignals;
   struct sigaction old[NSIG];
@@ -147,13 +150,20 @@ void OnWinch(int) {
   errno = saved;
 }
 
+// After the undo list: the cursor below the launcher's lines where they are
+// on the normal screen.
+void SendExitBytes() {
+  if (M.exitBelow) WriteToTerminal(M.exitBytes, M.exitLen);
+}
+
 // Signal-safe: a child's leftovers reset, the modes undone, the cursor below
-// the screen. The leftovers go first: leaving the alternate screen restores a
+// the screen. The leftovers go first: leaving an alternate screen restores a
 // saved cursor, visibility and colours included on some terminals.
 void RestoreForExit() {
+  if (M.handedOver) WriteToTerminal(M.childScreen, M.childScreenLen);
   WriteToTerminal(M.leftovers, M.leftoversLen);
   UndoModes();
-  WriteToTerminal(M.exitBytes, M.exitLen);
+  SendExitBytes();
 }
 
 // Blocks or unblocks sig alone; safe in a signal handler. A failure leaves
@@ -181,7 +191,7 @@ void OnStop(int) {
   int saved = errno;
   if (M.active && M.undoCount > 0) {
     UndoModes();
-    WriteToTerminal(M.exitBytes, M.exitLen);
+    SendExitBytes();
   }
   struct sigaction dfl, mine;
   std::memset(&dfl, 0, sizeof dfl);
@@ -364,8 +374,10 @@ bool OpenTerminalModes(const TerminalModeSetup& setup, std::string& error) {
   M.mouse = setup.mouse;
   M.drawingUndo = setup.drawingUndo;
   M.exitLen = Keep(M.exitBytes, setup.exitBytes);
+  M.exitBelow = setup.exitBelow;
   M.leftoversLen = Keep(M.leftovers, setup.leftovers);
-  M.handedOver = false;
+  M.childScreenLen = Keep(M.childScreen, setup.childScreen);
+  M.handedOver = 0;
   M.continued = 0;
   M.active = 1;  // from the first mode change on, a fatal signal undoes it
   bool applied = InstallHandlers(error);
@@ -395,12 +407,12 @@ void CloseTerminalModes() {
   ClosePipe();
 }
 
-bool AddModeStep(const std::string& undo) {
+bool AddModeStep(const std::string& change, const std::string& undo) {
   if (!M.open) return false;
   ListGuard guard;
   if (M.undoCount >= sig_atomic_t(sizeof M.undo / sizeof M.undo[0])) return false;
   PushUndo(false, nullptr, undo);
-  return true;
+  return WriteToTerminal(change);
 }
 
 void ModesForChild() {
@@ -409,23 +421,26 @@ void ModesForChild() {
     ListGuard guard;
     UndoModes();
   }
-  M.handedOver = true;
+  M.handedOver = 1;
 }
 
 bool ModesAfterChild() {
   if (!M.open || !M.handedOver) return true;
   // A child that ended badly may have left its own modes on; a SIGCONT that
   // came meanwhile is answered by what follows.
-  if (!WriteToTerminal(M.leftovers, M.leftoversLen)) return false;
+  if (!WriteToTerminal(M.childScreen, M.childScreenLen) || !WriteToTerminal(M.leftovers, M.leftoversLen))
+    return false;
   M.continued = 0;
   ListGuard guard;
   std::string error;
   if (!ApplyModes(error)) return false;
-  M.handedOver = false;
+  M.handedOver = 0;
   return true;
 }
 
 bool ModesHandedOver() { return M.handedOver; }
+
+void ExitBelowScreen(bool on) { M.exitBelow = on; }
 
 int WakeFd() { return M.wakePipe[0]; }
 
@@ -514,6 +529,18 @@ void EndForSignal(int signal, const ChildSignals& s) {
   sigaction(signal, &dfl, nullptr);
   raise(signal);
   _exit(128 + signal);
+}
+
+bool IgnoreStopSignals() {
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  if (sigemptyset(&ignore.sa_mask) != 0) return false;
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    if (sigaction(sig, &ignore, nullptr) != 0) return false;
+    // Ignored it stays, also once the terminal is closed.
+    M.installed[sig] = false;
+  }
+  return true;
 }
 
 int ForegroundTerminal() {

@@ -27,8 +27,15 @@ bool WriteToTerminal(const std::string& s);
 struct TerminalModeSetup {
   bool mouse = false;       // mouse reporting on while the modes are ours
   std::string drawingUndo;  // takes back what drawing leaves: colours, cursor shape
-  std::string exitBytes;    // after the modes at every end: the cursor below the screen
-  std::string leftovers;    // resets what a child may have left on
+  // After the modes at an end or a stop, while the launcher's own lines are
+  // on the normal screen (ExitBelowScreen): the cursor below the screen.
+  std::string exitBytes;
+  bool exitBelow = true;  // so from the start (a terminal without an alternate screen)
+  std::string leftovers;  // resets what a child may have left on; sent after each child and at every end
+  // After a child, and at an end while one has the terminal: out of an
+  // alternate screen it left on, the scroll region whole, the cursor where
+  // the child left it.
+  std::string childScreen;
 };
 
 // Raw input (and mouse reporting) on, the signals watched. False with a
@@ -38,10 +45,17 @@ bool OpenTerminalModes(const TerminalModeSetup& setup, std::string& error);
 // signals as they were. Safe to call more than once.
 void CloseTerminalModes();
 
-// A change of the caller's own (the title), made by the caller right after:
-// undo is on the list from now on, and is sent wherever the list is undone
-// (for a child, a stop, at every end). False when the list is full.
-bool AddModeStep(const std::string& undo);
+// A change of the caller's own (the alternate screen, the title): undo goes on
+// the list, then change is sent, with no signal between them; undo is sent
+// wherever the list is undone (for a child, a stop, at every end). False when
+// the list is full (nothing sent) or the terminal does not take the change.
+bool AddModeStep(const std::string& change, const std::string& undo);
+
+// Whether an end or a stop sends exitBytes: while the launcher's own lines
+// are on the normal screen. Not while they are on the alternate screen
+// (leaving it gives the user's screen back, cursor and all), nor while the
+// normal screen holds only a child's output, whose cursor stays where it is.
+void ExitBelowScreen(bool on);
 
 // The terminal in its normal modes for a child, and ours again afterwards
 // (the leftovers reset first). False from ModesAfterChild when the terminal
@@ -92,6 +106,12 @@ bool ChildDefaultSignals(const ChildSignals& s);
 // Ends the launcher by the signal, the normal modes put back first; the
 // launcher's own handler for it runs as if the signal had come while idle.
 [[noreturn]] void EndForSignal(int signal, const ChildSignals& s);
+
+// Restricted mode: SIGTSTP, SIGTTIN and SIGTTOU ignored for good, so that
+// nothing stops the launcher (raw mode already reads Ctrl-Z as a key), before
+// or after the terminal is opened; a child still gets them at their defaults.
+// False with errno's reason when one cannot be ignored.
+bool IgnoreStopSignals();
 
 // The terminal whose foreground a child gets: standard input, when the
 // launcher holds its foreground; -1 otherwise (no terminal, or another job's).

@@ -1,9 +1,13 @@
 #include "platform/console/terminal_profile.h"
 
 #include <langinfo.h>
+#include <strings.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 // Last: term.h defines macros with common names.
 #include <curses.h>
@@ -19,11 +23,22 @@ bool Set(const char* name) {
   return v && *v;
 }
 
+// KESTRAVO_MOUSE in any letter case: on, yes, true or 1; off, no, false or 0.
+// Any other word counts as none, and the user is told so once: a word that
+// seemed to work and did not would go unnoticed.
 MouseChoice AskedMouse() {
   const char* asked = std::getenv("KESTRAVO_MOUSE");
-  if (!asked) return MouseChoice::Unsaid;
-  if (std::strcmp(asked, "on") == 0 || std::strcmp(asked, "1") == 0) return MouseChoice::On;
-  if (std::strcmp(asked, "off") == 0 || std::strcmp(asked, "0") == 0) return MouseChoice::Off;
+  if (!asked || !*asked) return MouseChoice::Unsaid;
+  for (const char* word : {"on", "yes", "true", "1"})
+    if (strcasecmp(asked, word) == 0) return MouseChoice::On;
+  for (const char* word : {"off", "no", "false", "0"})
+    if (strcasecmp(asked, word) == 0) return MouseChoice::Off;
+  static bool told = false;
+  if (!told) {
+    std::fprintf(stderr, "%s: KESTRAVO_MOUSE=%s is not on or off (yes/no, true/false, 1/0): left out\n",
+                 program_invocation_short_name, asked);
+    told = true;
+  }
   return MouseChoice::Unsaid;
 }
 
@@ -78,7 +93,10 @@ bool LoadTerminalProfile(TerminalProfile& profile) {
   c.cvvis = TerminfoString("cvvis");
   c.Ss = TerminfoString("Ss");
   c.bel = TerminfoString("bel");
+  c.smcup = TerminfoString("smcup");
   c.rmcup = TerminfoString("rmcup");
+  c.sc = TerminfoString("sc");
+  c.rc = TerminfoString("rc");
   c.tsl = TerminfoString("tsl");
   c.fsl = TerminfoString("fsl");
   c.enacs = TerminfoString("enacs");

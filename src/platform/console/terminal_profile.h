@@ -19,7 +19,8 @@ struct TerminalCaps {
   int colors = 0;                                    // 0 where the type has none
   std::string civis, cnorm, cvvis, Ss;               // cursor hidden, normal, very visible; its style
   std::string bel;
-  std::string rmcup;                  // leave the alternate screen
+  std::string smcup, rmcup;           // enter and leave the alternate screen
+  std::string sc, rc;                 // save and restore the cursor
   std::string tsl, fsl;               // to and from the status line: the title
   std::string enacs, rmacs, csr, BD;  // undo what a child may leave: character sets, margins, paste
   std::string kmous;                  // the type sends mouse reports
@@ -28,7 +29,8 @@ struct TerminalCaps {
   bool XT = false;                    // xterm's title codes work
 };
 
-// KESTRAVO_MOUSE: on (or 1), off (or 0), or no word from the user.
+// KESTRAVO_MOUSE: on (yes, true, 1), off (no, false, 0), in any letter case,
+// or no word from the user.
 enum class MouseChoice : uint8_t { Unsaid, On, Off };
 
 struct TerminalProfile {

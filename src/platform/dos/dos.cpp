@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/dos/host_names.h"
 #include "platform/dos/host_paths.h"
+#include "platform/dos/user.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -19,10 +21,31 @@ std::string mountRoot = "/";
 // name it had is what it is shown by, and changing back to it fails.
 std::string lastKnownDosDir = "C:\\";
 
-bool IsExecutableFile(const std::string& host) {
+// What a name's entry is, as lstat says: S_IFREG, S_IFDIR, S_IFLNK... (0 when
+// nothing is there), and whether it is the user's or root's own.
+struct Entry {
+  mode_t type = 0;
+  bool own = false;
+};
+
+Entry LstatEntry(const std::string& host) {
   struct stat st;
-  return stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(host.c_str(), X_OK) == 0;
+  if (lstat(host.c_str(), &st) != 0) return Entry{};
+  return Entry{mode_t(st.st_mode & S_IFMT), OwnedByUserOrRoot(st.st_uid)};
 }
+
+mode_t LstatType(const std::string& host) { return LstatEntry(host).type; }
+
+// An executable regular file (through a link): its entry, else type 0.
+Entry ExecutableEntry(const std::string& host) {
+  Entry e = LstatEntry(host);
+  struct stat st;
+  if (e.type == S_IFLNK && stat(host.c_str(), &st) == 0) e.type = st.st_mode & S_IFMT;
+  if (e.type != S_IFREG || access(host.c_str(), X_OK) != 0) return Entry{};
+  return e;
+}
+
+bool IsExecutableFile(const std::string& host) { return ExecutableEntry(host).type == S_IFREG; }
 
 bool EndsWithProgramExt(const std::string& upper) {
   return upper.size() > 4 &&
@@ -49,6 +72,13 @@ bool InsideMount(const std::string& host) {
 std::string JoinHostPath(const std::string& dir, const std::string& name) {
   if (!dir.empty() && dir.back() == '/') return dir + name;
   return dir + "/" + name;
+}
+
+std::string HostDirOf(const std::string& host) {
+  size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? std::string(".")
+         : slash == 0               ? std::string("/")
+                                    : host.substr(0, slash);
 }
 
 std::string NormalHostPath(const std::string& path) {
@@ -147,23 +177,37 @@ std::string HostPrefix(const std::vector<PathPart>& parts, size_t count) {
   return host;
 }
 
-// The name's host file, picked from the names that match it in DOS spelling:
-// the spelling given, else lower case, else (blind) the first in byte order.
-const HostName* PickName(const std::vector<HostName>& matches, const std::string& dosName, bool blind) {
+// The name's host file, picked from the names in dir that match it in DOS
+// spelling: the spelling given, else lower case, else (blind) the first in
+// byte order. Not blind, the name counts only where one of them is spelled
+// so. Of twins, the user's (or root's) own win over another user's, who could
+// have put theirs there to be run or written instead.
+const HostName* PickName(const std::vector<HostName>& matches, const std::string& dir,
+                         const std::string& dosName, bool blind) {
   if (matches.empty()) return nullptr;
   std::string given = Cp437ToUtf8(dosName), lower = Cp437ToUtf8(LowerAscii(dosName));
-  for (const HostName& m : matches)
-    if (m.name == given) return &m;
-  for (const HostName& m : matches)
-    if (m.name == lower) return &m;
-  return blind ? &matches.front() : nullptr;
+  auto spelled = [&](const HostName* m) { return m->name == given || m->name == lower; };
+  std::vector<const HostName*> pool, own;
+  for (const HostName& m : matches) pool.push_back(&m);
+  if (!blind && std::none_of(pool.begin(), pool.end(), spelled)) return nullptr;
+  if (pool.size() > 1)
+    for (const HostName* m : pool)
+      if (LstatEntry(JoinHostPath(dir, m->name)).own) own.push_back(m);
+  if (!own.empty()) pool = own;
+  for (const HostName* m : pool)
+    if (m->name == given) return m;
+  for (const HostName* m : pool)
+    if (m->name == lower) return m;
+  return pool.front();
 }
 
-// What a lookup found: the host path, and the type of what is there (S_IFREG,
-// S_IFDIR, S_IFLNK... as lstat says; 0 when nothing is).
+// What a lookup found: the host path, the type of what is there (S_IFREG,
+// S_IFDIR, S_IFLNK... as lstat says; 0 when nothing is), and whether it is
+// the user's or root's own where that was asked.
 struct Resolved {
   std::string host;
   mode_t type = 0;
+  bool own = false;
 };
 
 mode_t TypeOfName(const HostName& n) {
@@ -175,17 +219,12 @@ mode_t TypeOfName(const HostName& n) {
   }
 }
 
-mode_t LstatType(const std::string& host) {
-  struct stat st;
-  return lstat(host.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
-}
-
 // In a directory's names: the name, else (for a program) an executable file
 // of its stem.
 bool PickInDirectory(const DirectoryNames& names, const std::string& dir, const std::string& dos,
                      const std::string* stem, bool blind, Resolved& r) {
   std::vector<HostName> matches = NamesMatching(names, UpperCase(dos));
-  const HostName* m = PickName(matches, dos, blind);
+  const HostName* m = PickName(matches, dir, dos, blind);
   if (m) {
     r.host = JoinHostPath(dir, m->name);
     r.type = TypeOfName(*m);
@@ -197,28 +236,24 @@ bool PickInDirectory(const DirectoryNames& names, const std::string& dir, const 
   std::vector<HostName> executable;
   for (const HostName& p : programs)
     if (IsExecutableFile(JoinHostPath(dir, p.name))) executable.push_back(p);
-  m = PickName(executable, *stem, blind);
+  m = PickName(executable, dir, *stem, blind);
   if (!m) return false;
   r.host = JoinHostPath(dir, m->name);
   r.type = S_IFREG;
   return true;
 }
 
-// One name in a host directory: from the directory's names where they were
-// read before and it is unchanged (known), else as given, then in lower case,
-// then for a program its stem both ways, a stat each.
-bool FindNameIn(const std::string& dir, const std::string& dos, const std::string* stem, bool blind,
-                bool& known, Resolved& r) {
-  known = false;
-  if (const DirectoryNames* names = KnownDirectory(dir)) {
-    known = true;
-    return PickInDirectory(*names, dir, dos, stem, blind, r);
-  }
+// One name in a host directory as given, then in lower case, then for a
+// program its stem both ways: a stat each.
+bool FindSpelled(const std::string& dir, const std::string& dos, const std::string* stem, Resolved& r) {
   std::string asGiven = Cp437ToUtf8(dos), inLower = Cp437ToUtf8(LowerAscii(dos));
   for (const std::string* name : {&asGiven, &inLower}) {
     if (name == &inLower && inLower == asGiven) break;
     r.host = JoinHostPath(dir, *name);
-    if ((r.type = LstatType(r.host)) != 0) return true;
+    Entry e = LstatEntry(r.host);
+    r.type = e.type;
+    r.own = e.own;
+    if (r.type != 0) return true;
   }
   if (!stem) return false;
   asGiven = Cp437ToUtf8(*stem);
@@ -226,11 +261,42 @@ bool FindNameIn(const std::string& dir, const std::string& dos, const std::strin
   for (const std::string* name : {&asGiven, &inLower}) {
     if (name == &inLower && inLower == asGiven) break;
     r.host = JoinHostPath(dir, *name);
-    r.type = S_IFREG;
-    if (IsExecutableFile(r.host)) return true;
+    Entry e = ExecutableEntry(r.host);
+    r.type = e.type;
+    r.own = e.own;
+    if (r.type != 0) return true;
   }
   r.type = 0;
   return false;
+}
+
+// One name in a host directory: from the directory's names where they were
+// read before and it is unchanged, else by FindSpelled. A hit that is another
+// user's may have a twin of the user's own, and blind a name may be there in
+// another spelling: then the directory is read. known tells that its names
+// answered, so a name they lack is not there.
+bool FindNameIn(const std::string& dir, const std::string& dos, const std::string* stem, bool blind,
+                bool& known, Resolved& r) {
+  known = false;
+  if (const DirectoryNames* names = KnownDirectory(dir)) {
+    known = true;
+    return PickInDirectory(*names, dir, dos, stem, blind, r);
+  }
+  bool hit = FindSpelled(dir, dos, stem, r);
+  if (hit && r.own) return true;
+  if (!hit && !blind) return false;
+  DirectoryNames spare;
+  const DirectoryNames* names = ListDirectory(dir, spare);
+  if (!names) return hit;
+  Resolved picked;
+  if (PickInDirectory(*names, dir, dos, stem, blind, picked)) {
+    r = picked;
+    known = true;
+    return true;
+  }
+  // A directory that cannot be read has no names: what the stat found stands.
+  known = !hit;
+  return hit;
 }
 
 // The DOS path split into components from the root of the drive, "." and
@@ -238,6 +304,8 @@ bool FindNameIn(const std::string& dir, const std::string& dos, const std::strin
 // When the current directory has gone, a relative path gets none: unplaced.
 bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& trailing, bool& unplaced) {
   std::string p = StartsAtHome(dosPath) ? DosPathForm(dosPath) : std::string(dosPath);
+  // Without a home on drive C: "~" names nothing: never "~" in the current directory.
+  if (StartsAtHome(p)) return false;
   if (p.size() >= 2 && p[1] == ':') {
     if (UpCase(uint8_t(p[0])) != 'C') return false;
     p.erase(0, 2);
@@ -333,6 +401,7 @@ bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
   const std::string* stemOf = program ? &stem : nullptr;
 
   if (parts.size() == from) return finish(base, LstatType(base));
+  Resolved foreign;  // a file found as spelled that is another user's
   auto given = [](const std::string& d) { return Cp437ToUtf8(d); };
   auto lower = [](const std::string& d) { return Cp437ToUtf8(LowerAscii(d)); };
   std::string asGiven = HostPathOf(base, parts, from, given);
@@ -343,16 +412,23 @@ bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
       return finish(found.host, found.type);
     if (known) return finish(asGiven, 0);
   } else {
-    std::string inLower = HostPathOf(base, parts, from, lower);
-    if (mode_t t = LstatType(slash(asGiven))) return finish(asGiven, t);
-    if (inLower != asGiven)
-      if (mode_t t = LstatType(slash(inLower))) return finish(inLower, t);
-    if (program) {
+    // Another user's file may have a twin of the user's own: it stands only
+    // when the names, read below, show none.
+    std::string names[2] = {asGiven, HostPathOf(base, parts, from, lower)};
+    for (int k = 0; k < 2 && !(k == 1 && names[1] == names[0]); ++k) {
+      Entry e = LstatEntry(slash(names[k]));
+      if (e.type && e.own) return finish(names[k], e.type);
+      if (e.type && foreign.type == 0) foreign = Resolved{names[k], e.type};
+    }
+    if (program && foreign.type == 0) {
       std::vector<PathPart> stemmed = parts;
       stemmed.back().dos = stem;
-      std::string a = HostPathOf(base, stemmed, from, given), b = HostPathOf(base, stemmed, from, lower);
-      if (IsExecutableFile(a)) return finish(a, S_IFREG);
-      if (b != a && IsExecutableFile(b)) return finish(b, S_IFREG);
+      std::string stems[2] = {HostPathOf(base, stemmed, from, given), HostPathOf(base, stemmed, from, lower)};
+      for (int k = 0; k < 2 && !(k == 1 && stems[1] == stems[0]) && foreign.type == 0; ++k) {
+        Entry e = ExecutableEntry(stems[k]);
+        if (e.type && e.own) return finish(stems[k], S_IFREG);
+        if (e.type) foreign = Resolved{stems[k], S_IFREG};
+      }
     }
   }
 
@@ -391,6 +467,7 @@ bool Resolve(std::string_view dosPath, Resolved& r, bool blind = true) {
     }
     if (!last && blind) names = type != 0 ? ListDirectory(host, spare) : nullptr;
   }
+  if (type == 0 && foreign.type != 0) return finish(foreign.host, foreign.type);
   return finish(host, type);
 }
 
@@ -435,8 +512,8 @@ std::string DosPathForm(std::string_view path) {
   std::string out;
   size_t from = 0;
   if (StartsAtHome(path)) {
-    const char* home = std::getenv("HOME");
-    std::string dos = home && home[0] == '/' ? HostToDos(home) : std::string();
+    std::string home = HomeHostDir();
+    std::string dos = home.empty() ? std::string() : HostToDos(home);
     if (!dos.empty()) {
       out = dos;
       from = dos.back() == '\\' && path.size() > 1 ? 2 : 1;  // C:\ and "\SUB": one separator
@@ -483,13 +560,17 @@ bool IsPlainFile(std::string_view dosPath) { return TypeOf(dosPath, true) == S_I
 
 namespace {
 
-enum class Found { None, One, Several };
-
-// The one plain file (executable, if asked) in the directory's names that
-// begins with prefix and ends with suffix, upper-cased DOS spellings.
-Found OnlyFileBeginning(const DirectoryNames& names, const std::string& dir, const std::string& prefix,
-                        const std::string& suffix, bool executable, std::string& hostName) {
-  Found found = Found::None;
+// How many plain files (executable, if asked) in the directory's names begin
+// with prefix and end with suffix, upper-cased DOS spellings; hostName gets
+// the first. Twins (one DOS name in several spellings) count as one file,
+// spelled as the user's or root's own, else as the first. Counting stops at
+// two unless all are asked for.
+int FilesBeginning(const DirectoryNames& names, const std::string& dir, const std::string& prefix,
+                   const std::string& suffix, bool executable, bool all, std::string& hostName) {
+  int found = 0;
+  std::string firstUpper;
+  bool firstOwn = false;
+  std::vector<std::string> counted;
   for (const HostName& n : NamesBeginning(names, prefix)) {
     std::string upper = UpperCase(Utf8ToCp437(n.name));
     if (upper.size() < prefix.size() + suffix.size() || !upper.ends_with(suffix)) continue;
@@ -497,16 +578,27 @@ Found OnlyFileBeginning(const DirectoryNames& names, const std::string& dir, con
     std::string host = JoinHostPath(dir, n.name);
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     if (executable && access(host.c_str(), X_OK) != 0) continue;
-    if (found == Found::One) return Found::Several;
-    found = Found::One;
-    hostName = n.name;
+    bool own = LstatEntry(host).own;
+    if (found > 0 && upper == firstUpper) {
+      if (own && !firstOwn) hostName = n.name;
+      firstOwn = firstOwn || own;
+      continue;
+    }
+    if (std::find(counted.begin(), counted.end(), upper) != counted.end()) continue;
+    counted.push_back(upper);
+    if (found == 0) {
+      hostName = n.name;
+      firstUpper = upper;
+      firstOwn = own;
+    }
+    if (++found == 2 && !all) break;
   }
   return found;
 }
 
 }  // namespace
 
-std::string LongHostName(std::string_view dosPath, NameField field) {
+std::string LongHostName(std::string_view dosPath, NameField field, AmbiguousName* ambiguous) {
   std::string path(dosPath);
   if (field.width <= 0 || path.find('\0') != std::string::npos) return path;
   size_t cut = path.find_last_of("\\/:");
@@ -528,24 +620,36 @@ std::string LongHostName(std::string_view dosPath, NameField field) {
   const DirectoryNames* names = ListDirectory(host, spare);
   if (!names) return path;
   std::string hostName;
-  Found found = OnlyFileBeginning(*names, host, prefix, suffix, false, hostName);
+  bool all = ambiguous != nullptr;
+  int found = FilesBeginning(*names, host, prefix, suffix, false, all, hostName);
   // A program's extension: then an executable file of the name before it.
-  if (found == Found::None && EndsWithProgramExt(upper))
-    found = OnlyFileBeginning(*names, host, upper.substr(0, upper.size() - 4), std::string(), true, hostName);
-  return found == Found::One ? dirPart + Utf8ToCp437(hostName) : path;
+  if (found == 0 && EndsWithProgramExt(upper)) {
+    prefix = upper.substr(0, upper.size() - 4);
+    found = FilesBeginning(*names, host, prefix, std::string(), true, all, hostName);
+  }
+  if (found > 1 && ambiguous && found > ambiguous->count) *ambiguous = AmbiguousName{found, prefix};
+  return found == 1 ? dirPart + Utf8ToCp437(hostName) : path;
 }
-
-bool IsPlainFileAsSpelled(std::string_view dosPath) { return TypeOf(dosPath, false) == S_IFREG; }
 
 bool IsDirectory(std::string_view dosPath) { return TypeOf(dosPath, true) == S_IFDIR; }
 
-bool IsPlainFileInHostDir(const std::string& hostDir, std::string_view name) {
+bool IsPlainFileInHostDir(const std::string& hostDir, std::string_view name, std::string& host, bool blind) {
   std::string dos(name);
   std::string stem = dos.size() > 4 ? dos.substr(0, dos.size() - 4) : std::string();
   bool program = EndsWithProgramExt(UpperCase(dos));
   Resolved r;
   bool known = false;
-  return FindNameIn(hostDir, dos, program ? &stem : nullptr, false, known, r) && FollowedType(r) == S_IFREG;
+  if (!FindNameIn(hostDir, dos, program ? &stem : nullptr, blind, known, r) || FollowedType(r) != S_IFREG)
+    return false;
+  host = r.host;
+  return true;
+}
+
+bool PlainFileHost(std::string_view dosPath, std::string& host, bool blind) {
+  Resolved r;
+  if (!Resolve(dosPath, r, blind) || FollowedType(r) != S_IFREG) return false;
+  host = r.host;
+  return true;
 }
 
 bool IsDirectoryAsSpelled(std::string_view dosPath) { return TypeOf(dosPath, false) == S_IFDIR; }

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "platform/dos/dos.h"
+#include "platform/dos/host_paths.h"
 #include "platform/dos/trusted_path.h"
+#include "platform/dos/user.h"
 #include "platform/log/session_log.h"
 #include "platform/text/text.h"
 
@@ -29,11 +31,26 @@ namespace {
 // can be swapped in between.
 // A file that is missing is made new, never through a link that leads
 // nowhere (another user's link could name a file of this one's elsewhere).
+// A write goes through a symbolic link only when the user or root made it;
+// a name that is no link is opened so that none put there meanwhile is
+// followed. The files opened here decide what runs: one another user could
+// change (or put in the place of a new one) counts as missing for reading,
+// and is neither written nor made.
 int OpenPlain(const std::string& host, int flags, DosFile& file) {
   const int common = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  const int distrusted = writing ? DosError::AccessDenied : DosError::FileNotFound;
+  if (!WhyOthersCanChange(host).empty()) return distrusted;
   int fd = -1;
   for (int tries = 0; tries < 4; ++tries) {
-    fd = open(host.c_str(), (flags & ~O_CREAT) | common);
+    int follow = 0;
+    if (writing) {
+      if (!MayWriteThroughLinks(host)) return DosError::AccessDenied;
+      struct stat entry;
+      if (lstat(host.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) follow = O_NOFOLLOW;
+    }
+    fd = open(host.c_str(), (flags & ~O_CREAT) | follow | common);
+    if (fd < 0 && follow && errno == ELOOP) continue;  // a link put there since: judged anew
     if (fd >= 0 || !(flags & O_CREAT) || errno != ENOENT) break;
     fd = open(host.c_str(), flags | O_EXCL | O_NOFOLLOW | common, 0600);
     if (fd >= 0 || errno != EEXIST) break;  // else made meanwhile, or a link to nothing
@@ -45,6 +62,8 @@ int OpenPlain(const std::string& host, int flags, DosFile& file) {
     err = DosErrorFromErrno(errno);
   else if (!S_ISREG(st.st_mode))
     err = DosError::AccessDenied;
+  else if (!WhyOthersCanWrite(st).empty())  // made so since it was judged
+    err = distrusted;
   else if (int fl = fcntl(fd, F_GETFL); fl < 0 || fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)
     err = DosErrorFromErrno(errno);
   if (err != DosError::None) {
@@ -58,7 +77,8 @@ int OpenPlain(const std::string& host, int flags, DosFile& file) {
 // Counts the call; true when the test seam makes this one fail.
 bool Faulted(FileOp op) {
   int n = ++FileFaults.calls[int(op)];
-  if (FileFaults.at == 0 || FileFaults.op != op || n != FileFaults.at) return false;
+  if (FileFaults.at == 0 || FileFaults.op != op || n < FileFaults.at) return false;
+  if (n > FileFaults.at && !FileFaults.onward) return false;
   if (FileFaults.stop) {
     raise(SIGSTOP);
     return false;
@@ -171,7 +191,7 @@ int CreateDosFile(std::string_view dosName, DosFile& file) {
 }
 
 bool ReadDosFile(DosFile& file, uint64_t offset, void* buffer, size_t size) {
-  if (file.fd < 0) return false;
+  if (file.fd < 0 || Faulted(FileOp::Read)) return false;
   char* p = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < size) {
@@ -231,14 +251,6 @@ bool ApplyAccess(int fd, const struct stat& st) {
   return fchmod(fd, st.st_mode & 07777) == 0;
 }
 
-// The directory part of a host path; "." for a bare name.
-std::string HostDirOf(const std::string& host) {
-  size_t slash = host.find_last_of('/');
-  return slash == std::string::npos ? std::string(".")
-         : slash == 0               ? std::string("/")
-                                    : host.substr(0, slash);
-}
-
 // Flushes the directory that holds the host path, so that a rename in it lasts.
 bool FlushHostDirOf(const std::string& host) {
   int fd = open(HostDirOf(host).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -253,12 +265,14 @@ int ReplaceDosFile(std::string_view dosName, const void* data, size_t size) {
   if (seal.on) return DosError::AccessDenied;
   std::string host;
   if (!DosToHost(dosName, host)) return DosError::DriveNotReady;
-  // Through a symbolic link: the file it names is the one replaced.
+  // Through a symbolic link, when the user or root made it: the file it
+  // names is the one replaced. None that another user could change is.
+  if (!MayWriteThroughLinks(host)) return DosError::AccessDenied;
   char real[PATH_MAX];
   if (realpath(host.c_str(), real)) host = real;
   struct stat old;
   bool had = stat(host.c_str(), &old) == 0;
-  if (had && !S_ISREG(old.st_mode)) return DosError::AccessDenied;
+  if ((had && !S_ISREG(old.st_mode)) || !WhyOthersCanChange(host).empty()) return DosError::AccessDenied;
 
   std::string tmp = host + ".XXXXXX";  // the same directory, so the rename is one step
   int fd = mkostemp(tmp.data(), O_CLOEXEC);
@@ -353,8 +367,9 @@ std::string DosNameThroughLinks(std::string_view dosName) {
   std::string host;
   struct stat st;
   char real[PATH_MAX];
+  // Another user's link is not followed: the write through its name is refused.
   if (!DosToHost(dosName, host) || lstat(host.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) ||
-      !realpath(host.c_str(), real))
+      !MayWriteThroughLinks(host) || !realpath(host.c_str(), real))
     return std::string(dosName);
   std::string dos = HostToDos(real);
   return dos.empty() ? std::string(dosName) : dos;

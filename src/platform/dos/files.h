@@ -1,5 +1,10 @@
 // Record-file input and output on DOS names. Every call reports failure;
 // nothing here shows a message.
+//
+// These files decide what runs, so only the user's are trusted (user.h): a
+// file another user could change (WhyOthersCanChange) reads as missing and is
+// never written, and a write goes through a symbolic link only when the user
+// or root made the link.
 #pragma once
 #include <sys/types.h>
 
@@ -12,8 +17,9 @@ struct DosFile {
   int fd = -1;
 };
 
-// Opens an existing regular file; 0 or a DOS error (2 missing, 5 refused or
-// not a regular file: a FIFO, a device or a directory is never opened for use).
+// Opens an existing regular file; 0 or a DOS error (2 missing or one another
+// user could change, 5 refused or not a regular file: a FIFO, a device or a
+// directory is never opened for use).
 int OpenDosFile(std::string_view dosName, bool forWriting, DosFile& file);
 // Creates (or empties) a regular file, readable and writable by its owner
 // only; anything else of that name is refused and left as it is.
@@ -58,8 +64,9 @@ int OpenLockedDosFile(std::string_view dosName, FileAccess access, bool exclusiv
 // this process may; false when the permissions cannot be set.
 bool CopyDosFileAccess(DosFile& from, DosFile& to);
 // The DOS name of the file a symbolic link of that name leads to; the name
-// itself when it is no link or leads outside drive C:. A file replaced by a
-// rename must be the one the link names, or the link would be lost.
+// itself when it is no link, leads outside drive C: or is not to be followed
+// for a write (another user's). A file replaced by a rename must be the one
+// the link names, or the link would be lost.
 std::string DosNameThroughLinks(std::string_view dosName);
 // Flushes the directory that holds dosName, so that a rename in it lasts.
 bool FlushDosDirOf(std::string_view dosName);
@@ -90,12 +97,13 @@ int CheckSealedDosFile(std::string_view dosName, std::string& why);
 // Test seam: makes the at-th call (from 1) of one operation fail as the disk
 // would, or stops the process (SIGSTOP) just before it so that a test can
 // kill it there. Calls are always counted.
-enum class FileOp { Write, Flush, Close, Rename, DirFlush };
-constexpr int kFileOps = 5;
+enum class FileOp { Write, Flush, Close, Rename, DirFlush, Read };
+constexpr int kFileOps = 6;
 struct FileFaultSeam {
   FileOp op = FileOp::Write;
   int at = 0;  // 0: no fault
   bool stop = false;
+  bool onward = false;  // every later call fails too, as on a disk that has gone bad
   int calls[kFileOps] = {};
 };
 extern FileFaultSeam FileFaults;

@@ -55,7 +55,8 @@ void LiftFileSearchRestriction() { restriction = Restriction{}; }
 
 bool FileSearchRestricted() { return restriction.on; }
 
-bool RestrictedSearchDosPath(std::string_view name, std::string& fullName, NameField field) {
+bool RestrictedSearchDosPath(std::string_view name, std::string& fullName, NameField field,
+                             AmbiguousName* ambiguous) {
   std::string given(name.substr(0, 89));
   fullName = given;
   if (given.empty() || given.find('\0') != std::string::npos) return false;
@@ -63,7 +64,7 @@ bool RestrictedSearchDosPath(std::string_view name, std::string& fullName, NameF
     std::string form = DosPathForm(given);
     if (!IsAbsoluteDos(form)) return false;
     if (IsPlainFile(given) && Trusted(given)) return true;
-    std::string longer = LongHostName(given, field);
+    std::string longer = LongHostName(given, field, ambiguous);
     if (longer != given && IsPlainFile(longer) && Trusted(longer)) {
       fullName = longer;
       return true;
@@ -72,17 +73,20 @@ bool RestrictedSearchDosPath(std::string_view name, std::string& fullName, NameF
   }
   std::vector<SearchPlace> places = LauncherPlaces();
   places.insert(places.end(), restriction.path.begin(), restriction.path.end());
-  for (const SearchPlace& place : places) {
-    std::string found;
-    if (IsPlainFileInPlace(place, given, found) && Trusted(found)) {
-      fullName = found;
-      return true;
+  // As the normal search: every place as spelled first, then in any letter case.
+  for (bool blind : {false, true}) {
+    for (const SearchPlace& place : places) {
+      std::string found, host;
+      if (IsPlainFileInPlace(place, given, found, host, blind) && Trusted(found)) {
+        fullName = found;
+        return true;
+      }
     }
   }
   if (field.width <= 0) return false;
   for (const SearchPlace& place : places) {
     std::string path = NameInPlace(place.dos, given);
-    std::string longer = LongHostName(path, field);
+    std::string longer = LongHostName(path, field, ambiguous);
     if (longer != path && IsPlainFile(longer) && Trusted(longer)) {
       fullName = longer;
       return true;

@@ -20,5 +20,7 @@ void RestrictFileSearch(const std::string& path, uid_t owner);
 void LiftFileSearchRestriction();
 bool FileSearchRestricted();
 // SearchDosPath while the search is restricted. A file the ownership test
-// refuses counts as not there, and the refusal is logged.
-bool RestrictedSearchDosPath(std::string_view name, std::string& fullName, NameField field);
+// refuses counts as not there, and the refusal is logged. ambiguous as
+// SearchDosPath has it.
+bool RestrictedSearchDosPath(std::string_view name, std::string& fullName, NameField field,
+                             AmbiguousName* ambiguous);

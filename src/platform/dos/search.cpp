@@ -1,5 +1,6 @@
 #include "platform/dos/search.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +13,15 @@
 #include "platform/dos/host_names.h"
 #include "platform/dos/host_paths.h"
 #include "platform/dos/restricted_search.h"
+#include "platform/dos/user.h"
 #include "platform/text/text.h"
 
 namespace {
 
 std::string launcherDirOverride;
 bool launcherDirSet = false;
+std::vector<std::string> notedHosts;  // every file passed over this session
+std::vector<PassedOver> untold;
 
 // The place of a host directory. One code page 437 cannot spell is looked
 // for by its DOS form, as the file would be opened later.
@@ -42,9 +46,8 @@ const std::vector<SearchPlace>& PathPlaces() {
     relative = (i == 0 || value[i - 1] == ':') && value[i] != '/' && value[i] != ':';
   std::string cwd;
   bool placed = !relative || DosCwd(cwd);  // relative entries lead nowhere when it has gone
-  // "~" pieces go by HOME, which then counts as well.
-  const char* homeVar = relative ? std::getenv("HOME") : nullptr;
-  std::string home = homeVar ? homeVar : "";
+  // "~" pieces go by the home, which then counts as well.
+  std::string home = relative ? HomeHostDir() : std::string();
   if (value == lastValue && cwd == lastCwd && home == lastHome && lastGeneration == HostSpellingGeneration())
     return places;
   places.clear();
@@ -86,30 +89,56 @@ std::string NameInPlace(const std::string& placeDos, std::string_view name) {
   return out.append(name);
 }
 
-bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName) {
+bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName,
+                        std::string& host, bool blind) {
   fullName = NameInPlace(place.dos, name);
   bool oneName = !place.host.empty() && !name.empty() && name != "." && name != ".." &&
                  name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
-  if (!oneName) return IsPlainFileAsSpelled(fullName);
+  if (!oneName) return PlainFileHost(fullName, host, blind);
   // The place's host directory is known: no need to resolve its DOS form.
-  return IsPlainFileInHostDir(place.host, name);
+  return IsPlainFileInHostDir(place.host, name, host, blind);
 }
 
 SearchPlace PerUserPlace() {
   if (FileSearchRestricted()) return SearchPlace{};
   const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
   std::string dir;
-  if (config && config[0] == '/')
+  if (config && config[0] == '/') {
     dir = config;  // a relative one is to be ignored
-  else if (home && home[0] == '/')
-    dir = std::string(home) + "/.config";
-  else
-    return SearchPlace{};
+  } else {
+    dir = HomeHostDir();
+    if (dir.empty()) return SearchPlace{};
+    dir += "/.config";
+  }
   dir = NormalHostPath(dir + "/kestravo");
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SearchPlace{};
+  // Another user's directory, or one others may write, would take the user's
+  // menus and passwords: as if there were none.
+  if (std::string why = WhyNotOwnDirectory(dir); !why.empty()) {
+    NotePassedOver(dir, why);
+    return SearchPlace{};
+  }
   return PlaceAt(dir);
+}
+
+void NotePassedOver(const std::string& host, const std::string& why) {
+  for (const std::string& h : notedHosts)
+    if (h == host) return;
+  notedHosts.push_back(host);
+  std::string dos = host.starts_with('/') ? HostToDos(host) : std::string();
+  untold.push_back(PassedOver{dos.empty() ? Utf8ToCp437(host) : dos, why});
+}
+
+std::vector<PassedOver> TakePassedOver() {
+  std::vector<PassedOver> out;
+  out.swap(untold);
+  return out;
+}
+
+void ForgetPassedOver() {
+  notedHosts.clear();
+  untold.clear();
 }
 
 std::string DosEnv(const char* name) {
@@ -133,16 +162,19 @@ std::string ExecutableHostDir() {
 std::vector<SearchPlace> LauncherPlaces() {
   std::vector<SearchPlace> places;
   if (launcherDirSet) {
+    // Looked for as spelled, so no directory is read for them; one that is
+    // not there has nothing to find.
+    auto add = [&places](const std::string& dos) {
+      std::string host;
+      if (IsDirectoryAsSpelled(dos) && DosToHost(dos, host))
+        places.push_back(SearchPlace{dos, NormalHostPath(host)});
+    };
     if (launcherDirOverride.empty()) return places;
-    places.push_back(SearchPlace{launcherDirOverride, std::string()});
+    add(launcherDirOverride);
     std::string dos = launcherDirOverride;
     while (dos.size() > 3 && dos.back() == '\\') dos.pop_back();
     size_t cut = dos.find_last_of('\\');
-    if (cut != std::string::npos && dos.size() > 3) {
-      std::string priv = dos.substr(0, cut + 1) + "LIB\\KESTRAVO";
-      // As spelled, like every place searched: no directory is read for it.
-      if (IsDirectoryAsSpelled(priv)) places.push_back(SearchPlace{priv, std::string()});
-    }
+    if (cut != std::string::npos && dos.size() > 3) add(dos.substr(0, cut + 1) + "LIB\\KESTRAVO");
     return places;
   }
   // The executable does not move: its places are looked for once.
@@ -170,46 +202,74 @@ void SetLauncherDir(const std::string& dosDir) {
   launcherDirSet = true;
 }
 
-bool SearchDosPath(std::string_view name, std::string& fullName, NameField field) {
-  if (FileSearchRestricted()) return RestrictedSearchDosPath(name, fullName, field);
+bool SearchDosPath(std::string_view name, std::string& fullName, NameField field, Sought sought,
+                   AmbiguousName* ambiguous) {
+  if (FileSearchRestricted()) return RestrictedSearchDosPath(name, fullName, field, ambiguous);
   std::string given(name.substr(0, 89));
   fullName = given;
   if (given.empty()) return false;
-  if (IsPlainFile(given)) return true;
-  SearchPlace user = PerUserPlace();
-  // A directory named twice (PATH often repeats one, or holds the launcher's
-  // own) answers the same the second time: it is looked in once.
-  std::vector<std::string_view> first;  // the few places before PATH
-  auto found = [&](const SearchPlace& place) {
-    if (place.repeat) return false;
-    if (!place.host.empty()) {
-      for (std::string_view host : first)
-        if (host == place.host) return false;
+  // A record or layout file the user cannot read gives way to one further
+  // on (and is told as passed over); with none further, it is the one found,
+  // so that its reader names it.
+  std::string unreadableDos, unreadableHost;
+  auto usable = [&](const std::string& found) {
+    if (sought == Sought::Any) return true;
+    std::string why = WhyOthersCanChange(found);
+    if (why.empty() && faccessat(AT_FDCWD, found.c_str(), R_OK, AT_EACCESS) == 0) {
+      if (!unreadableHost.empty()) NotePassedOver(unreadableHost, "cannot be read");
+      return true;
     }
-    return IsPlainFileInPlace(place, given, fullName);
+    if (!why.empty()) {
+      NotePassedOver(found, why);
+    } else if (unreadableHost.empty()) {
+      unreadableDos = fullName;
+      unreadableHost = found;
+    }
+    return false;
   };
-  if (!user.dos.empty()) {
-    if (found(user)) return true;
-    first.push_back(user.host);
-  }
+  std::string host;
+  if (PlainFileHost(given, host) && usable(host)) return true;
+  SearchPlace user = PerUserPlace();
   std::vector<SearchPlace> own = LauncherPlaces();
+  const std::vector<SearchPlace>& onPath = PathPlaces();
+  // The places in order. A directory named twice (PATH often repeats one, or
+  // holds the launcher's own) answers the same the second time: it is looked
+  // in once.
+  std::vector<const SearchPlace*> places;
+  size_t beforePath = 0;  // PATH's own repeats are marked already
+  auto add = [&](const SearchPlace& place) {
+    if (place.repeat) return;
+    for (size_t i = 0; i < beforePath && !place.host.empty(); ++i)
+      if (places[i]->host == place.host) return;
+    places.push_back(&place);
+  };
+  if (!user.dos.empty()) add(user);
+  beforePath = places.size();
   for (const SearchPlace& place : own) {
-    if (found(place)) return true;
-    first.push_back(place.host);
+    add(place);
+    beforePath = places.size();
   }
-  for (const SearchPlace& place : PathPlaces())
-    if (found(place)) return true;
-  fullName = given;
+  for (const SearchPlace& place : onPath) add(place);
+  // Every place first with the name as given or in lower case, a stat or two
+  // each; only when none has it so, in any letter case, which reads their
+  // directories. Record and layout files go by the first alone: the start
+  // looks for a layout file that is mostly nowhere, and must not read every
+  // directory on PATH to learn it.
+  for (bool blind : {false, true}) {
+    if (blind && sought == Sought::DecidesWhatRuns) break;
+    for (const SearchPlace* place : places)
+      if (IsPlainFileInPlace(*place, given, fullName, host, blind) && usable(host)) return true;
+  }
+  fullName = unreadableHost.empty() ? given : unreadableDos;
+  if (!unreadableHost.empty()) return true;
   if (field.width <= 0) return false;
   // A name cut to its field: only where no place has the name itself, each
   // place in the same order.
   std::vector<std::string> paths = {given};
-  if (!user.dos.empty()) paths.push_back(NameInPlace(user.dos, given));
-  for (const SearchPlace& place : own) paths.push_back(NameInPlace(place.dos, given));
-  for (const SearchPlace& place : PathPlaces()) paths.push_back(NameInPlace(place.dos, given));
+  for (const SearchPlace* place : places) paths.push_back(NameInPlace(place->dos, given));
   for (const std::string& path : paths) {
-    std::string longer = LongHostName(path, field);
-    if (longer != path && IsPlainFile(longer)) {
+    std::string longer = LongHostName(path, field, ambiguous);
+    if (longer != path && PlainFileHost(longer, host) && usable(host)) {
       fullName = longer;
       return true;
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 
@@ -35,11 +36,11 @@ bool StartsWithDriveRoot(const std::string& word, size_t at) {
   return at + 2 < word.size() && IsDriveLetter(word[at]) && word[at + 1] == ':' && word[at + 2] == '\\';
 }
 
-bool IsAbsolutePath(const std::string& word) { return word[0] == '\\' || StartsWithDriveRoot(word, 0); }
+bool HasDrive(std::string_view word) { return word.size() >= 2 && IsDriveLetter(word[0]) && word[1] == ':'; }
 
-// Where a DOS absolute path starts inside a switch word, or npos: at the first
-// "X:\" after the switch's first character (/RC:\LETTERS, /OUT=C:\TMP), or at
-// the backslash right after a one-letter switch (/R\LETTERS, /R:\LETTERS).
+// Where a DOS path starts inside a switch word, or npos: at the first "X:\"
+// after the switch's first character (/RC:\LETTERS, /OUT=C:\TMP), or at the
+// backslash right after a one-letter switch (/R\LETTERS, /R:\LETTERS).
 size_t PathInSwitch(const std::string& word) {
   for (size_t i = 2; i < word.size(); ++i)
     if (StartsWithDriveRoot(word, i)) return i;
@@ -48,26 +49,90 @@ size_t PathInSwitch(const std::string& word) {
   return std::string::npos;
 }
 
-// One word after the program: file and path words to host paths, the rest as it is.
-std::string TranslateWord(const std::string& word) {
-  if (word.empty()) return word;
-  std::string host;
-  if (word[0] == '/') {
-    // A switch is never a file name, but may carry a path.
-    size_t at = PathInSwitch(word);
-    if (at != std::string::npos && DosToHost(word.substr(at), host))
-      return Cp437ToUtf8(word.substr(0, at)) + host;
-    return Cp437ToUtf8(word);
+// A DOS file name never holds these, so a word with one (\d+, a;b, [a-z])
+// is no DOS path; a colon only after a drive letter.
+bool CouldBeDosPath(std::string_view word) {
+  for (size_t i = 0; i < word.size(); ++i) {
+    uint8_t c = uint8_t(word[i]);
+    if (c < 0x20 || std::string_view("\"*+,;<=>?[]|").find(char(c)) != std::string_view::npos) return false;
+    if (c == ':' && i != 1) return false;
   }
-  if (IsAbsolutePath(word)) {
-    if (DosToHost(word, host)) return host;
-    return Cp437ToUtf8(word);  // another drive: not ours to translate
-  }
-  // A parameter is no path: "~" in it is the program's business.
-  if (StartsAtHome(word)) return Cp437ToUtf8(word);
+  return true;
+}
+
+bool Names(const std::string& host) {
   struct stat st;
-  if (DosToHost(word, host) && lstat(host.c_str(), &st) == 0) return host;
-  return Cp437ToUtf8(word);
+  return lstat(host.c_str(), &st) == 0;
+}
+
+// The host spelling of a relative DOS path, still relative: each name as the
+// host spells it, "." and ".." as they stand. False when it names nothing.
+bool RelativeHostSpelling(const std::string& dos, std::string& out) {
+  std::string host;
+  if (!DosToHost(dos, host) || !Names(host)) return false;
+  out.clear();
+  std::string prefix;
+  size_t start = 0;
+  while (start < dos.size()) {
+    size_t end = std::min(dos.find_first_of("\\/", start), dos.size());
+    std::string part = dos.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    prefix += (prefix.empty() ? "" : "\\") + part;
+    std::string spelled = Cp437ToUtf8(part);
+    if (part != "." && part != ".." && DosToHost(prefix, host)) spelled = host.substr(host.rfind('/') + 1);
+    out += (out.empty() ? "" : "/") + spelled;
+  }
+  if (dos.back() == '\\' || dos.back() == '/') out += '/';
+  return true;
+}
+
+// A DOS path read as DOS reads it: its host path where it names something (a
+// relative one relative still), and for a drive path always, so that a file
+// can be made there. False where it can be no DOS path, or names nothing.
+bool DosPathWord(const std::string& dos, std::string& host) {
+  if (dos.empty() || !CouldBeDosPath(dos)) return false;
+  if (HasDrive(dos)) return DosToHost(dos, host);
+  if (dos[0] == '\\' || StartsAtHome(dos)) return DosToHost(dos, host) && Names(host);
+  return RelativeHostSpelling(dos, host);
+}
+
+// HOME as the DOS unit knows it (its "~"), as a host path without a
+// trailing slash; false when it lies off drive C:.
+bool HomeHostDir(std::string& host) {
+  std::string dos = DosPathForm("~");
+  if (StartsAtHome(dos) || !DosToHost(dos, host)) return false;
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  return true;
+}
+
+// One parameter word as the program is to get it.
+std::string TranslateWord(const CommandWord& word) {
+  const std::string& text = word.text;
+  std::string host;
+  if (word.document != std::string::npos) {
+    std::string document = text.substr(word.document);
+    if (!DosToHost(document, host)) host = Cp437ToUtf8(document);  // another drive: not ours
+    return Cp437ToUtf8(text.substr(0, word.document)) + host;
+  }
+  std::string written = Cp437ToUtf8(text);
+  if (word.asWritten || text.empty()) return written;
+  // As a shell has it: the rest of the word as written.
+  if (text == "~" || text.starts_with("~/")) {
+    if (!HomeHostDir(host)) return written;
+    return host == "/" && text.size() > 1 ? written.substr(1) : host + written.substr(1);
+  }
+  if (Names(written)) return written;
+  if (text[0] == '/') {
+    // A switch, or a Linux path that names nothing: only a DOS path glued
+    // behind the switch is read.
+    size_t at = PathInSwitch(text);
+    if (at != std::string::npos && DosPathWord(text.substr(at), host))
+      return Cp437ToUtf8(text.substr(0, at)) + host;
+    return written;
+  }
+  if (DosPathWord(text, host)) return host;
+  return written;
 }
 
 int16_t DosErrorOf(int e) { return int16_t(DosErrorFromErrno(e)); }
@@ -86,7 +151,7 @@ HostCommand Translate(const CommandLine& line) {
   cmd.script = EndsWithBat(line.program);
   if (cmd.script) cmd.argv.push_back("/bin/sh");
   cmd.argv.push_back(cmd.program);
-  for (const std::string& w : line.words) cmd.argv.push_back(TranslateWord(w));
+  for (const CommandWord& w : line.words) cmd.argv.push_back(TranslateWord(w));
   return cmd;
 }
 
@@ -117,25 +182,25 @@ std::string Processor(bool interactive) {
 
 }  // namespace
 
-std::vector<std::string> SplitWords(std::string_view text, bool* openAtEnd) {
-  std::vector<std::string> words;
-  std::string cur;
+std::vector<CommandWord> SplitWords(std::string_view text, bool* openAtEnd) {
+  std::vector<CommandWord> words;
+  CommandWord cur;
   bool inWord = false, quoted = false;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\\' && i + 1 < text.size() && text[i + 1] == '"') {
-      cur += '"';
-      inWord = true;
+      cur.text += '"';
+      cur.asWritten = inWord = true;
       ++i;
     } else if (c == '"') {
       quoted = !quoted;
-      inWord = true;  // "" is a word, an empty one
+      cur.asWritten = inWord = true;  // "" is a word, an empty one
     } else if (quoted || !IsBlank(c)) {
-      cur += c;
+      cur.text += c;
       inWord = true;
     } else if (inWord) {
       words.push_back(cur);
-      cur.clear();
+      cur = CommandWord{};
       inWord = false;
     }
   }
@@ -210,10 +275,14 @@ int16_t RunHostProgram(const std::vector<std::string>& argv, const std::vector<s
   return Spawn(argv, environment);
 }
 
+std::string TempDirBase() {
+  const char* tmp = std::getenv("TMPDIR");
+  return tmp && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+}
+
 bool MakeScratchDir(ScratchDir& dir) {
   dir = ScratchDir{};
-  const char* tmp = std::getenv("TMPDIR");
-  for (std::string base : {std::string(tmp && *tmp ? tmp : "/tmp"), std::string("/tmp")}) {
+  for (std::string base : {TempDirBase(), std::string("/tmp")}) {
     int parent = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parent < 0) continue;
     std::string templ = base + "/kestravo-XXXXXX";

@@ -21,6 +21,19 @@ struct SwapSettings {
 };
 extern SwapSettings Swap;
 
+// A word after the program, in code page 437.
+struct CommandWord {
+  std::string text;  // quotes taken away
+  // Written with quotes somewhere in it, or handed over by the launcher
+  // itself: it reaches the program exactly as it is.
+  bool asWritten = false;
+  // Where a link's document begins in text (npos: nowhere). From there on a
+  // DOS path that always becomes its host path; what stands in front of it
+  // (a switch glued to it) is left as written.
+  size_t document = std::string::npos;
+  bool operator==(const CommandWord&) const = default;
+};
+
 // A command line as the launcher builds it from a record's fields, each field
 // keeping its boundaries. Everything in code page 437, DOS paths with "\".
 struct CommandLine {
@@ -30,7 +43,7 @@ struct CommandLine {
   std::string program;
   // The words after the program, each reaching it whole: split only the text
   // a user typed as parameters (SplitWords); a document is one word.
-  std::vector<std::string> words;
+  std::vector<CommandWord> words;
   // The line as DOS shows it (program, a blank, the tail; at most 89
   // characters). For the screen only: nothing here runs it.
   std::string shown;
@@ -42,9 +55,10 @@ struct CommandLine {
 // Parameter text split into words as a DOS program's start-up code splits
 // its command tail: blanks and tabs separate words, a pair of double quotes
 // groups blanks into a word and goes, \" is a quote, a quote left open runs
-// to the end. Empty words vanish, but "" is an empty word. openAtEnd tells
-// whether the text ends inside a word, so that text glued to it joins it.
-std::vector<std::string> SplitWords(std::string_view text, bool* openAtEnd = nullptr);
+// to the end. Empty words vanish, but "" is an empty word. A word with a
+// quote in it (\" too) is marked asWritten. openAtEnd tells whether the text
+// ends inside a word, so that text glued to it joins it.
+std::vector<CommandWord> SplitWords(std::string_view text, bool* openAtEnd = nullptr);
 
 // 0 when the child was started and has ended (its exit code is not looked
 // at); otherwise the DOS error of the start (2 not found, 3 path not found,
@@ -65,7 +79,9 @@ std::vector<std::string> SplitWords(std::string_view text, bool* openAtEnd = nul
 // period), the terminal's modes are put back and the launcher ends by that
 // signal: these calls then do not return. Of SIGINT, SIGQUIT, SIGTERM and
 // SIGHUP, those the launcher was started with ignored (nohup) stay ignored,
-// for it and for the child.
+// for it and for the child. In restricted mode what the child leaves behind
+// ends with it (EndLeftoversAfterChild, spawn.h) and input left waiting is
+// dropped (FlushStaleInput).
 int16_t RunSwapped(const CommandLine& line, bool viaProcessor, std::string_view swapFile);
 int16_t RunDirect(const CommandLine& line, bool viaProcessor);
 // How the child ended: LastChildEnd (child_end.h).
@@ -76,16 +92,24 @@ int16_t RunShellLine(std::string_view line);
 
 // The host command a CommandLine becomes, program first; empty without a
 // program. The program is resolved with DosToHost as one name; a .BAT runs as
-// /bin/sh <script>. Each word on its own:
-//   - a DOS absolute path (C:\... or \...) becomes its host path, found parts in
-//     host spelling, the rest as given. C:\ and a lone \ are the mount root, and
-//     a trailing backslash stays a trailing slash (C:\TEMP\ -> <root>/TEMP/);
-//   - a switch (a word starting with "/") is never taken for a file, but a
-//     path in it is translated: /RC:\A.TXT, /OUT=C:\TMP, /R\A.TXT, /R:\A.TXT;
-//   - a word naming an existing file or directory, case-insensitively and
-//     relative to the current directory, becomes its host path. So does "C:"
-//     alone: it names the current directory;
-//   - anything else, paths on other drives included, stays as it is.
+// /bin/sh <script>. A document becomes its host path. Every other word stays
+// as written, for Linux programs take regular expressions, escapes and URLs,
+// unless it can only be meant as a DOS name; relative to the current
+// directory, where the program runs:
+//   - a word marked asWritten stays as it is;
+//   - "~" alone or before "/" is HOME, the rest as written (~/notes/x);
+//   - a word that names an existing file or directory as written stays;
+//   - a word not starting with "/" that names one only when read as DOS
+//     does (letter case ignored, "\" a separator, a drive) gets its host
+//     spelling: a relative one stays relative (FOO.TXT: Foo.txt, ..\W:
+//     ../w), a drive or root path becomes the host path. So does a path
+//     behind a switch in the same word (/RC:\A.TXT, /OUT=C:\TMP, /R\A.TXT);
+//   - a drive path that names nothing yet becomes its host path, found parts
+//     in host spelling, the rest as given (C:\NEW\OUT.TXT), behind a switch
+//     too; so that a program can be told where to write;
+//   - anything else stays: \d+, \n, s/a/b/, -la, /R, https://x/y, paths on
+//     other drives. A character no DOS name holds (+ , ; = [ ] | < > " * ?)
+//     makes a word no DOS name: \d+ stays even where C:\D+ exists.
 // Everything comes out in UTF-8.
 std::vector<std::string> TranslateCommandLine(const CommandLine& line);
 // The words single-quoted for /bin/sh and joined by blanks, so each reaches
@@ -114,7 +138,11 @@ int16_t RunHostProgram(const std::vector<std::string>& argv, const std::vector<s
 // holds for the next; with any other shell the directory stays. 0 when it ran.
 int16_t RunShellLineFollowingDir(std::string_view line);
 
-// A private directory (0700) under TMPDIR, else /tmp, for files a child
+// Where private files go: TMPDIR when it is an absolute path, else /tmp. A
+// relative one would name another place once a child changed directory.
+std::string TempDirBase();
+
+// A private directory (0700) under TempDirBase(), else /tmp, for files a child
 // reads at its start or writes for the launcher. Its name is public (a child's
 // command line shows it), so it is held open from its making to its end, and
 // every file in it is made, read and removed through that hold: a name that

@@ -6,12 +6,14 @@
 //      foreground before it starts the program, so the terminal's keys reach
 //      the child and nothing else;
 //   3. the wait: a stopped child is continued, an ending signal is passed to
-//      the child's group;
+//      the child's group; with EndLeftoversAfterChild, what the child leaves
+//      behind is ended when it ends;
 //   4. the launcher takes the foreground back (SIGTTOU blocked, so a child that
 //      died holding the terminal cannot stop it), the console its modes, and
 //      only then are the signals put back as they were.
 #include "platform/exec/spawn.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -19,7 +21,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 
 #include "platform/console/console.h"
 #include "platform/console/terminal_modes.h"
@@ -34,8 +40,17 @@ namespace {
 // and then to go after SIGKILL.
 constexpr int kGraceMs = 2000;
 constexpr int kKillWaitMs = 1000;
+// How long what a child left behind has to end once the child has.
+constexpr int kLeftoverGraceMs = 500;
 
 ChildEnd lastEnd;
+
+void NoteEnd(int status) {
+  if (WIFEXITED(status))
+    lastEnd.status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    lastEnd.signal = WTERMSIG(status);
+}
 
 void SleepMs(long ms) {
   timespec pause = {0, ms * 1000000L};
@@ -92,23 +107,41 @@ void ContinueChild(pid_t child, int stopSignal, int terminal) {
 
 // Waits until the child has ended, or an ending signal came; true when the
 // child was reaped. Reads the start's errno from the pipe on the way.
-bool WaitForChild(pid_t child, int terminal, const ChildSignals& signals, int& errorPipe, int& startErrno) {
+// With EndLeftoversAfterChild a child that has ended is left unreaped (false,
+// ended set): its zombie keeps the group's id while the rest of the group is
+// told to end, so that no other process can have taken it meanwhile.
+bool WaitForChild(pid_t child, int terminal, const ChildSignals& signals, int& errorPipe, int& startErrno,
+                  bool& ended) {
   while (true) {
-    int status;
-    pid_t r = waitpid(child, &status, WNOHANG | WUNTRACED);
-    if (r == child && WIFSTOPPED(status)) {
-      ContinueChild(child, WSTOPSIG(status), terminal);
-      continue;
+    if (EndLeftoversAfterChild) {
+      // A stop is taken, an end only looked at: nothing here reaps the child.
+      // (Asked for stops alone, an ended child reads as no child at all.)
+      siginfo_t info = {};
+      if (waitid(P_PID, id_t(child), &info, WSTOPPED | WNOHANG) == 0 && info.si_pid == child) {
+        ContinueChild(child, info.si_status, terminal);
+        continue;
+      }
+      info = {};
+      int r = waitid(P_PID, id_t(child), &info, WEXITED | WNOHANG | WNOWAIT);
+      if (r == 0 && info.si_pid == child) {
+        ended = true;
+        return false;
+      }
+      if (r < 0 && errno != EINTR) return true;  // as below
+    } else {
+      int status;
+      pid_t r = waitpid(child, &status, WNOHANG | WUNTRACED);
+      if (r == child && WIFSTOPPED(status)) {
+        ContinueChild(child, WSTOPSIG(status), terminal);
+        continue;
+      }
+      if (r == child) {
+        NoteEnd(status);
+        return true;
+      }
+      // Any failure but EINTR (ECHILD: reaped behind our back) means the child is gone.
+      if (r < 0 && errno != EINTR) return true;
     }
-    if (r == child) {
-      if (WIFEXITED(status))
-        lastEnd.status = WEXITSTATUS(status);
-      else if (WIFSIGNALED(status))
-        lastEnd.signal = WTERMSIG(status);
-      return true;
-    }
-    // Any failure but EINTR (ECHILD: reaped behind our back) means the child is gone.
-    if (r < 0 && errno != EINTR) return true;
     if (EndSignalDuringChild()) return false;
     pollfd p = {errorPipe, POLLIN, 0};
     // Sleeps until SIGCHLD or an ending signal; the mask is let go only here,
@@ -124,25 +157,81 @@ bool WaitForChild(pid_t child, int terminal, const ChildSignals& signals, int& e
   }
 }
 
-// The launcher was told to end: the child's group gets the signal (and
-// SIGCONT, so that a stopped member sees it), some time to end, then SIGKILL.
-void EndChildGroup(pid_t child, int signal, bool reaped) {
-  kill(-child, signal);
-  kill(-child, SIGCONT);
-  int64_t deadline = MonotonicMs() + kGraceMs;
+// The launcher's own children other than the one run, alive: with
+// EndLeftoversAfterChild the launcher is the subreaper of what its children
+// start, so whatever a child left behind outside its group (a setsid, a
+// daemon) comes here once its parent is gone. The zombies among them are
+// reaped first, so that no pid listed can be another process's by the time
+// it is signalled.
+std::vector<pid_t> Orphans() {
+  std::vector<pid_t> found;
+  int status;
+  while (waitpid(-1, &status, WNOHANG) > 0) {}
+  DIR* proc = opendir("/proc");
+  if (!proc) return found;  // then the group is all there is to end
+  pid_t self = getpid();
+  while (dirent* e = readdir(proc)) {
+    char* end;
+    long pid = std::strtol(e->d_name, &end, 10);
+    if (pid <= 0 || *end) continue;
+    std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t close = stat.rfind(')');  // the name before it may hold anything
+    char state = 0;
+    long parent = 0;
+    if (close == std::string::npos || std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) != 2)
+      continue;
+    if (parent == self && state != 'Z' && state != 'X') found.push_back(pid_t(pid));
+  }
+  closedir(proc);
+  return found;
+}
+
+bool Listed(const std::vector<pid_t>& pids, pid_t pid) {
+  for (pid_t p : pids)
+    if (p == pid) return true;
+  return false;
+}
+
+// The child's group gets the signal (and SIGCONT, so that a stopped member
+// sees it), some time to end, then SIGKILL; with EndLeftoversAfterChild so
+// does every orphan that came to the launcher meanwhile. A child not reaped
+// yet is reaped here, its end noted.
+void EndChildGroup(pid_t child, int signal, bool reaped, int graceMs) {
+  // A hang-up passed on is not an order every program obeys: in restricted
+  // mode SIGTERM goes with it.
+  auto tell = [signal](pid_t target) {
+    kill(target, signal);
+    if (EndLeftoversAfterChild && signal != SIGTERM) kill(target, SIGTERM);
+    kill(target, SIGCONT);
+  };
+  tell(-child);
+  int64_t deadline = MonotonicMs() + graceMs;
   bool killed = false;
+  std::vector<pid_t> told;  // orphans that have had the signal
   while (true) {
     if (!reaped) {
       int status;
       pid_t r = waitpid(child, &status, WNOHANG);
+      if (r == child) NoteEnd(status);
       reaped = r == child || (r < 0 && errno != EINTR);
     }
+    std::vector<pid_t> orphans = EndLeftoversAfterChild ? Orphans() : std::vector<pid_t>();
+    for (pid_t orphan : orphans) {
+      if (killed) {
+        kill(orphan, SIGKILL);
+      } else if (!Listed(told, orphan)) {
+        tell(orphan);
+        told.push_back(orphan);
+      }
+    }
     bool groupGone = kill(-child, 0) != 0 && errno == ESRCH;
-    if (reaped && groupGone) return;
+    if (reaped && groupGone && orphans.empty()) return;
     if (MonotonicMs() >= deadline) {
       // What is left after SIGKILL (a zombie no one reaps) is no longer ours to wait for.
       if (killed) return;
       kill(-child, SIGKILL);
+      for (pid_t orphan : orphans) kill(orphan, SIGKILL);
       killed = true;
       deadline = MonotonicMs() + kKillWaitMs;
     }
@@ -151,6 +240,8 @@ void EndChildGroup(pid_t child, int signal, bool reaped) {
 }
 
 }  // namespace
+
+bool EndLeftoversAfterChild = false;
 
 ChildEnd LastChildEnd() { return lastEnd; }
 
@@ -190,16 +281,21 @@ int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
   bool pipeUsable = close(errorPipe[1]) == 0;
   int readEnd = errorPipe[0];
   int startErrno = 0;
-  bool reaped = false;
+  bool reaped = false, ended = false;
   if (pid > 0) {
     if (!pipeUsable) {
       close(readEnd);
       readEnd = -1;
     }
-    reaped = WaitForChild(pid, terminal, signals, readEnd, startErrno);
+    reaped = WaitForChild(pid, terminal, signals, readEnd, startErrno, ended);
+  }
+  if (ended) {
+    // Reaped in there, once the rest of its group has been told.
+    EndChildGroup(pid, SIGTERM, false, kLeftoverGraceMs);
+    reaped = true;
   }
   if (int signal = EndSignalDuringChild()) {
-    if (pid > 0) EndChildGroup(pid, signal, reaped);
+    if (pid > 0) EndChildGroup(pid, signal, reaped, kGraceMs);
     TakeForeground(terminal, getpgrp());
     EndForSignal(signal, signals);
   }
@@ -211,6 +307,8 @@ int16_t Spawn(const std::vector<std::string>& argv, const std::vector<std::strin
 
   TakeForeground(terminal, getpgrp());
   console.Resume();
+  // Nothing typed while it ran, nor what it or the terminal left, is read as a choice.
+  FlushStaleInput();
   GiveSignalsBack(signals);
   if (pid < 0) return int16_t(DosErrorFromErrno(forkErrno));
   if (startErrno) lastEnd = ChildEnd();  // the program never ran

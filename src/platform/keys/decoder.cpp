@@ -326,6 +326,24 @@ size_t ScanEscape(KeyDecoder& d, std::string_view s) {
   return 2;  // anything else after ESC is no key: both bytes go
 }
 
+bool IsContinuation(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
+
+// Where the continuation bytes from `from` on end, at `end` at the most; 0
+// while the bytes run out before that (more may come), so that the pieces
+// the bytes arrive in make no difference.
+size_t ContinuationEnd(std::string_view s, size_t from, size_t end) {
+  for (; from < end; ++from) {
+    if (from >= s.size()) return 0;
+    if (!IsContinuation(uint8_t(s[from]))) break;
+  }
+  return from;
+}
+
+// A character typed through UTF-8. What is no character of code page 437
+// is Key::Untypable, for a field to refuse with a beep: a character it
+// lacks, and bytes that are no UTF-8 at all (a terminal set to another
+// character set, such as ISO 8859-15's euro sign), each malformed sequence
+// once.
 size_t ScanUtf8(KeyDecoder& d, std::string_view s) {
   uint8_t b = uint8_t(s[0]);
   int need;
@@ -342,12 +360,22 @@ size_t ScanUtf8(KeyDecoder& d, std::string_view s) {
     if (b == 0xF0) lo = 0x90;
     if (b == 0xF4) hi = 0x8F;  // beyond U+10FFFF
   } else {
-    return 1;  // stray continuation or invalid lead byte
+    // A stray continuation or a lead byte no character starts with, and the
+    // continuations after it.
+    size_t used = ContinuationEnd(s, 1, 4);
+    if (used > 0) Push(d, Key::Untypable);
+    return used;
   }
   for (int k = 1; k <= need; ++k) {
     if (size_t(k) >= s.size()) return 0;
     uint8_t c = uint8_t(s[size_t(k)]);
-    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) return 1;  // resync after the lead
+    if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) {
+      // Cut short by a byte that starts something else, which is read anew;
+      // an overlong form or a surrogate goes whole.
+      size_t used = IsContinuation(c) ? ContinuationEnd(s, size_t(k), size_t(need) + 1) : size_t(k);
+      if (used > 0) Push(d, Key::Untypable);
+      return used;
+    }
     u = u << 6 | (c & 0x3F);
   }
   int cp = UnicodeToCp437(u);
@@ -431,6 +459,8 @@ void DecoderTick(KeyDecoder& d, int64_t nowMs) {
       Push(d, AltKey('O'));
     else if (d.pending == "\x1bP")
       Push(d, AltKey('P'));
+    else if (!d.pending.empty() && uint8_t(d.pending[0]) >= 0x80)
+      Push(d, Key::Untypable);  // a character cut short
   }
   d.pending.clear();
   d.skipping = false;

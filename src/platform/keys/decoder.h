@@ -30,8 +30,8 @@ struct KeyDecoder {
 // Decodes bytes that arrived at nowMs. A sequence left waiting from earlier
 // whose time is up is settled first, as DecoderTick would have done.
 void DecoderFeed(KeyDecoder& d, std::string_view bytes, int64_t nowMs);
-// Settles a waiting sequence once its time is up: a lone ESC becomes Esc,
-// anything else incomplete is dropped.
+// Settles a waiting sequence once its time is up: a lone ESC becomes Esc, a
+// character cut short Key::Untypable, anything else incomplete is dropped.
 void DecoderTick(KeyDecoder& d, int64_t nowMs);
 // When DecoderTick has work to do; -1 when nothing waits.
 int64_t DecoderDeadline(const KeyDecoder& d);

@@ -58,7 +58,9 @@ enum MouseButton : uint8_t { MouseLeft = 1, MouseRight = 2, MouseMiddle = 4 };
 enum MouseWheel : uint8_t { MouseWheelUp = 8, MouseWheelDown = 16 };
 
 struct InputEvent {
-  enum Kind : uint8_t { None, Key, Mouse };
+  // Reshape comes only to a caller that asked how many rows are shown
+  // (Console::HiddenTopRows).
+  enum Kind : uint8_t { None, Key, Mouse, Reshape };
   Kind kind = None;
   uint16_t key = 0;     // Key: BIOS code
   uint8_t buttons = 0;  // Mouse: buttons held at the press, MouseButton bits
