@@ -6,22 +6,19 @@
 #include "app/startup.h"
 #include "platform/console/terminal_console.h"
 #include "platform/exec/hardening.h"
-#include "platform/log/session_log.h"
 #include "state/globals.h"
 
 int main(int argc, char** argv) {
-  int answered = RestrictedStart(argc, argv)
-                     ? PrepareRestrictedSession(argc, argv, BuiltInRestrictedPlaces(), stdout, stderr)
-                     : AnswerLinuxOptions(argc, argv, stdout, stderr);
+  // Decided once: every rule of the mode hangs on this one answer.
+  bool restricted = RestrictedStart(argc, argv);
+  int answered = restricted ? PrepareRestrictedSession(argc, argv, BuiltInRestrictedPlaces(), stdout, stderr)
+                            : AnswerLinuxOptions(argc, argv, stdout, stderr);
   if (answered >= 0) return answered;
   std::string error;
-  bool restricted = AskedForRestrictedMode(argc, argv);
-  if (restricted) {
-    if (!HardenProcessForRestrictedMode(error)) {
-      std::fprintf(stderr, "kestravo: %s\n", error.c_str());
-      return 1;
-    }
-    OpenSessionLog();
+  if (restricted && !HardenProcessForRestrictedMode(error)) {
+    std::fprintf(stderr, "kestravo: %s\n", error.c_str());
+    RestrictedStartFailed(error);
+    return 1;
   }
   Console* console = OpenTerminalConsole(error);
   if (!console) {
@@ -30,8 +27,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   SetConsole(console);
+  // Start-up puts the globals to their start values, then the prepared
+  // session back (RestrictedMode, the sealed menu, the trusted search).
   StartUp(DosArguments(argc, argv));
-  RestrictedMode = restricted;  // StartUp begins from the globals' start values
   int code = MainLoop();
   CloseTerminalConsole();
   if (!MainMenuFault.empty()) std::fprintf(stderr, "kestravo: %s\n", MainMenuFault.c_str());

@@ -80,22 +80,3 @@ TEST(LinuxOptions, HelpSaysWhatTheDosSwitchesDoHere) {
     start = end + 1;
   }
 }
-
-// A login shell's name begins with "-"; --restricted may stand anywhere.
-TEST(LinuxOptions, RestrictedModeIsAskedForByALoginShellOrTheOption) {
-  struct Case {
-    std::vector<std::string> argv;
-    bool asked;
-  } cases[] = {
-      {{"-kestravo"}, true},
-      {{"-kestravo", "/2"}, true},
-      {{"/usr/bin/kestravo", "/2", "--restricted"}, true},
-      {{"kestravo"}, false},
-      {{"kestravo", "/restricted", "-restricted", "restricted"}, false},
-  };
-  for (const Case& c : cases) {
-    std::vector<char*> argv;
-    for (const std::string& a : c.argv) argv.push_back(const_cast<char*>(a.c_str()));
-    EXPECT_EQ(AskedForRestrictedMode(int(argv.size()), argv.data()), c.asked) << c.argv.back();
-  }
-}

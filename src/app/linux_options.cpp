@@ -58,7 +58,7 @@ const char kHelp[] =
 int AnswerLinuxOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    if (a[0] != '-' || std::strcmp(a, "--restricted") == 0) continue;
+    if (a[0] != '-') continue;
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
       std::fputs(kHelp, out);
       return std::fflush(out) == 0 ? 0 : 1;
@@ -73,11 +73,4 @@ int AnswerLinuxOptions(int argc, char** argv, std::FILE* out, std::FILE* err) {
     return 2;
   }
   return -1;
-}
-
-bool AskedForRestrictedMode(int argc, char** argv) {
-  if (argc > 0 && argv[0] && argv[0][0] == '-') return true;  // a login shell
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--restricted") == 0) return true;
-  return false;
 }

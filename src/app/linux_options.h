@@ -9,7 +9,3 @@
 // written to out (help, version) or err (an unknown option, one line).
 // The first of these arguments decides.
 int AnswerLinuxOptions(int argc, char** argv, std::FILE* out, std::FILE* err);
-
-// Restricted mode is asked for: started as a login shell (argv[0] begins
-// with "-") or with --restricted.
-bool AskedForRestrictedMode(int argc, char** argv);
