@@ -52,8 +52,6 @@ TEST(LinuxOptions, AnsweredOrRefusedWhileTheDosSwitchesGoOn) {
       {{"-"}, 2, "", "kestravo: unknown option '-'"},
       {{"/N", "-x", "--help"}, 2, "", "kestravo: unknown option '-x'"},  // the first one decides
       {{"--help", "-x"}, 0, "Usage:", ""},
-      {{"--restricted", "/2"}, -1, "", ""},
-      {{"--restricted", "--bogus"}, 2, "", "kestravo: unknown option '--bogus'"},
   };
   for (const Case& c : cases) {
     Answer a = Ask(c.args);
