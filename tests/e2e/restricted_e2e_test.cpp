@@ -11,13 +11,11 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "e2e/pty_harness.h"
 #include "e2e/restricted_harness.h"
-#include "test_dir.h"
 
 extern char** environ;
 
@@ -25,95 +23,7 @@ namespace {
 
 const std::string kRefuser = access("/usr/sbin/nologin", X_OK) == 0 ? "/usr/sbin/nologin" : "/bin/false";
 
-std::string Dos(const std::string& host) {
-  std::string out = "C:";
-  for (char c : host) out += c == '/' ? '\\' : char(toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-class RestrictedE2E : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(scratch_.made());
-    dir_ = scratch_.path();
-    // Other accounts must reach what is in it; it stays root's alone.
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-    for (const char* sub : {"menu", "work", "progs", "home", "mnt"})
-      ASSERT_EQ(mkdir(Path(sub).c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(Path("marks").c_str(), 0777), 0);
-    ASSERT_EQ(chmod(Path("marks").c_str(), 0777), 0);
-    log_ = std::make_unique<LogSocket>(Path("log.sock"));
-    ASSERT_TRUE(log_->ok());
-    menuOption_ = {"--menu", Path("menu")};
-  }
-
-  std::string Path(const std::string& rel) const { return dir_ + "/" + rel; }
-
-  // A program of the test: a script that leaves a mark named after it.
-  void MarkingProgram(const std::string& path, const std::string& mark, mode_t mode = 0755) {
-    ASSERT_TRUE(WriteFileMode(path, "#!/bin/sh\necho $$ > " + Path("marks/" + mark) + "\n", mode)) << path;
-  }
-  void Item(const std::string& file, const std::vector<std::string>& fields,
-            const std::string& kind = "menu") {
-    std::string error = AddRecord(file, fields, kind);
-    ASSERT_TRUE(error.empty()) << error;
-  }
-
-  // The jail's command line: the menu and the log in place, then the launcher.
-  std::vector<std::string> Jailed(const std::string& argv0, const std::vector<std::string>& args,
-                                  const std::vector<std::string>& options = {}) const {
-    std::vector<std::string> argv = {RESTRICTED_JAIL_BIN, "--scratch", Path("mnt"), "--log",
-                                     Path("log.sock")};
-    argv.insert(argv.end(), menuOption_.begin(), menuOption_.end());
-    argv.insert(argv.end(), options.begin(), options.end());
-    argv.insert(argv.end(), {"--", KESTRAVO_BIN, argv0});
-    argv.insert(argv.end(), args.begin(), args.end());
-    return argv;
-  }
-  void Start(PtySession& s, const std::string& argv0, const std::vector<std::string>& args = {},
-             const std::vector<std::string>& options = {}, const std::vector<std::string>& env = {}) {
-    PtyOptions o;
-    std::vector<std::string> argv = Jailed(argv0, args, options);
-    o.program = argv[0];
-    o.args.assign(argv.begin() + 1, argv.end());
-    o.cwd = Path("work");
-    o.env = env;
-    std::string error;
-    ASSERT_TRUE(StartProgram(s, o, error)) << error;
-  }
-  // The first list is up and drawn whole.
-  bool ListUp(PtySession& s, const std::string& header = "RUN MENU") {
-    return WaitUntil(s, [&] { return Has(ScreenDump(s), header); }) && WaitForQuiet(s);
-  }
-  // Esc to the main menu, Esc again: the session ends with status 0.
-  void Quit(PtySession& s) {
-    SendBytes(s, TermKey::Esc);
-    ASSERT_TRUE(WaitUntil(s, [&] { return Has(ScreenDump(s), "Kestravo Main Menu"); })) << ScreenDump(s);
-    WaitForQuiet(s);
-    SendBytes(s, TermKey::Esc);
-    WaitForQuiet(s);
-    SendBytes(s, TermKey::Esc);
-    ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
-    EXPECT_EQ(ExitCode(s), 0);
-  }
-  // The item n steps after the first, chosen.
-  void Choose(PtySession& s, int n, const char* step = TermKey::Down) {
-    SendBytes(s, "\x1b[H");
-    WaitForQuiet(s, 50);
-    for (int i = 0; i < n; ++i) {
-      SendBytes(s, step);
-      WaitForQuiet(s, 50);
-    }
-    SendBytes(s, TermKey::Enter);
-  }
-
-  TestDir scratch_{"kre2e"};
-  std::string dir_;
-  std::unique_ptr<LogSocket> log_;
-  std::vector<std::string> menuOption_;
-};
+class RestrictedE2E : public JailedLauncherTest {};
 
 }  // namespace
 
@@ -389,8 +299,9 @@ TEST_F(RestrictedE2E, AMenuChangedAfterTheStartIsRefusedToo) {
     ASSERT_TRUE(WaitUntil(s, [&] { return Has(ScreenDump(s), "Kestravo Main Menu"); })) << ScreenDump(s);
     WaitForQuiet(s);
     SendBytes(s, TermKey::Enter);  // Run [Menu Item]: the list read anew, the file named
-    ASSERT_TRUE(WaitUntil(s, [&] { return Has(ScreenDump(s), "Cannot read") && Has(ScreenDump(s), "KESTRAVO.DBF"); }))
-        << ScreenDump(s);
+    ASSERT_TRUE(WaitUntil(s, [&] {
+      return Has(ScreenDump(s), "Cannot read") && Has(ScreenDump(s), "KESTRAVO.DBF");
+    })) << ScreenDump(s);
     EXPECT_FALSE(Has(ScreenDump(s), "PLANTED")) << ScreenDump(s);
     EXPECT_NE(log_->WaitFor({"file refused: " + c.reason}, 10000, mark), "") << log_->All();
     WaitForQuiet(s);

@@ -10,8 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -206,4 +209,101 @@ std::string ReadWholeFile(const std::string& path) {
 bool FileExists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+}
+
+std::string Dos(const std::string& host) {
+  std::string out = "C:";
+  for (char c : host) out += c == '/' ? '\\' : char(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+void JailedLauncherTest::SetUp() {
+  ASSERT_TRUE(scratch_.made());
+  dir_ = scratch_.path();
+  // Other accounts must reach what is in it; it stays root's alone.
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  for (const char* sub : {"menu", "work", "progs", "home", "mnt"})
+    ASSERT_EQ(mkdir(Path(sub).c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(Path("marks").c_str(), 0777), 0);
+  ASSERT_EQ(chmod(Path("marks").c_str(), 0777), 0);
+  log_ = std::make_unique<LogSocket>(Path("log.sock"));
+  ASSERT_TRUE(log_->ok());
+  menuOption_ = {"--menu", Path("menu")};
+}
+
+void JailedLauncherTest::MarkingProgram(const std::string& path, const std::string& mark, mode_t mode) {
+  ASSERT_TRUE(WriteFileMode(path, "#!/bin/sh\necho $$ > " + Path("marks/" + mark) + "\n", mode)) << path;
+}
+
+std::vector<std::string> JailedLauncherTest::Marks() const {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(Path("marks")))
+    names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void JailedLauncherTest::Item(const std::string& file, const std::vector<std::string>& fields,
+                              const std::string& kind) {
+  std::string error = AddRecord(file, fields, kind);
+  ASSERT_TRUE(error.empty()) << error;
+}
+
+std::vector<std::string> JailedLauncherTest::Jailed(const std::string& argv0,
+                                                    const std::vector<std::string>& args,
+                                                    const std::vector<std::string>& options) const {
+  std::vector<std::string> argv = {RESTRICTED_JAIL_BIN, "--scratch", Path("mnt"), "--log", Path("log.sock")};
+  argv.insert(argv.end(), menuOption_.begin(), menuOption_.end());
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.insert(argv.end(), {"--", KESTRAVO_BIN, argv0});
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+PtyOptions JailedLauncherTest::Launcher(const std::string& argv0, const std::vector<std::string>& args,
+                                        const std::vector<std::string>& options,
+                                        const std::vector<std::string>& env) const {
+  PtyOptions o;
+  std::vector<std::string> argv = Jailed(argv0, args, options);
+  o.program = argv[0];
+  o.args.assign(argv.begin() + 1, argv.end());
+  o.cwd = Path("work");
+  o.env = env;
+  return o;
+}
+
+void JailedLauncherTest::Start(PtySession& s, const PtyOptions& o) {
+  std::string error;
+  ASSERT_TRUE(StartProgram(s, o, error)) << error;
+}
+
+bool JailedLauncherTest::Shows(PtySession& s, const std::string& text) {
+  return WaitUntil(s, [&] { return Has(ScreenDump(s), text); }) && WaitForQuiet(s);
+}
+
+bool JailedLauncherTest::Gone(PtySession& s, const std::string& text) {
+  return WaitUntil(s, [&] { return !Has(ScreenDump(s), text); }) && WaitForQuiet(s);
+}
+
+void JailedLauncherTest::Quit(PtySession& s) {
+  SendBytes(s, TermKey::Esc);
+  ASSERT_TRUE(WaitUntil(s, [&] { return Has(ScreenDump(s), "Kestravo Main Menu"); })) << ScreenDump(s);
+  WaitForQuiet(s);
+  SendBytes(s, TermKey::Esc);
+  WaitForQuiet(s);
+  SendBytes(s, TermKey::Esc);
+  ASSERT_TRUE(WaitForExit(s)) << ScreenDump(s);
+  EXPECT_EQ(ExitCode(s), 0);
+}
+
+void JailedLauncherTest::Choose(PtySession& s, int n, const char* step) {
+  SendBytes(s, "\x1b[H");
+  WaitForQuiet(s, 50);
+  for (int i = 0; i < n; ++i) {
+    SendBytes(s, step);
+    WaitForQuiet(s, 50);
+  }
+  SendBytes(s, TermKey::Enter);
 }

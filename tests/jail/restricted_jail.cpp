@@ -7,8 +7,10 @@
 //
 //   restricted_jail --scratch DIR [--menu DIR | --menu-link DIR | --menu-absent]
 //                   [--menu-parent-mode OCTAL] [--log SOCKET] [--user NAME]
-//                   [--cwd DIR] [--leak-fd FILE] -- PROGRAM ARGV0 [ARGS...]
-// --leak-fd leaves FILE open for the program, as a careless parent would.
+//                   [--home DIR] [--cwd DIR] [--leak-fd FILE] -- PROGRAM ARGV0 [ARGS...]
+// --home shows DIR as the home the password database gives the account the
+// program runs as (root's too, which a test must not touch); --leak-fd
+// leaves FILE open for the program, as a careless parent would.
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -107,7 +109,7 @@ void MakeRoomFor(const std::string& path, const std::string& scratch) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string scratch, menu, menuLink, logSocket, user, cwd, leak;
+  std::string scratch, menu, menuLink, logSocket, user, home, cwd, leak;
   bool menuAbsent = false;
   long parentMode = -1;
   int i = 1;
@@ -135,6 +137,8 @@ int main(int argc, char** argv) {
       logSocket = value();
     else if (a == "--user")
       user = value();
+    else if (a == "--home")
+      home = value();
     else if (a == "--cwd")
       cwd = value();
     else if (a == "--leak-fd")
@@ -168,6 +172,12 @@ int main(int argc, char** argv) {
     if (fd < 0) Fail("create /dev/log");
     close(fd);
     if (mount(logSocket.c_str(), "/dev/log", nullptr, MS_BIND, nullptr) != 0) Fail("bind the log socket");
+  }
+  if (!home.empty()) {
+    const struct passwd* pw = user.empty() ? getpwuid(getuid()) : getpwnam(user.c_str());
+    if (!pw) Fail("no account " + user);
+    if (mount(home.c_str(), pw->pw_dir, nullptr, MS_BIND, nullptr) != 0)
+      Fail("bind " + home + " over " + pw->pw_dir);
   }
   if (!user.empty()) {
     const struct passwd* pw = getpwnam(user.c_str());
