@@ -9,6 +9,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   opts+=(-DKESTRAVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+else
+  # build/ is what scripts/package.sh packages: configured as it configures
+  # it, so that the package holds the very binaries tested here.
+  opts+=(-DKESTRAVO_SYSTEM_DIR=/etc/kestravo)
 fi
 bash "$here/scripts/bootstrap.sh" test
 bash "$here/scripts/build.sh" "$dir" "${opts[@]}"
