@@ -70,11 +70,17 @@ void Shadow(const std::string& dir, const std::string& scratch, const std::strin
     std::string name = e->d_name;
     if (name == "." || name == ".." || name == skip) continue;
     std::string from = stash + "/" + name, to = dir + "/" + name;
+    // Other tests add and remove accounts meanwhile: what is gone by now
+    // (useradd's passwd+, a lock file) is left out.
     struct stat es;
-    if (lstat(from.c_str(), &es) != 0) Fail("lstat " + from);
+    if (lstat(from.c_str(), &es) != 0) {
+      if (errno == ENOENT) continue;
+      Fail("lstat " + from);
+    }
     if (S_ISLNK(es.st_mode)) {
       char target[PATH_MAX];
       ssize_t len = readlink(from.c_str(), target, sizeof target - 1);
+      if (len < 0 && errno == ENOENT) continue;
       if (len < 0) Fail("readlink " + from);
       target[len] = '\0';
       if (symlink(target, to.c_str()) != 0) Fail("symlink " + to);
@@ -87,7 +93,10 @@ void Shadow(const std::string& dir, const std::string& scratch, const std::strin
       if (fd < 0) Fail("create " + to);
       close(fd);
     }
-    if (mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) Fail("bind " + from);
+    if (mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+      if (errno != ENOENT) Fail("bind " + from);
+      if ((S_ISDIR(es.st_mode) ? rmdir(to.c_str()) : unlink(to.c_str())) != 0) Fail("remove " + to);
+    }
   }
   closedir(d);
 }
