@@ -23,9 +23,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "platform/console/console.h"
 #include "platform/console/terminal_modes.h"
@@ -157,6 +157,24 @@ bool WaitForChild(pid_t child, int terminal, const ChildSignals& signals, int& e
   }
 }
 
+// A process's state letter and parent, from its /proc stat (read with plain
+// calls: a process that ends while it is read fails the read, which a
+// stream would throw for); false when it is gone.
+bool ProcessState(int procDir, const char* pid, char& state, long& parent) {
+  std::string path = std::string(pid) + "/stat";
+  int fd = openat(procDir, path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[512];
+  ssize_t n;
+  do n = read(fd, buf, sizeof buf - 1);
+  while (n < 0 && errno == EINTR);
+  close(fd);  // only read: nothing to report
+  if (n <= 0) return false;
+  buf[n] = 0;
+  const char* close = std::strrchr(buf, ')');  // the name before it may hold anything
+  return close && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2;
+}
+
 // The launcher's own children other than the one run, alive: with
 // EndLeftoversAfterChild the launcher is the subreaper of what its children
 // start, so whatever a child left behind outside its group (a setsid, a
@@ -174,13 +192,9 @@ std::vector<pid_t> Orphans() {
     char* end;
     long pid = std::strtol(e->d_name, &end, 10);
     if (pid <= 0 || *end) continue;
-    std::ifstream in(std::string("/proc/") + e->d_name + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    size_t close = stat.rfind(')');  // the name before it may hold anything
     char state = 0;
     long parent = 0;
-    if (close == std::string::npos || std::sscanf(stat.c_str() + close + 1, " %c %ld", &state, &parent) != 2)
-      continue;
+    if (!ProcessState(dirfd(proc), e->d_name, state, parent)) continue;  // gone meanwhile
     if (parent == self && state != 'Z' && state != 'X') found.push_back(pid_t(pid));
   }
   closedir(proc);
