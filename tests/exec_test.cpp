@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "kept_environment.h"
 #include "platform/dos/dos.h"
 #include "test_support.h"
 
@@ -15,24 +16,14 @@ class Exec : public LauncherTest {
  protected:
   void SetUp() override {
     LauncherTest::SetUp();
-    for (Saved& s : saved_) {
-      const char* v = std::getenv(s.name);
-      s.had = v != nullptr;
-      s.value = v ? v : "";
-      ASSERT_EQ(unsetenv(s.name), 0);
-    }
+    for (const char* name : {"COMSPEC", "SHELL"}) env_.Set(name, nullptr);
     r = DriveCRoot();
     MakeDir("bin");
     MakeDir("WORK");
     Cd("WORK");
   }
   void TearDown() override {
-    for (const Saved& s : saved_) {
-      if (s.had)
-        setenv(s.name, s.value.c_str(), 1);
-      else
-        unsetenv(s.name);
-    }
+    env_.Restore();
     LauncherTest::TearDown();
   }
 
@@ -45,11 +36,7 @@ class Exec : public LauncherTest {
   std::string r;  // host directory of C:\ (real path)
 
  private:
-  struct Saved {
-    const char* name;
-    bool had;
-    std::string value;
-  } saved_[2] = {{"COMSPEC", false, ""}, {"SHELL", false, ""}};
+  KeptEnvironment env_;
 };
 
 using Words = std::vector<std::string>;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "delete_support.h"
+#include "kept_environment.h"
 #include "platform/kits/pulldown.h"
 #include "platform/video/video.h"
 #include "screen/status.h"
@@ -34,15 +35,10 @@ class MainMenuTest : public LauncherTest {
     MainMenuFault.clear();
     seen.clear();
     PullDownHelp = RecordScreen;
-    const char* comspec = std::getenv("COMSPEC");
-    hadComspec_ = comspec != nullptr;
-    oldComspec_ = comspec ? comspec : "";
+    env_.Keep("COMSPEC");
   }
   void TearDown() override {
-    if (hadComspec_)
-      setenv("COMSPEC", oldComspec_.c_str(), 1);
-    else
-      unsetenv("COMSPEC");
+    env_.Restore();
     LauncherTest::TearDown();
   }
   void Script(const std::vector<InputEvent>& events) {
@@ -50,8 +46,7 @@ class MainMenuTest : public LauncherTest {
   }
 
  private:
-  bool hadComspec_ = false;
-  std::string oldComspec_;
+  KeptEnvironment env_;
 };
 
 TEST_F(MainMenuTest, ChoicesGiveTheirActionCodes) {

@@ -21,6 +21,7 @@
 #include "data/menu_file.h"
 #include "data/pick_entries.h"
 #include "data/record_file.h"
+#include "kept_environment.h"
 #include "state/globals.h"
 #include "test_support.h"
 
@@ -101,32 +102,15 @@ class RecordsCliTest : public LauncherTest {
   }
 
   void TearDown() override {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-      if (it->had)
-        setenv(it->name.c_str(), it->value.c_str(), 1);
-      else
-        unsetenv(it->name.c_str());
-    }
+    env_.Restore();
     LauncherTest::TearDown();
   }
   // Sets (or, given nullptr, unsets) a variable until the test ends.
-  void Set(const std::string& name, const char* value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.push_back({name, old != nullptr, old ? old : ""});
-    if (value)
-      setenv(name.c_str(), value, 1);
-    else
-      unsetenv(name.c_str());
-  }
-  void Set(const std::string& name, const std::string& value) { Set(name, value.c_str()); }
+  void Set(const std::string& name, const char* value) { env_.Set(name, value); }
+  void Set(const std::string& name, const std::string& value) { env_.Set(name, value); }
 
  private:
-  struct Saved {
-    std::string name;
-    bool had;
-    std::string value;
-  };
-  std::vector<Saved> saved_;
+  KeptEnvironment env_;
 };
 
 // A menu item as the editor writes it: zero bytes, the fields, prepared.

@@ -28,6 +28,7 @@
 #include "editors/delete_menu_item.h"
 #include "editors/link_editor.h"
 #include "editors/menu_item_editor.h"
+#include "kept_environment.h"
 #include "launch/run_linked_file.h"
 #include "launch/run_menu_item.h"
 #include "platform/kits/entry_form.h"
@@ -65,17 +66,12 @@ class Restricted : public DeleteFlows {
  protected:
   void SetUp() override {
     DeleteFlows::SetUp();
-    for (Saved& s : saved_) {
-      const char* v = std::getenv(s.name);
-      s.had = v != nullptr;
-      s.value = v ? v : "";
-    }
     MakeDir("bin");
     for (const char* name : {"comspec", "shell", "filer"}) Mark("bin/" + std::string(name), name);
-    setenv("COMSPEC", Host("bin/comspec").c_str(), 1);
-    setenv("SHELL", Host("bin/shell").c_str(), 1);
-    setenv("KESTRAVO_FILER", Host("bin/filer").c_str(), 1);
-    setenv("PATH", Host("bin").c_str(), 1);
+    env_.Set("COMSPEC", Host("bin/comspec"));
+    env_.Set("SHELL", Host("bin/shell"));
+    env_.Set("KESTRAVO_FILER", Host("bin/filer"));
+    env_.Set("PATH", Host("bin"));
     ASSERT_EQ(symlink(QUIBLOR_BIN, Host("LAUNCHER/quiblor").c_str()), 0);
     // The viewer that ships with the launcher says what it was given.
     MakeScript("LAUNCHER/morveth", "echo \"shipped $*\" >> '" + Host("MARKS") + "'\n");
@@ -95,12 +91,7 @@ class Restricted : public DeleteFlows {
     console.beforeEvent = [this] { waits_.push_back(ScreenDump()); };
   }
   void TearDown() override {
-    for (const Saved& s : saved_) {
-      if (s.had)
-        setenv(s.name, s.value.c_str(), 1);
-      else
-        unsetenv(s.name);
-    }
+    env_.Restore();
     DeleteFlows::TearDown();
   }
   void Mark(const std::string& rel, const std::string& what) {
@@ -121,12 +112,7 @@ class Restricted : public DeleteFlows {
   std::vector<std::string> waits_;  // the screen at every wait for a key
 
  private:
-  struct Saved {
-    const char* name;
-    bool had = false;
-    std::string value;
-  } saved_[4] = {
-      {"COMSPEC", false, ""}, {"SHELL", false, ""}, {"KESTRAVO_FILER", false, ""}, {"PATH", false, ""}};
+  KeptEnvironment env_;
 };
 
 // Which picks are refused is stated here, row by row, not read from the

@@ -10,6 +10,7 @@
 
 #include "app/startup.h"
 #include "data/filer_pass_phrase.h"
+#include "kept_environment.h"
 #include "platform/exec/exec.h"
 #include "platform/kits/entry_form.h"
 #include "platform/kits/line_editor.h"
@@ -54,11 +55,8 @@ class Services : public LauncherTest {
  protected:
   void SetUp() override {
     LauncherTest::SetUp();
-    for (const char* name : kSaved) {
-      const char* v = std::getenv(name);
-      saved_.push_back({name, v != nullptr, v ? v : ""});
-      unsetenv(name);
-    }
+    for (const char* name : {"COMSPEC", "SHELL", "TMPDIR", "PROMPT", "prompt", "KESTRAVO_FILER"})
+      env_.Set(name, nullptr);
     setenv("SHELL", "/bin/sh", 1);
     MakeDir("scratch");
     setenv("TMPDIR", Host("scratch").c_str(), 1);
@@ -66,12 +64,7 @@ class Services : public LauncherTest {
     HomeDir = CurrentDirText();
   }
   void TearDown() override {
-    for (const SavedVar& s : saved_) {
-      if (s.had)
-        setenv(s.name, s.value.c_str(), 1);
-      else
-        unsetenv(s.name);
-    }
+    env_.Restore();
     LauncherTest::TearDown();
   }
   // Nothing a run made for itself stays behind.
@@ -89,14 +82,7 @@ class Services : public LauncherTest {
   }
 
  private:
-  static constexpr const char* kSaved[] = {"COMSPEC", "SHELL",  "TMPDIR",
-                                           "PROMPT",  "prompt", "KESTRAVO_FILER"};
-  struct SavedVar {
-    const char* name;
-    bool had;
-    std::string value;
-  };
-  std::vector<SavedVar> saved_;
+  KeptEnvironment env_;
   std::string boxes_;
 };
 

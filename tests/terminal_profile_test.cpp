@@ -6,22 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "kept_environment.h"
+
 namespace {
 
 const char* const kNames[] = {"NO_COLOR", "STY", "KESTRAVO_MOUSE", "SSH_CONNECTION", "SSH_TTY"};
-
-// The variables the profile reads, as they were, put back at the end.
-struct SavedEnvironment {
-  std::vector<std::pair<std::string, std::string>> set;
-  SavedEnvironment() {
-    for (const char* name : kNames)
-      if (const char* v = std::getenv(name)) set.push_back({name, v});
-  }
-  ~SavedEnvironment() {
-    for (const char* name : kNames) unsetenv(name);
-    for (const auto& [name, value] : set) setenv(name.c_str(), value.c_str(), 1);
-  }
-};
 
 }  // namespace
 
@@ -29,7 +18,9 @@ struct SavedEnvironment {
 // with it where the terminal type sends mouse reports: an empty value says
 // nothing, and the user's word on the mouse goes over GNU screen's rule.
 TEST(TerminalProfile, EnvironmentGivesEachQuirk) {
-  SavedEnvironment saved;
+  // The variables the profile reads, as they were, put back at the end.
+  KeptEnvironment saved;
+  for (const char* name : kNames) saved.Keep(name);
   struct Case {
     std::vector<std::pair<const char*, const char*>> env;
     bool noColour, insideScreen, remote, mouse;
@@ -75,7 +66,9 @@ TEST(TerminalProfile, EnvironmentGivesEachQuirk) {
 
 // A word the variable does not take is said once, and counts as none.
 TEST(TerminalProfile, AnUnknownMouseWordIsToldOnceAndLeftOut) {
-  SavedEnvironment saved;
+  // The variables the profile reads, as they were, put back at the end.
+  KeptEnvironment saved;
+  for (const char* name : kNames) saved.Keep(name);
   for (const char* name : kNames) unsetenv(name);
   setenv("KESTRAVO_MOUSE", "maybe", 1);
   testing::internal::CaptureStderr();

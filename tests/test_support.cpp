@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <tuple>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/search.h"
@@ -31,17 +30,9 @@ void LauncherTest::SetUp() {
   MountDriveC(root_);
   ASSERT_EQ(chdir(root_.c_str()), 0);
   SetLauncherDir("C:\\LAUNCHER");
-  const char* p = std::getenv("PATH");
-  hadPath_ = p != nullptr;
-  oldPath_ = p ? p : "";
-  for (auto [name, had, old] :
-       {std::tuple{"HOME", &hadHome_, &oldHome_}, {"XDG_CONFIG_HOME", &hadConfig_, &oldConfig_}}) {
-    const char* v = std::getenv(name);
-    *had = v != nullptr;
-    *old = v ? v : "";
-  }
-  setenv("HOME", Host("HOME").c_str(), 1);
-  unsetenv("XDG_CONFIG_HOME");
+  env_.Keep("PATH");
+  env_.Set("HOME", Host("HOME"));
+  env_.Set("XDG_CONFIG_HOME", nullptr);
   ResetVideo();
   ResetGlobals();
   console.onEmpty = FailOnEmptyQueue;
@@ -51,17 +42,7 @@ void LauncherTest::SetUp() {
 void LauncherTest::TearDown() {
   ResetGlobals();  // nothing a test left open or set reaches the next
   SetConsole(nullptr);
-  if (hadPath_)
-    setenv("PATH", oldPath_.c_str(), 1);
-  else
-    unsetenv("PATH");
-  for (auto [name, had, old] :
-       {std::tuple{"HOME", hadHome_, &oldHome_}, {"XDG_CONFIG_HOME", hadConfig_, &oldConfig_}}) {
-    if (had)
-      setenv(name, old->c_str(), 1);
-    else
-      unsetenv(name);
-  }
+  env_.Restore();
   if (chdir(oldCwd_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << oldCwd_;
   MountDriveC("/");
   scratch_.reset();

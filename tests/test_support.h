@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kept_environment.h"
 #include "platform/console/scripted_console.h"
 #include "test_dir.h"
 
@@ -32,9 +33,6 @@ class LauncherTest : public ::testing::Test {
  private:
   std::unique_ptr<TestDir> scratch_;
   std::string oldCwd_;
-  std::string oldPath_;
-  bool hadPath_ = false;
-  // HOME and XDG_CONFIG_HOME as they were: a test's home is C:\HOME, not made.
-  std::string oldHome_, oldConfig_;
-  bool hadHome_ = false, hadConfig_ = false;
+  // PATH, HOME and XDG_CONFIG_HOME as they were: a test's home is C:\HOME, not made.
+  KeptEnvironment env_;
 };
