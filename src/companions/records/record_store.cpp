@@ -188,8 +188,10 @@ bool BeginChange(const std::string& path, size_t most, FileChange& change, std::
       AbandonChange(change);
       return false;
     }
+    // A lock that stays taken is another program's: a file made here is in
+    // its hands too, and stays.
     if (!Lock(change.fd, LOCK_EX, path, why)) {
-      AbandonChange(change);
+      Close(change);
       return false;
     }
     struct stat held, named;
@@ -264,7 +266,9 @@ bool CommitChange(FileChange& change, const std::string& bytes, std::string& why
 }
 
 void AbandonChange(FileChange& change) {
-  if (change.created) (void)unlink(change.path.c_str());
+  // Another writer may have put records in it between the make and the lock.
+  struct stat st;
+  if (change.created && fstat(change.fd, &st) == 0 && st.st_size == 0) (void)unlink(change.path.c_str());
   change.created = false;
   Close(change);
 }

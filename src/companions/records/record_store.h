@@ -52,5 +52,6 @@ bool CommitChange(FileChange& change, const std::string& bytes, std::string& why
 // stay readable to them all.
 extern std::string SystemMenusHostDir;
 
-// Ends a change without writing; a file it created is removed again.
+// Ends a change without writing; a file it created is removed again while
+// it is still empty.
 void AbandonChange(FileChange& change);
