@@ -29,8 +29,10 @@ ConfigFile OpenConfigurationForEdit(std::string_view fileName, LayoutConfig& lay
   DosFile f;
   int err = OpenDosFile(fileName, true, f);
   if (err == DosError::FileNotFound || err == DosError::PathNotFound) {
-    // Held open, so that it is known again when the form is left.
-    return CreateDosFile(fileName, made) == DosError::None ? ConfigFile::Created : ConfigFile::CannotCreate;
+    // Held open, so that it is known again when the form is left. Never
+    // emptied: another launcher may have saved its layout there meanwhile.
+    return OpenOrCreateDosFile(fileName, made) == DosError::None ? ConfigFile::Created
+                                                                 : ConfigFile::CannotCreate;
   }
   if (err != DosError::None) return ConfigFile::CannotOpen;
   LayoutConfig record;

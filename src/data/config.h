@@ -19,7 +19,8 @@ void ReadConfiguration();
 enum class ConfigFile {
   Record,        // the first six bytes were read into the layout
   Short,         // the file holds no whole record
-  Created,       // there was none; it has just been made, empty, and is held in made
+  Created,       // there was none; it has just been made (empty unless another launcher saved one
+                 // meanwhile), and is held in made
   CannotCreate,  // there was none, and it cannot be made
   CannotOpen,    // it is there but cannot be opened for reading and writing
   CannotRead,    // the record cannot be read
