@@ -419,9 +419,7 @@ void DiscardInput() {
       if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) TerminalGone();
     }
   }
-  T.decoder.events.clear();
-  T.decoder.pending.clear();
-  T.decoder.skipping = T.decoder.inString = false;
+  DecoderDiscard(T.decoder);
 }
 
 void OverlayLine(int col, int row, std::string_view text, uint8_t attr) {
