@@ -102,6 +102,16 @@ bool LargeEnough(int& cols, int& rows) {
 
 bool HasAltScreen() { return !T.profile.caps.smcup.empty() && !T.profile.caps.rmcup.empty(); }
 
+// An end or a stop puts the cursor below the screen while the launcher's own
+// lines are on the normal screen: always where there is no other screen.
+void SetLinesOnNormal(bool on) {
+  T.linesOnNormal = on;
+  ExitBelowScreen(on || !HasAltScreen());
+}
+
+// The rows at the top of the screen that a terminal of this height does not show.
+int HiddenRows(int rows) { return rows == kMinRows ? 1 : 0; }
+
 // Onto the alternate screen, where the terminal has one, before anything is
 // drawn: lines left over a child's output stay on the normal screen with the
 // cursor below them, which is where it comes back at the end.
@@ -113,15 +123,14 @@ void EnterAltScreen() {
   // on the normal screen then.
   if (!AddModeStep(enter, caps.rmcup)) return;
   T.altScreen = true;
-  T.linesOnNormal = false;
-  ExitBelowScreen(false);
+  SetLinesOnNormal(false);
   ForgetTerminal(T.painted, true);
 }
 
 // Places the screen at the top left: on 24 rows without its top row. A new
 // place draws everything anew.
 void FitScreen(int cols, int rows) {
-  int top = rows == kMinRows ? 1 : 0;
+  int top = HiddenRows(rows);
   if (top != T.painted.top) ForgetTerminal(T.painted, true);
   T.painted.top = top;
   T.painted.lastIsCorner = cols == kScreenCols && rows == kScreenRows - top;
@@ -389,8 +398,7 @@ void Suspend() {
   // The child has the normal screen, the user's, its cursor where the
   // launcher started or last left it.
   T.altScreen = false;
-  T.linesOnNormal = false;
-  ExitBelowScreen(!HasAltScreen());
+  SetLinesOnNormal(false);
   T.overlays.clear();
   // The child writes where it likes; what the terminal shows is not known.
   ForgetTerminal(T.painted, true);
@@ -424,10 +432,7 @@ void DiscardInput() {
 
 void OverlayLine(int col, int row, std::string_view text, uint8_t attr) {
   if (!T.open) return;
-  if (!T.altScreen && HasAltScreen()) {
-    T.linesOnNormal = true;
-    ExitBelowScreen(true);
-  }
+  if (!T.altScreen && HasAltScreen()) SetLinesOnNormal(true);
   std::string out;
   PaintOverlay(T.codes, T.painted, col, row, text, attr, out);
   if (ModesHandedOver()) {
@@ -455,7 +460,7 @@ struct TerminalConsole final : Console {
   int HiddenTopRows() override {
     int cols, rows;
     TerminalSize(cols, rows);
-    T.toldTop = rows == kMinRows ? 1 : 0;
+    T.toldTop = HiddenRows(rows);
     return T.toldTop;
   }
 };
