@@ -519,8 +519,8 @@ std::string ChildScreen(int rows) {
   std::string out = WithoutTitlePopOrClear(caps.rmcup);
   if (ansi && caps.csr.compare(0, 2, "\x1b[") == 0)
     out += "\x1b[r";  // no margins: the whole screen
-  else if (const char* all = caps.csr.empty() ? nullptr : tiparm(caps.csr.c_str(), 0, rows - 1))
-    out += all;
+  else
+    out += FormatCap(caps.csr, 0, rows - 1);
   if (ansi) out += "\x1b[?6l";
   if (!caps.sc.empty() && !caps.rc.empty()) out = caps.sc + out + caps.rc;
   return out;
