@@ -61,8 +61,7 @@ struct TerminalState {
   // Lines written over a child's output on the normal screen since it ended:
   // the cursor goes below them before the alternate screen is entered again.
   bool linesOnNormal = false;
-  std::string belowScreen;  // the cursor to a line of its own below the screen
-  int toldTop = -1;         // the rows hidden at the top as HiddenTopRows last said; -1 never asked
+  int toldTop = -1;  // the rows hidden at the top as HiddenTopRows last said; -1 never asked
   bool tooSmall = false;
   KeyDecoder decoder;
   // The question of glyph width goes out with the first paint; its answer
@@ -100,6 +99,9 @@ bool LargeEnough(int& cols, int& rows) {
   return cols >= kScreenCols && rows >= kMinRows;
 }
 
+// The cursor to a line of its own below the screen.
+std::string BelowScreen() { return CursorTo(T.codes, 0, kScreenRows - 1) + "\r\n"; }
+
 bool HasAltScreen() { return !T.profile.caps.smcup.empty() && !T.profile.caps.rmcup.empty(); }
 
 // An end or a stop puts the cursor below the screen while the launcher's own
@@ -118,7 +120,7 @@ int HiddenRows(int rows) { return rows == kMinRows ? 1 : 0; }
 void EnterAltScreen() {
   if (T.altScreen || !HasAltScreen()) return;
   const TerminalCaps& caps = T.profile.caps;
-  std::string enter = (T.linesOnNormal ? T.belowScreen : std::string()) + caps.smcup;
+  std::string enter = (T.linesOnNormal ? BelowScreen() : std::string()) + caps.smcup;
   // The list full (or the terminal gone, which the paint finds out): drawn
   // on the normal screen then.
   if (!AddModeStep(enter, caps.rmcup)) return;
@@ -580,8 +582,7 @@ Console* OpenTerminalConsole(std::string& error) {
   setup.mouse = T.mouse;
   // What drawing leaves behind: colours, a hidden or block cursor.
   setup.drawingUndo = T.codes.reset + T.codes.normalFromBlock;
-  T.belowScreen = CursorTo(T.codes, 0, kScreenRows - 1) + "\r\n";
-  setup.exitBytes = T.belowScreen;
+  setup.exitBytes = BelowScreen();
   setup.exitBelow = !HasAltScreen();
   int cols, rows;
   LargeEnough(cols, rows);
