@@ -215,6 +215,29 @@ TEST(Decoder, MalformedUtf8ByteByByteIsOneUntypableKeyEach) {
   }
 }
 
+// Keys typed ahead go, and so does a key, a terminal's string or a
+// character half arrived: what comes next decodes as if nothing had been
+// before it. A button held stays held.
+TEST(Decoder, DiscardedInputLeavesNothingForTheNextBytes) {
+  const std::string waits[] = {
+      "", "\x1b", "\x1b[1;5", "\x1b]11;rgb:1a1a", "\xe2\x96", "\x1b[" + std::string(70, '1')};
+  for (const std::string& waiting : waits) {
+    SCOPED_TRACE(testing::PrintToString(waiting));
+    KeyDecoder d;
+    DecoderFeed(d, "\x1b[<0;10;5Mab" + waiting, 100);
+    DecoderDiscard(d);
+    DecoderFeed(d, "q\x1b[<2;3;4M", 101);
+    DecoderTick(d, 100000);
+    std::vector<InputEvent> events;
+    InputEvent e;
+    while (DecoderTake(d, e)) events.push_back(e);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].key, 0x1071);
+    EXPECT_EQ(events[1].kind, InputEvent::Mouse);
+    EXPECT_EQ(events[1].buttons, MouseLeft | MouseRight);
+  }
+}
+
 TEST(Decoder, StringSplitAcrossReadsIsSkippedWhole) {
   KeyDecoder d;
   InputEvent e;

@@ -38,14 +38,18 @@ void ToProgram(const char* bytes, size_t len, void* user) {
   if (s.master >= 0 && write(s.master, bytes, len) < 0) {}
 }
 
+// The characters of a cell as UTF-8; an empty cell is a blank.
+std::string CellChars(const VTermScreenCell& cell) {
+  if (cell.chars[0] == 0) return " ";
+  std::string out;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) AppendUtf8(out, cell.chars[i]);
+  return out;
+}
+
 int PushLine(int cols, const VTermScreenCell* cells, void* user) {
   PtySession& s = *static_cast<PtySession*>(user);
   std::string line;
-  for (int c = 0; c < cols; ++c) {
-    if (cells[c].chars[0] == 0) line += ' ';
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cells[c].chars[i]; ++i)
-      AppendUtf8(line, cells[c].chars[i]);
-  }
+  for (int c = 0; c < cols; ++c) line += CellChars(cells[c]);
   s.scrollback.push_back(line);
   return 1;
 }
@@ -308,10 +312,7 @@ std::string CellText(const PtySession& s, int col, int row) {
   vterm_get_size(s.vt, &rows, &cols);
   if (row < 1 || col < 1 || row > rows || col > cols || !vterm_screen_get_cell(s.screen, pos, &cell))
     return "";
-  if (cell.chars[0] == 0) return " ";
-  std::string out;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i]; ++i) AppendUtf8(out, cell.chars[i]);
-  return out;
+  return CellChars(cell);
 }
 
 std::string RowText(const PtySession& s, int row) {

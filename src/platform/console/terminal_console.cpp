@@ -61,8 +61,7 @@ struct TerminalState {
   // Lines written over a child's output on the normal screen since it ended:
   // the cursor goes below them before the alternate screen is entered again.
   bool linesOnNormal = false;
-  std::string belowScreen;  // the cursor to a line of its own below the screen
-  int toldTop = -1;         // the rows hidden at the top as HiddenTopRows last said; -1 never asked
+  int toldTop = -1;  // the rows hidden at the top as HiddenTopRows last said; -1 never asked
   bool tooSmall = false;
   KeyDecoder decoder;
   // The question of glyph width goes out with the first paint; its answer
@@ -100,7 +99,20 @@ bool LargeEnough(int& cols, int& rows) {
   return cols >= kScreenCols && rows >= kMinRows;
 }
 
+// The cursor to a line of its own below the screen.
+std::string BelowScreen() { return CursorTo(T.codes, 0, kScreenRows - 1) + "\r\n"; }
+
 bool HasAltScreen() { return !T.profile.caps.smcup.empty() && !T.profile.caps.rmcup.empty(); }
+
+// An end or a stop puts the cursor below the screen while the launcher's own
+// lines are on the normal screen: always where there is no other screen.
+void SetLinesOnNormal(bool on) {
+  T.linesOnNormal = on;
+  ExitBelowScreen(on || !HasAltScreen());
+}
+
+// The rows at the top of the screen that a terminal of this height does not show.
+int HiddenRows(int rows) { return rows == kMinRows ? 1 : 0; }
 
 // Onto the alternate screen, where the terminal has one, before anything is
 // drawn: lines left over a child's output stay on the normal screen with the
@@ -108,20 +120,19 @@ bool HasAltScreen() { return !T.profile.caps.smcup.empty() && !T.profile.caps.rm
 void EnterAltScreen() {
   if (T.altScreen || !HasAltScreen()) return;
   const TerminalCaps& caps = T.profile.caps;
-  std::string enter = (T.linesOnNormal ? T.belowScreen : std::string()) + caps.smcup;
+  std::string enter = (T.linesOnNormal ? BelowScreen() : std::string()) + caps.smcup;
   // The list full (or the terminal gone, which the paint finds out): drawn
   // on the normal screen then.
   if (!AddModeStep(enter, caps.rmcup)) return;
   T.altScreen = true;
-  T.linesOnNormal = false;
-  ExitBelowScreen(false);
+  SetLinesOnNormal(false);
   ForgetTerminal(T.painted, true);
 }
 
 // Places the screen at the top left: on 24 rows without its top row. A new
 // place draws everything anew.
 void FitScreen(int cols, int rows) {
-  int top = rows == kMinRows ? 1 : 0;
+  int top = HiddenRows(rows);
   if (top != T.painted.top) ForgetTerminal(T.painted, true);
   T.painted.top = top;
   T.painted.lastIsCorner = cols == kScreenCols && rows == kScreenRows - top;
@@ -389,8 +400,7 @@ void Suspend() {
   // The child has the normal screen, the user's, its cursor where the
   // launcher started or last left it.
   T.altScreen = false;
-  T.linesOnNormal = false;
-  ExitBelowScreen(!HasAltScreen());
+  SetLinesOnNormal(false);
   T.overlays.clear();
   // The child writes where it likes; what the terminal shows is not known.
   ForgetTerminal(T.painted, true);
@@ -419,17 +429,12 @@ void DiscardInput() {
       if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN))) TerminalGone();
     }
   }
-  T.decoder.events.clear();
-  T.decoder.pending.clear();
-  T.decoder.skipping = T.decoder.inString = false;
+  DecoderDiscard(T.decoder);
 }
 
 void OverlayLine(int col, int row, std::string_view text, uint8_t attr) {
   if (!T.open) return;
-  if (!T.altScreen && HasAltScreen()) {
-    T.linesOnNormal = true;
-    ExitBelowScreen(true);
-  }
+  if (!T.altScreen && HasAltScreen()) SetLinesOnNormal(true);
   std::string out;
   PaintOverlay(T.codes, T.painted, col, row, text, attr, out);
   if (ModesHandedOver()) {
@@ -457,7 +462,7 @@ struct TerminalConsole final : Console {
   int HiddenTopRows() override {
     int cols, rows;
     TerminalSize(cols, rows);
-    T.toldTop = rows == kMinRows ? 1 : 0;
+    T.toldTop = HiddenRows(rows);
     return T.toldTop;
   }
 };
@@ -516,8 +521,8 @@ std::string ChildScreen(int rows) {
   std::string out = WithoutTitlePopOrClear(caps.rmcup);
   if (ansi && caps.csr.compare(0, 2, "\x1b[") == 0)
     out += "\x1b[r";  // no margins: the whole screen
-  else if (const char* all = caps.csr.empty() ? nullptr : tiparm(caps.csr.c_str(), 0, rows - 1))
-    out += all;
+  else
+    out += FormatCap(caps.csr, 0, rows - 1);
   if (ansi) out += "\x1b[?6l";
   if (!caps.sc.empty() && !caps.rc.empty()) out = caps.sc + out + caps.rc;
   return out;
@@ -577,8 +582,7 @@ Console* OpenTerminalConsole(std::string& error) {
   setup.mouse = T.mouse;
   // What drawing leaves behind: colours, a hidden or block cursor.
   setup.drawingUndo = T.codes.reset + T.codes.normalFromBlock;
-  T.belowScreen = CursorTo(T.codes, 0, kScreenRows - 1) + "\r\n";
-  setup.exitBytes = T.belowScreen;
+  setup.exitBytes = BelowScreen();
   setup.exitBelow = !HasAltScreen();
   int cols, rows;
   LargeEnough(cols, rows);

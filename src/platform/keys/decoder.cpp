@@ -437,6 +437,12 @@ bool Process(KeyDecoder& d) {
 
 bool Waiting(const KeyDecoder& d) { return d.skipping || d.inString || !d.pending.empty(); }
 
+void DropWaiting(KeyDecoder& d) {
+  d.pending.clear();
+  d.skipping = false;
+  d.inString = false;
+}
+
 }  // namespace
 
 void DecoderFeed(KeyDecoder& d, std::string_view bytes, int64_t nowMs) {
@@ -462,9 +468,7 @@ void DecoderTick(KeyDecoder& d, int64_t nowMs) {
     else if (!d.pending.empty() && uint8_t(d.pending[0]) >= 0x80)
       Push(d, Key::Untypable);  // a character cut short
   }
-  d.pending.clear();
-  d.skipping = false;
-  d.inString = false;
+  DropWaiting(d);
 }
 
 int64_t DecoderDeadline(const KeyDecoder& d) { return Waiting(d) ? d.pendingSince + d.escTimeoutMs : -1; }
@@ -474,4 +478,9 @@ bool DecoderTake(KeyDecoder& d, InputEvent& event) {
   event = d.events.front();
   d.events.pop_front();
   return true;
+}
+
+void DecoderDiscard(KeyDecoder& d) {
+  d.events.clear();
+  DropWaiting(d);
 }

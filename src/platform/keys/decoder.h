@@ -37,3 +37,7 @@ void DecoderTick(KeyDecoder& d, int64_t nowMs);
 int64_t DecoderDeadline(const KeyDecoder& d);
 // The oldest decoded event; false when there is none.
 bool DecoderTake(KeyDecoder& d, InputEvent& event);
+// Drops every event not taken yet and whatever waits to be decoded: typed
+// ahead, none of it is an answer. The buttons held stay, their releases are
+// still to come.
+void DecoderDiscard(KeyDecoder& d);
