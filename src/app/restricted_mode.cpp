@@ -13,6 +13,8 @@
 #include "app/restricted_env.h"
 #include "app/startup.h"
 #include "app/system_menu.h"
+#include "data/config.h"
+#include "data/record_kind.h"
 #include "platform/console/terminal_modes.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files.h"
@@ -210,12 +212,11 @@ int PrepareRestrictedSession(int argc, char** argv, const RestrictedPlaces& plac
     return Refuse(err, "the home directory " + home + " cannot be entered", "the home cannot be entered");
 
   SystemMenu menu;
-  if (!OpenSystemMenu(places.systemDir, AccountGroups(user.c_str(), primary), owner, menu, why))
-    return Refuse(err, why, why);
+  if (!OpenSystemMenu(places.systemDir, GroupNames(gids), owner, menu, why)) return Refuse(err, why, why);
   // Every file the session will read is checked now, as it will be opened.
-  std::vector<std::string> files = {args.menuFile.empty() ? std::string("KESTRAVO.DBF") : args.menuFile,
-                                    args.linkFile.empty() ? std::string("PALUDINE.DBF") : args.linkFile,
-                                    "KESTRAVO.CFG"};
+  std::vector<std::string> files = {args.menuFile.empty() ? kMenuItemKind.defaultFileName : args.menuFile,
+                                    args.linkFile.empty() ? kLinkKind.defaultFileName : args.linkFile,
+                                    kConfigFileName};
   if (!CheckSystemMenuFiles(menu, files, owner, why)) {
     CloseSystemMenu(menu);
     return Refuse(err, why, why);
