@@ -15,12 +15,8 @@ int main(int argc, char** argv) {
                             : AnswerLinuxOptions(argc, argv, stdout, stderr);
   if (answered >= 0) return answered;
   std::string error;
-  if (restricted && !HardenProcessForRestrictedMode(error)) {
-    std::fprintf(stderr, "kestravo: %s\n", error.c_str());
-    RestrictedStartFailed(error);
-    return 1;
-  }
-  Console* console = OpenTerminalConsole(error);
+  bool hardened = !restricted || HardenProcessForRestrictedMode(error);
+  Console* console = hardened ? OpenTerminalConsole(error) : nullptr;
   if (!console) {
     std::fprintf(stderr, "kestravo: %s\n", error.c_str());
     RestrictedStartFailed(error);

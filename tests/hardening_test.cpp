@@ -4,11 +4,9 @@
 // behind outlives it, wherever it went.
 #include "platform/exec/hardening.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "forked_child.h"
 #include "platform/console/console.h"
 #include "platform/exec/exec.h"
 #include "platform/exec/spawn.h"
@@ -31,31 +30,11 @@ namespace {
 // What check says, run in a child process once the rules are on; its own
 // failure to switch them on, or a stop, is said instead.
 std::string InHardenedChild(const std::function<std::string()>& check) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) return "no pipe";  // not held open by what the check starts
-  pid_t pid = fork();
-  if (pid < 0) return "no fork";
-  if (pid == 0) {
-    close(fds[0]);
-    std::string error, said = HardenProcessForRestrictedMode(error) ? check() : "not hardened: " + error;
-    if (write(fds[1], said.data(), said.size()) < 0) {}
-    _exit(0);
-  }
-  close(fds[1]);
-  int status = 0;
-  // Waited for first: a child that stopped holds the pipe open.
-  if (waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status)) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    close(fds[0]);
-    return "stopped";
-  }
-  std::string said;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(fds[0], buf, sizeof buf)) > 0) said.append(buf, size_t(n));
-  close(fds[0]);
-  return said;
+  ChildSaid said = InForkedChild([&] {
+    std::string error;
+    return HardenProcessForRestrictedMode(error) ? check() : "not hardened: " + error;
+  });
+  return said.stopped ? "stopped" : said.text;
 }
 
 std::vector<pid_t> Pids(const std::string& path) {

@@ -4,12 +4,10 @@
 // box and starts nothing, every file stays as it was, each refusal is logged,
 // and F1 runs the help viewer that ships with the launcher, on its own
 // document alone.
-#include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,6 +26,7 @@
 #include "editors/delete_menu_item.h"
 #include "editors/link_editor.h"
 #include "editors/menu_item_editor.h"
+#include "forked_child.h"
 #include "kept_environment.h"
 #include "launch/run_linked_file.h"
 #include "launch/run_menu_item.h"
@@ -244,55 +243,35 @@ TEST_F(Restricted, FOneRunsTheShippedHelpViewerOnly) {
 // child process, one message each: the child has a mount namespace of its
 // own, with a /dev of its own, so nothing of the machine's log is touched.
 bool CaptureLog(const std::function<void()>& body, std::vector<std::string>& messages, std::string& why) {
-  int pipeFds[2];
-  if (pipe2(pipeFds, O_CLOEXEC) != 0) {
-    why = "pipe";
-    return false;
-  }
-  pid_t pid = fork();
-  if (pid < 0) {
-    why = "fork";
-    return false;
-  }
-  if (pid == 0) {
-    close(pipeFds[0]);
-    auto say = [&](const std::string& text) {
-      if (write(pipeFds[1], text.data(), text.size()) < 0) {}
-    };
+  ChildSaid said = InForkedChild([&] {
     if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("tmpfs", "/dev", "tmpfs", 0, "mode=0755") != 0) {
-      say(std::string("!no mount namespace: ") + std::strerror(errno));
-      _exit(1);
-    }
+        mount("tmpfs", "/dev", "tmpfs", 0, "mode=0755") != 0)
+      return std::string("!no mount namespace: ") + std::strerror(errno);
     int sock = socket(AF_UNIX, SOCK_DGRAM, 0);
     sockaddr_un at = {};
     at.sun_family = AF_UNIX;
     std::strcpy(at.sun_path, "/dev/log");
-    if (sock < 0 || bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0) {
-      say("!no socket at /dev/log");
-      _exit(1);
-    }
+    if (sock < 0 || bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0)
+      return std::string("!no socket at /dev/log");
     body();
+    std::string text;
     char buf[2048];
     ssize_t n;
-    while ((n = recv(sock, buf, sizeof buf, MSG_DONTWAIT)) > 0) say(std::string(buf, size_t(n)) + '\n');
-    _exit(0);
-  }
-  close(pipeFds[1]);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) text.append(buf, size_t(n));
-  close(pipeFds[0]);
-  int status;
-  waitpid(pid, &status, 0);
+    while ((n = recv(sock, buf, sizeof buf, MSG_DONTWAIT)) > 0) text += std::string(buf, size_t(n)) + '\n';
+    return text;
+  });
+  const std::string& text = said.text;
   if (!text.empty() && text[0] == '!') {
     why = text.substr(1);
     return false;
   }
+  if (!said.exited) {
+    why = said.stopped ? "stopped" : text;
+    return false;
+  }
   for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
     messages.push_back(text.substr(at, end - at));
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return true;
 }
 
 // Each refusal is one line in authpriv at notice, naming the function.

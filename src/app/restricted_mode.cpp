@@ -13,6 +13,8 @@
 #include "app/restricted_env.h"
 #include "app/startup.h"
 #include "app/system_menu.h"
+#include "data/config.h"
+#include "data/record_kind.h"
 #include "platform/console/terminal_modes.h"
 #include "platform/dos/dos.h"
 #include "platform/dos/files.h"
@@ -50,6 +52,14 @@ RestrictedArguments Refusal(std::string message, std::string log) {
   r.message = std::move(message);
   r.log = std::move(log);
   return r;
+}
+
+// An argument the mode has no place for; logged is the word as it came.
+RestrictedArguments UnknownArgument(const std::string& argument, const std::string& logged,
+                                    const std::string& all) {
+  return Refusal(
+      "'" + argument + "' is not accepted: this account's login is a menu (allowed: " + kAllowed + ")",
+      "unknown argument " + LogQuoted(logged) + " (arguments: " + all + ")");
 }
 
 // A name that stays inside the menu directory: no directory part, no drive,
@@ -116,28 +126,24 @@ bool RestrictedStart(int argc, char** argv) {
   if (argc < 1 || !argv[0] || argv[0][0] == '-') return true;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--restricted") == 0) return true;
-  return ShellIsThisExecutable(argc > 0 ? argv[0] : nullptr);
+  return ShellIsThisExecutable(argv[0]);
 }
 
 RestrictedArguments CheckRestrictedArguments(int argc, char** argv) {
   RestrictedArguments r;
-  RestrictedArguments::Outcome answer = RestrictedArguments::Start;
   std::string all = AllArguments(argc, argv);
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--restricted") continue;
     if (a == "--help" || a == "-h" || a == "--version") {
-      if (answer == RestrictedArguments::Start)
-        answer = a == "--version" ? RestrictedArguments::Version : RestrictedArguments::Help;
+      if (r.outcome == RestrictedArguments::Start)
+        r.outcome = a == "--version" ? RestrictedArguments::Version : RestrictedArguments::Help;
       continue;
     }
     if (a == "-c")
       return Refusal("this account's login is a menu: commands (-c) are not run",
                      "-c " + LogQuoted(i + 1 < argc ? argv[i + 1] : "") + " (arguments: " + all + ")");
-    if (a[0] == '-')
-      return Refusal(
-          "'" + a + "' is not accepted: this account's login is a menu (allowed: " + kAllowed + ")",
-          "unknown argument " + LogQuoted(a) + " (arguments: " + all + ")");
+    if (a[0] == '-') return UnknownArgument(a, a, all);
     char* one[] = {argv[0], argv[i]};
     for (const std::string& word : DosArguments(2, one)) {
       CommandSwitch sw = SplitSwitch(word);
@@ -153,13 +159,10 @@ RestrictedArguments CheckRestrictedArguments(int argc, char** argv) {
                        "file name outside the menu directory " + LogQuoted(Cp437ToUtf8(word)) +
                            " (arguments: " + all + ")");
       } else if (!flag) {
-        return Refusal(
-            "'" + a + "' is not accepted: this account's login is a menu (allowed: " + kAllowed + ")",
-            "unknown argument " + LogQuoted(Cp437ToUtf8(word)) + " (arguments: " + all + ")");
+        return UnknownArgument(a, Cp437ToUtf8(word), all);
       }
     }
   }
-  r.outcome = answer;
   return r;
 }
 
@@ -210,12 +213,11 @@ int PrepareRestrictedSession(int argc, char** argv, const RestrictedPlaces& plac
     return Refuse(err, "the home directory " + home + " cannot be entered", "the home cannot be entered");
 
   SystemMenu menu;
-  if (!OpenSystemMenu(places.systemDir, AccountGroups(user.c_str(), primary), owner, menu, why))
-    return Refuse(err, why, why);
+  if (!OpenSystemMenu(places.systemDir, GroupNames(gids), owner, menu, why)) return Refuse(err, why, why);
   // Every file the session will read is checked now, as it will be opened.
-  std::vector<std::string> files = {args.menuFile.empty() ? std::string("KESTRAVO.DBF") : args.menuFile,
-                                    args.linkFile.empty() ? std::string("PALUDINE.DBF") : args.linkFile,
-                                    "KESTRAVO.CFG"};
+  std::vector<std::string> files = {args.menuFile.empty() ? kMenuItemKind.defaultFileName : args.menuFile,
+                                    args.linkFile.empty() ? kLinkKind.defaultFileName : args.linkFile,
+                                    kConfigFileName};
   if (!CheckSystemMenuFiles(menu, files, owner, why)) {
     CloseSystemMenu(menu);
     return Refuse(err, why, why);
@@ -225,7 +227,8 @@ int PrepareRestrictedSession(int argc, char** argv, const RestrictedPlaces& plac
   session.menu = menu;
   session.owner = owner;
   session.path = places.path;
-  SessionLogHost("session start tty=" + LogQuoted(ttyname(STDIN_FILENO) ? ttyname(STDIN_FILENO) : "") +
+  const char* tty = ttyname(STDIN_FILENO);
+  SessionLogHost("session start tty=" + LogQuoted(tty ? tty : "") +
                  " ssh_connection=" + LogQuoted(EnvValue("SSH_CONNECTION")) + " ssh_original_command=" +
                  LogQuoted(EnvValue("SSH_ORIGINAL_COMMAND")) + " menu=" + LogQuoted(menu.hostDir));
   // A hang-up ends the session by a signal: its line is ready for the handler.

@@ -33,9 +33,9 @@ std::vector<gid_t> AccountGroupIds(const char* user, gid_t primary) {
   return out;
 }
 
-std::vector<std::string> AccountGroups(const char* user, gid_t primary) {
+std::vector<std::string> GroupNames(const std::vector<gid_t>& ids) {
   std::vector<std::string> names;
-  for (gid_t g : AccountGroupIds(user, primary))
+  for (gid_t g : ids)
     if (const struct group* gr = getgrgid(g); gr && gr->gr_name) names.push_back(gr->gr_name);
   return names;
 }

@@ -14,11 +14,11 @@ struct SystemMenu {
   std::string dosDir;   // its DOS form, which the files are named by
 };
 
-// The account's groups by name: the primary group first, then the others
+// The account's groups by number: the primary group first, then the others
 // the group database gives it, each once.
-std::vector<std::string> AccountGroups(const char* user, gid_t primary);
-// The account's groups by number, the primary first.
 std::vector<gid_t> AccountGroupIds(const char* user, gid_t primary);
+// Those groups by name, in the same order (one without a name left out).
+std::vector<std::string> GroupNames(const std::vector<gid_t>& ids);
 
 // Opens systemDir and checks it (OpenTrustedDir); then the first of the
 // groups that has a subdirectory there (a plain name, no link) is the menu,

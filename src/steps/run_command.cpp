@@ -91,14 +91,14 @@ void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr) 
 
 std::string FailedRunText(std::string_view program, const ChildEnd& end) {
   std::string name = UpperCase(program);
-  if (end.signal != 0) {
-    const char* abbrev = sigabbrev_np(end.signal);
-    std::string which =
-        std::to_string(end.signal) + (abbrev ? std::string(" (SIG") + abbrev + ")" : std::string());
-    return " " + name + " was ended by signal " + which + " ";
-  }
+  if (end.signal != 0) return " " + name + " was ended by signal " + SignalText(end.signal) + " ";
   if (end.status != 0) return " " + name + " ended with exit status " + std::to_string(end.status) + " ";
   return std::string();
+}
+
+std::string SignalText(int signal) {
+  const char* abbrev = sigabbrev_np(signal);
+  return std::to_string(signal) + (abbrev ? std::string(" (SIG") + abbrev + ")" : std::string());
 }
 
 void ClearScreenForRun(std::string_view name) {

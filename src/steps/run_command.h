@@ -32,6 +32,8 @@ void WaitOverChildOutput(int col, int row, std::string_view text, uint8_t attr);
 // exit status 3 ", " PROG.EXE was ended by signal 15 (SIGTERM) "); empty
 // when it ended well.
 std::string FailedRunText(std::string_view program, const ChildEnd& end);
+// A signal's number with its name, as the screen and the log tell it: "15 (SIGTERM)".
+std::string SignalText(int signal);
 // The " ERROR " box of a program found nowhere; where a name cut to its field
 // stood for several files, a line of its own says how many begin with it.
 void ProgramNotFoundBox(std::string_view name, const AmbiguousName& ambiguous);

@@ -1,7 +1,5 @@
 #include "steps/session_record.h"
 
-#include <signal.h>
-#include <string.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,10 +21,6 @@ std::string runTitle;
 
 std::string Title() { return "title=" + LogQuoted(Cp437ToUtf8(runTitle)); }
 
-bool EndsWithBat(const std::string& name) {
-  return name.size() >= 4 && UpperCase(name.substr(name.size() - 4)) == ".BAT";
-}
-
 }  // namespace
 
 void NoteRunTitle(std::string_view title) { runTitle = title; }
@@ -36,7 +30,7 @@ void NoteRunStart(const RunRequest& request) {
   std::vector<std::string> argv = TranslateCommandLine(request.line);
   std::string line = "run " + Title();
   // A script runs under /bin/sh: the script is the program the record named.
-  size_t first = EndsWithBat(request.line.program) && argv.size() > 1 ? 1 : 0;
+  size_t first = IsBatchProgram(request.line.program) && argv.size() > 1 ? 1 : 0;
   line += " program=" + LogQuoted(argv.size() > first ? argv[first] : std::string());
   line += " words=";
   for (size_t i = first + 1; i < argv.size(); ++i) line += (i > first + 1 ? " " : "") + LogQuoted(argv[i]);
@@ -54,12 +48,10 @@ void NoteRunEnd(int16_t result) {
     line += " not started: DOS error " + std::to_string(result);
   } else {
     line += " pid=" + std::to_string(end.pid);
-    if (end.signal != 0) {
-      const char* abbrev = sigabbrev_np(end.signal);
-      line += " signal=" + std::to_string(end.signal) + (abbrev ? std::string(" (SIG") + abbrev + ")" : "");
-    } else {
+    if (end.signal != 0)
+      line += " signal=" + SignalText(end.signal);
+    else
       line += " status=" + std::to_string(end.status);
-    }
   }
   SessionLogHost(line);
 }

@@ -26,10 +26,6 @@ struct HostCommand {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\0'; }
 
-bool EndsWithBat(const std::string& word) {
-  return word.size() >= 4 && UpperCase(word.substr(word.size() - 4)) == ".BAT";
-}
-
 bool IsDriveLetter(char c) { return UpCase(uint8_t(c)) >= 'A' && UpCase(uint8_t(c)) <= 'Z'; }
 
 bool StartsWithDriveRoot(const std::string& word, size_t at) {
@@ -148,7 +144,7 @@ HostCommand Translate(const CommandLine& line) {
     cmd.program = Cp437ToUtf8(line.program);
     cmd.error = DosError::DriveNotReady;
   }
-  cmd.script = EndsWithBat(line.program);
+  cmd.script = IsBatchProgram(line.program);
   if (cmd.script) cmd.argv.push_back("/bin/sh");
   cmd.argv.push_back(cmd.program);
   for (const CommandWord& w : line.words) cmd.argv.push_back(TranslateWord(w));
@@ -210,6 +206,10 @@ std::vector<CommandWord> SplitWords(std::string_view text, bool* openAtEnd) {
 }
 
 std::vector<std::string> TranslateCommandLine(const CommandLine& line) { return Translate(line).argv; }
+
+bool IsBatchProgram(std::string_view program) {
+  return program.size() >= 4 && UpperCase(program.substr(program.size() - 4)) == ".BAT";
+}
 
 std::string ShellQuoted(const std::vector<std::string>& words) {
   std::string out;

@@ -112,6 +112,8 @@ int16_t RunShellLine(std::string_view line);
 //     makes a word no DOS name: \d+ stays even where C:\D+ exists.
 // Everything comes out in UTF-8.
 std::vector<std::string> TranslateCommandLine(const CommandLine& line);
+// Whether a program name is a .BAT, which runs as /bin/sh <script>.
+bool IsBatchProgram(std::string_view program);
 // The words single-quoted for /bin/sh and joined by blanks, so each reaches
 // the program exactly as it is.
 std::string ShellQuoted(const std::vector<std::string>& words);

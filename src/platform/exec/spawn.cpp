@@ -181,7 +181,7 @@ bool ProcessState(int procDir, const char* pid, char& state, long& parent) {
 // daemon) comes here once its parent is gone. The zombies among them are
 // reaped first, so that no pid listed can be another process's by the time
 // it is signalled.
-std::vector<pid_t> Orphans() {
+std::vector<pid_t> Orphans(pid_t child) {
   std::vector<pid_t> found;
   int status;
   while (waitpid(-1, &status, WNOHANG) > 0) {}
@@ -195,7 +195,7 @@ std::vector<pid_t> Orphans() {
     char state = 0;
     long parent = 0;
     if (!ProcessState(dirfd(proc), e->d_name, state, parent)) continue;  // gone meanwhile
-    if (parent == self && state != 'Z' && state != 'X') found.push_back(pid_t(pid));
+    if (parent == self && pid != child && state != 'Z' && state != 'X') found.push_back(pid_t(pid));
   }
   closedir(proc);
   return found;
@@ -230,7 +230,7 @@ void EndChildGroup(pid_t child, int signal, bool reaped, int graceMs) {
       if (r == child) NoteEnd(status);
       reaped = r == child || (r < 0 && errno != EINTR);
     }
-    std::vector<pid_t> orphans = EndLeftoversAfterChild ? Orphans() : std::vector<pid_t>();
+    std::vector<pid_t> orphans = EndLeftoversAfterChild ? Orphans(child) : std::vector<pid_t>();
     for (pid_t orphan : orphans) {
       if (killed) {
         kill(orphan, SIGKILL);

@@ -43,8 +43,6 @@ void OpenSessionLog() {
   open = true;
 }
 
-bool SessionLogOpen() { return open; }
-
 void SetSessionLogUser(std::string_view user) {
   bool plain = !user.empty();
   for (char c : user)

@@ -7,7 +7,6 @@
 #include <string_view>
 
 void OpenSessionLog();
-bool SessionLogOpen();
 // The account every later line begins with ("alice: run ..."), so that each
 // line tells whose session it is.
 void SetSessionLogUser(std::string_view user);
