@@ -11,15 +11,22 @@
 
 namespace {
 
+// Who else may write what st describes, told of what (it, its directory):
+// anyone, or a group of a file not the user's or root's. Empty when nobody.
+std::string WhoElseMayWrite(const struct stat& st, const char* what) {
+  if (st.st_mode & S_IWOTH) return std::string("anyone may write ") + what;
+  if ((st.st_mode & S_IWGRP) && !OwnedByUserOrRoot(st.st_uid))
+    return std::string("its group may write ") + what;
+  return std::string();
+}
+
 // A directory through which another user could replace what lies in it: one
 // they may write that has no sticky bit (a sticky one lets each remove only
 // their own names).
 std::string WhyDirectoryOpen(const std::string& dir) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || (st.st_mode & S_ISVTX)) return std::string();
-  if (st.st_mode & S_IWOTH) return "anyone may write its directory";
-  if ((st.st_mode & S_IWGRP) && !OwnedByUserOrRoot(st.st_uid)) return "its group may write its directory";
-  return std::string();
+  return WhoElseMayWrite(st, "its directory");
 }
 
 }  // namespace
@@ -43,11 +50,7 @@ std::string HomeHostDir() {
 
 bool OwnedByUserOrRoot(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
-std::string WhyOthersCanWrite(const struct stat& file) {
-  if (file.st_mode & S_IWOTH) return "anyone may write it";
-  if ((file.st_mode & S_IWGRP) && !OwnedByUserOrRoot(file.st_uid)) return "its group may write it";
-  return std::string();
-}
+std::string WhyOthersCanWrite(const struct stat& file) { return WhoElseMayWrite(file, "it"); }
 
 std::string WhyOthersCanChange(const std::string& host) {
   std::string dir = HostDirOf(host);
