@@ -54,12 +54,14 @@ std::string WhyOthersCanWrite(const struct stat& file) { return WhoElseMayWrite(
 
 std::string WhyOthersCanChange(const std::string& host) {
   std::string dir = HostDirOf(host);
+  // The entry first: for a name that is no link (most are) it is the file.
   struct stat file;
-  if (stat(host.c_str(), &file) != 0) return WhyDirectoryOpen(dir);
+  if (lstat(host.c_str(), &file) != 0) return WhyDirectoryOpen(dir);
+  bool link = S_ISLNK(file.st_mode);
+  if (link && stat(host.c_str(), &file) != 0) return WhyDirectoryOpen(dir);
   std::string why = WhyOthersCanWrite(file);
   if (why.empty()) why = WhyDirectoryOpen(dir);
-  struct stat entry;
-  if (why.empty() && lstat(host.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+  if (why.empty() && link) {
     char* real = realpath(host.c_str(), nullptr);
     if (real && HostDirOf(real) != dir) why = WhyDirectoryOpen(HostDirOf(real));
     std::free(real);
