@@ -115,7 +115,7 @@ SearchPlace PerUserPlace() {
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SearchPlace{};
   // Another user's directory, or one others may write, would take the user's
   // menus and passwords: as if there were none.
-  if (std::string why = WhyNotOwnDirectory(dir); !why.empty()) {
+  if (std::string why = WhyNotOwnDirectory(st); !why.empty()) {
     NotePassedOver(dir, why);
     return SearchPlace{};
   }

@@ -69,11 +69,9 @@ std::string WhyOthersCanChange(const std::string& host) {
   return why;
 }
 
-std::string WhyNotOwnDirectory(const std::string& hostDir) {
-  struct stat st;
-  if (stat(hostDir.c_str(), &st) != 0) return std::string();
-  if (st.st_uid != geteuid()) return "it belongs to another user";
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) return "others may write it";
+std::string WhyNotOwnDirectory(const struct stat& dir) {
+  if (dir.st_uid != geteuid()) return "it belongs to another user";
+  if (dir.st_mode & (S_IWGRP | S_IWOTH)) return "others may write it";
   return std::string();
 }
 
