@@ -35,15 +35,14 @@ std::string HomeHostDir() {
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return home;
   // Looked up once per user: the database does not change under a session.
+  // No user has the uid -1: it means none looked up yet.
   static uid_t known = uid_t(-1);
   static std::string entry;
-  static bool looked = false;
   uid_t uid = getuid();
-  if (!looked || known != uid) {
+  if (known != uid) {
     const struct passwd* pw = getpwuid(uid);
     entry = pw && pw->pw_dir && pw->pw_dir[0] == '/' ? pw->pw_dir : "";
     known = uid;
-    looked = true;
   }
   return entry;
 }
