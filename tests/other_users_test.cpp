@@ -286,6 +286,27 @@ TEST_F(OtherUsers, FilesOthersCanChangeArePassedOverAndTold) {
   }
 }
 
+// A menu reached through the user's own link is judged by the directory the
+// link leads into as well: another user could replace the file there.
+TEST_F(OtherUsers, AMenuThroughALinkIsJudgedWhereTheLinkLeads) {
+  MakeDir("OPEN");
+  Mode("OPEN", 0777);
+  WriteFile("OPEN/menu.dbf", "");
+  WriteFile("APPS/menu.dbf", "");
+  const struct {
+    const char* target;
+    std::string why;
+  } cases[] = {
+      {"OPEN/menu.dbf", "anyone may write its directory"},
+      {"APPS/menu.dbf", ""},
+  };
+  for (const auto& c : cases) {
+    unlink(Host("WORK/KESTRAVO.DBF").c_str());
+    Link(c.target, "WORK/KESTRAVO.DBF");
+    EXPECT_EQ(WhyOthersCanChange(Host("WORK/KESTRAVO.DBF")), c.why) << c.target;
+  }
+}
+
 // Setup with the menu where the user starts passed over: the new item goes
 // to the user's own place, never into the other user's file; with no place
 // of the user's it goes nowhere. The per-user directory as a link to another

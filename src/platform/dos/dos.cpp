@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/dos/host_names.h"
@@ -81,6 +82,19 @@ std::string HostDirOf(const std::string& host) {
                                     : host.substr(0, slash);
 }
 
+std::vector<std::string> HostPathNames(const std::string& path) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start && path.compare(start, end - start, ".") != 0)
+      names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
 std::string NormalHostPath(const std::string& path) {
   // Most paths (PATH entries, getcwd) are normal already.
   bool normal = path.size() > 1 && path[0] == '/' && path.back() != '/';
@@ -90,17 +104,11 @@ std::string NormalHostPath(const std::string& path) {
                path.compare(i + 1, 2, "..") != 0;
   if (normal) return path;
   std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
+  for (std::string& part : HostPathNames(path)) {
+    if (part != "..")
+      parts.push_back(std::move(part));
+    else if (!parts.empty())
+      parts.pop_back();
   }
   std::string out;
   for (const std::string& part : parts) out += "/" + part;
@@ -318,17 +326,8 @@ bool SplitDosPath(std::string_view dosPath, std::vector<PathPart>& parts, bool& 
   std::string cwd;
   unplaced = !fromRoot && !DosCwd(cwd);
   if (!fromRoot && !unplaced) {
-    std::string rest = cwd.substr(mountRoot == "/" ? 1 : mountRoot.size());
-    size_t start = 0;
-    while (start < rest.size()) {
-      size_t end = rest.find('/', start);
-      if (end == std::string::npos) end = rest.size();
-      if (end > start) {
-        std::string host = rest.substr(start, end - start);
-        parts.push_back(PathPart{Utf8ToCp437(host), host});
-      }
-      start = end + 1;
-    }
+    for (std::string& host : HostPathNames(cwd.substr(mountRoot == "/" ? 1 : mountRoot.size())))
+      parts.push_back(PathPart{Utf8ToCp437(host), host});
   }
   std::string cur;
   p += '\\';

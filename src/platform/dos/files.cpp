@@ -45,9 +45,10 @@ int OpenPlain(const std::string& host, int flags, DosFile& file) {
   for (int tries = 0; tries < 4; ++tries) {
     int follow = 0;
     if (writing) {
-      if (!MayWriteThroughLinks(host)) return DosError::AccessDenied;
       struct stat entry;
-      if (lstat(host.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) follow = O_NOFOLLOW;
+      bool link = lstat(host.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+      if (link && !MayWriteThroughLinks(host)) return DosError::AccessDenied;
+      if (!link) follow = O_NOFOLLOW;
     }
     fd = open(host.c_str(), (flags & ~O_CREAT) | follow | common);
     if (fd < 0 && follow && errno == ELOOP) continue;  // a link put there since: judged anew

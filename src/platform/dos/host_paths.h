@@ -3,11 +3,15 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The name behind the directory, with one slash between.
 std::string JoinHostPath(const std::string& dir, const std::string& name);
 // The directory part of a host path; "." for a bare name.
 std::string HostDirOf(const std::string& host);
+// The names between a host path's slashes, in order: empty ones and "." left
+// out, ".." kept as it stands.
+std::vector<std::string> HostPathNames(const std::string& path);
 // An absolute host path without doubled slashes, "." or ".." (taken lexically),
 // and without a trailing slash except for the root itself.
 std::string NormalHostPath(const std::string& path);

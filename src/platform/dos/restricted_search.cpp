@@ -19,10 +19,7 @@ bool IsAbsoluteDos(const std::string& form) {
   return (form.size() >= 3 && form[1] == ':' && form[2] == '\\') || (!form.empty() && form[0] == '\\');
 }
 
-bool IsBareName(std::string_view name) {
-  return !name.empty() && name != "." && name != ".." && !StartsAtHome(name) &&
-         name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
-}
+bool IsBareName(std::string_view name) { return IsOneName(name) && !StartsAtHome(name); }
 
 // A file found by its DOS name: taken only when it passes the ownership test.
 bool Trusted(const std::string& dosName) {
@@ -44,9 +41,7 @@ void RestrictFileSearch(const std::string& path, uid_t owner) {
     std::string dir = path.substr(start, end - start);
     start = end + 1;
     if (dir.empty() || dir[0] != '/') continue;  // a relative entry would go by the current directory
-    std::string host = NormalHostPath(dir);
-    SearchPlace place{HostToDos(host), host};
-    if (Cp437ToUtf8(Utf8ToCp437(host)) != host) place.host.clear();
+    SearchPlace place = PlaceAt(NormalHostPath(dir));
     if (!place.dos.empty()) restriction.path.push_back(place);
   }
 }
@@ -60,37 +55,19 @@ bool RestrictedSearchDosPath(std::string_view name, std::string& fullName, NameF
   std::string given(name.substr(0, 89));
   fullName = given;
   if (given.empty() || given.find('\0') != std::string::npos) return false;
+  auto trusted = [](const std::string& dos, const std::string&) { return Trusted(dos); };
   if (!IsBareName(given)) {
-    std::string form = DosPathForm(given);
-    if (!IsAbsoluteDos(form)) return false;
+    if (!IsAbsoluteDos(DosPathForm(given))) return false;
     if (IsPlainFile(given) && Trusted(given)) return true;
-    std::string longer = LongHostName(given, field, ambiguous);
-    if (longer != given && IsPlainFile(longer) && Trusted(longer)) {
-      fullName = longer;
-      return true;
-    }
-    return false;
+    return FindCutName({given}, field, ambiguous, trusted, fullName);
   }
-  std::vector<SearchPlace> places = LauncherPlaces();
-  places.insert(places.end(), restriction.path.begin(), restriction.path.end());
-  // As the normal search: every place as spelled first, then in any letter case.
-  for (bool blind : {false, true}) {
-    for (const SearchPlace& place : places) {
-      std::string found, host;
-      if (IsPlainFileInPlace(place, given, found, host, blind) && Trusted(found)) {
-        fullName = found;
-        return true;
-      }
-    }
-  }
+  std::vector<SearchPlace> own = LauncherPlaces();
+  std::vector<const SearchPlace*> places;
+  for (const std::vector<SearchPlace>* list : {&own, &restriction.path})
+    for (const SearchPlace& place : *list) places.push_back(&place);
+  if (FindInPlaces(places, given, true, trusted, fullName)) return true;
   if (field.width <= 0) return false;
-  for (const SearchPlace& place : places) {
-    std::string path = NameInPlace(place.dos, given);
-    std::string longer = LongHostName(path, field, ambiguous);
-    if (longer != path && IsPlainFile(longer) && Trusted(longer)) {
-      fullName = longer;
-      return true;
-    }
-  }
-  return false;
+  std::vector<std::string> paths;
+  for (const SearchPlace* place : places) paths.push_back(NameInPlace(place->dos, given));
+  return FindCutName(paths, field, ambiguous, trusted, fullName);
 }

@@ -23,15 +23,13 @@ bool launcherDirSet = false;
 std::vector<std::string> notedHosts;  // every file passed over this session
 std::vector<PassedOver> untold;
 
-// The place of a host directory. One code page 437 cannot spell is looked
-// for by its DOS form, as the file would be opened later.
+}  // namespace
+
 SearchPlace PlaceAt(const std::string& host) {
   SearchPlace place{HostToDos(host), host};
   if (Cp437ToUtf8(Utf8ToCp437(host)) != host) place.host.clear();
   return place;
 }
-
-}  // namespace
 
 const std::vector<SearchPlace>& PathPlaces() {
   static std::vector<SearchPlace> places;
@@ -89,12 +87,15 @@ std::string NameInPlace(const std::string& placeDos, std::string_view name) {
   return out.append(name);
 }
 
+bool IsOneName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." &&
+         name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+}
+
 bool IsPlainFileInPlace(const SearchPlace& place, std::string_view name, std::string& fullName,
                         std::string& host, bool blind) {
   fullName = NameInPlace(place.dos, name);
-  bool oneName = !place.host.empty() && !name.empty() && name != "." && name != ".." &&
-                 name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
-  if (!oneName) return PlainFileHost(fullName, host, blind);
+  if (place.host.empty() || !IsOneName(name)) return PlainFileHost(fullName, host, blind);
   // The place's host directory is known: no need to resolve its DOS form.
   return IsPlainFileInHostDir(place.host, name, host, blind);
 }
@@ -115,7 +116,7 @@ SearchPlace PerUserPlace() {
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return SearchPlace{};
   // Another user's directory, or one others may write, would take the user's
   // menus and passwords: as if there were none.
-  if (std::string why = WhyNotOwnDirectory(dir); !why.empty()) {
+  if (std::string why = WhyNotOwnDirectory(st); !why.empty()) {
     NotePassedOver(dir, why);
     return SearchPlace{};
   }
@@ -202,6 +203,33 @@ void SetLauncherDir(const std::string& dosDir) {
   launcherDirSet = true;
 }
 
+bool FindInPlaces(const std::vector<const SearchPlace*>& places, std::string_view name, bool anyCase,
+                  const TakeFound& take, std::string& found) {
+  for (bool blind : {false, true}) {
+    if (blind && !anyCase) break;
+    for (const SearchPlace* place : places) {
+      std::string dos, host;
+      if (IsPlainFileInPlace(*place, name, dos, host, blind) && take(dos, host)) {
+        found = dos;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool FindCutName(const std::vector<std::string>& paths, NameField field, AmbiguousName* ambiguous,
+                 const TakeFound& take, std::string& found) {
+  for (const std::string& path : paths) {
+    std::string longer = LongHostName(path, field, ambiguous), host;
+    if (longer != path && PlainFileHost(longer, host) && take(longer, host)) {
+      found = longer;
+      return true;
+    }
+  }
+  return false;
+}
+
 bool SearchDosPath(std::string_view name, std::string& fullName, NameField field, Sought sought,
                    AmbiguousName* ambiguous) {
   if (FileSearchRestricted()) return RestrictedSearchDosPath(name, fullName, field, ambiguous);
@@ -212,7 +240,7 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   // on (and is told as passed over); with none further, it is the one found,
   // so that its reader names it.
   std::string unreadableDos, unreadableHost;
-  auto usable = [&](const std::string& found) {
+  auto usable = [&](const std::string& dos, const std::string& found) {
     if (sought == Sought::Any) return true;
     std::string why = WhyOthersCanChange(found);
     if (why.empty() && faccessat(AT_FDCWD, found.c_str(), R_OK, AT_EACCESS) == 0) {
@@ -222,13 +250,13 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
     if (!why.empty()) {
       NotePassedOver(found, why);
     } else if (unreadableHost.empty()) {
-      unreadableDos = fullName;
+      unreadableDos = dos;
       unreadableHost = found;
     }
     return false;
   };
   std::string host;
-  if (PlainFileHost(given, host) && usable(host)) return true;
+  if (PlainFileHost(given, host) && usable(given, host)) return true;
   SearchPlace user = PerUserPlace();
   std::vector<SearchPlace> own = LauncherPlaces();
   const std::vector<SearchPlace>& onPath = PathPlaces();
@@ -255,24 +283,15 @@ bool SearchDosPath(std::string_view name, std::string& fullName, NameField field
   // directories. Record and layout files go by the first alone: the start
   // looks for a layout file that is mostly nowhere, and must not read every
   // directory on PATH to learn it.
-  for (bool blind : {false, true}) {
-    if (blind && sought == Sought::DecidesWhatRuns) break;
-    for (const SearchPlace* place : places)
-      if (IsPlainFileInPlace(*place, given, fullName, host, blind) && usable(host)) return true;
+  if (FindInPlaces(places, given, sought != Sought::DecidesWhatRuns, usable, fullName)) return true;
+  if (!unreadableHost.empty()) {
+    fullName = unreadableDos;
+    return true;
   }
-  fullName = unreadableHost.empty() ? given : unreadableDos;
-  if (!unreadableHost.empty()) return true;
   if (field.width <= 0) return false;
   // A name cut to its field: only where no place has the name itself, each
   // place in the same order.
   std::vector<std::string> paths = {given};
   for (const SearchPlace* place : places) paths.push_back(NameInPlace(place->dos, given));
-  for (const std::string& path : paths) {
-    std::string longer = LongHostName(path, field, ambiguous);
-    if (longer != path && PlainFileHost(longer, host) && usable(host)) {
-      fullName = longer;
-      return true;
-    }
-  }
-  return false;
+  return FindCutName(paths, field, ambiguous, usable, fullName);
 }

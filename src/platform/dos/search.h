@@ -2,6 +2,7 @@
 // directories, the per-user directory and the launcher's own places. Also
 // the environment, whose PATH reads in DOS form.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +15,14 @@ struct SearchPlace {
   std::string dos, host;
   bool repeat = false;  // a PATH directory named before in PATH: nothing new to find there
 };
+// The place of a host directory; its host stays empty where code page 437
+// cannot spell it, so that the name is looked for by its DOS form, as the
+// file would be opened later.
+SearchPlace PlaceAt(const std::string& host);
 // The PATH directories in order; empty pieces and those outside the mount left out.
 const std::vector<SearchPlace>& PathPlaces();
+// A name with no directory part, drive or NUL: one to look for in a place.
+bool IsOneName(std::string_view name);
 // Whether the name in the place is a plain file, whose DOS path fullName
 // gets, and host its host path. Not blind, each name counts as given or in
 // lower case (for one name with no directory part, one or two stats in the
@@ -66,6 +73,18 @@ enum class Sought { Any, DecidesWhatRuns };
 // began with it.
 bool SearchDosPath(std::string_view name, std::string& fullName, NameField field = {},
                    Sought sought = Sought::Any, AmbiguousName* ambiguous = nullptr);
+
+// Whether a search takes a plain file it found: its DOS name and host path.
+using TakeFound = std::function<bool(const std::string& dos, const std::string& host)>;
+// The name in each place in order, first as given or in lower case, and only
+// when no place has it so (and anyCase) once more in any letter case; found
+// gets the DOS name of the first that take accepts.
+bool FindInPlaces(const std::vector<const SearchPlace*>& places, std::string_view name, bool anyCase,
+                  const TakeFound& take, std::string& found);
+// A name cut to its field, as LongHostName finds it, behind each of the DOS
+// paths in order; found gets the first that take accepts.
+bool FindCutName(const std::vector<std::string>& paths, NameField field, AmbiguousName* ambiguous,
+                 const TakeFound& take, std::string& found);
 
 // A file or directory a search passed over, and why.
 struct PassedOver {

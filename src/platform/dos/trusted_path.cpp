@@ -8,32 +8,18 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <vector>
+
+#include "platform/dos/host_paths.h"
 
 namespace {
 
 // Symbolic links followed on one program path at most, as the kernel allows.
 constexpr int kMaxLinks = 40;
 
-// The components of a path, "." and empty ones left out.
-std::deque<std::string> Components(const std::string& path) {
-  std::deque<std::string> parts;
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    std::string part = path.substr(start, end - start);
-    if (!part.empty() && part != ".") parts.push_back(part);
-    start = end + 1;
-  }
-  return parts;
-}
-
+// The name of an entry of dir, an absolute path, as it is shown.
 std::string Below(const std::string& dir, const std::string& name) {
-  if (name == "..") {
-    size_t cut = dir.find_last_of('/');
-    return cut == 0 || cut == std::string::npos ? std::string("/") : dir.substr(0, cut);
-  }
-  return dir == "/" ? "/" + name : dir + "/" + name;
+  return name == ".." ? HostDirOf(dir) : JoinHostPath(dir, name);
 }
 
 bool PlainName(const std::string& name) {
@@ -141,7 +127,7 @@ int OpenTrustedDir(const std::string& hostPath, uid_t owner, std::string& why) {
     why = hostPath + " is not an absolute path";
     return -1;
   }
-  std::deque<std::string> parts = Components(hostPath);
+  std::vector<std::string> parts = HostPathNames(hostPath);
   int cur = OpenRoot(owner, why);
   std::string shown = "/";
   for (size_t i = 0; cur >= 0 && i < parts.size(); ++i) {
@@ -198,7 +184,8 @@ bool TrustedProgramPath(const std::string& hostPath, uid_t owner, std::string& w
     why = hostPath + " is not an absolute path";
     return false;
   }
-  std::deque<std::string> todo = Components(hostPath);
+  std::vector<std::string> names = HostPathNames(hostPath);
+  std::deque<std::string> todo(names.begin(), names.end());
   int cur = OpenRoot(owner, why);
   if (cur < 0) return false;
   std::string at = "/";
@@ -229,7 +216,7 @@ bool TrustedProgramPath(const std::string& hostPath, uid_t owner, std::string& w
       else if (n <= 0 || size_t(n) >= sizeof target)
         why = here + ": the link cannot be read";
       std::string to(target, n > 0 ? size_t(n) : 0);
-      std::deque<std::string> more = Components(to);
+      std::vector<std::string> more = HostPathNames(to);
       todo.insert(todo.begin(), more.begin(), more.end());
       if (why.empty() && to[0] == '/') {
         close(cur);

@@ -11,15 +11,22 @@
 
 namespace {
 
+// Who else may write what st describes, told of what (it, its directory):
+// anyone, or a group of a file not the user's or root's. Empty when nobody.
+std::string WhoElseMayWrite(const struct stat& st, const char* what) {
+  if (st.st_mode & S_IWOTH) return std::string("anyone may write ") + what;
+  if ((st.st_mode & S_IWGRP) && !OwnedByUserOrRoot(st.st_uid))
+    return std::string("its group may write ") + what;
+  return std::string();
+}
+
 // A directory through which another user could replace what lies in it: one
 // they may write that has no sticky bit (a sticky one lets each remove only
 // their own names).
 std::string WhyDirectoryOpen(const std::string& dir) {
   struct stat st;
   if (stat(dir.c_str(), &st) != 0 || (st.st_mode & S_ISVTX)) return std::string();
-  if (st.st_mode & S_IWOTH) return "anyone may write its directory";
-  if ((st.st_mode & S_IWGRP) && !OwnedByUserOrRoot(st.st_uid)) return "its group may write its directory";
-  return std::string();
+  return WhoElseMayWrite(st, "its directory");
 }
 
 }  // namespace
@@ -28,35 +35,32 @@ std::string HomeHostDir() {
   const char* home = std::getenv("HOME");
   if (home && home[0] == '/') return home;
   // Looked up once per user: the database does not change under a session.
+  // No user has the uid -1: it means none looked up yet.
   static uid_t known = uid_t(-1);
   static std::string entry;
-  static bool looked = false;
   uid_t uid = getuid();
-  if (!looked || known != uid) {
+  if (known != uid) {
     const struct passwd* pw = getpwuid(uid);
     entry = pw && pw->pw_dir && pw->pw_dir[0] == '/' ? pw->pw_dir : "";
     known = uid;
-    looked = true;
   }
   return entry;
 }
 
 bool OwnedByUserOrRoot(uid_t owner) { return owner == 0 || owner == geteuid(); }
 
-std::string WhyOthersCanWrite(const struct stat& file) {
-  if (file.st_mode & S_IWOTH) return "anyone may write it";
-  if ((file.st_mode & S_IWGRP) && !OwnedByUserOrRoot(file.st_uid)) return "its group may write it";
-  return std::string();
-}
+std::string WhyOthersCanWrite(const struct stat& file) { return WhoElseMayWrite(file, "it"); }
 
 std::string WhyOthersCanChange(const std::string& host) {
   std::string dir = HostDirOf(host);
+  // The entry first: for a name that is no link (most are) it is the file.
   struct stat file;
-  if (stat(host.c_str(), &file) != 0) return WhyDirectoryOpen(dir);
+  if (lstat(host.c_str(), &file) != 0) return WhyDirectoryOpen(dir);
+  bool link = S_ISLNK(file.st_mode);
+  if (link && stat(host.c_str(), &file) != 0) return WhyDirectoryOpen(dir);
   std::string why = WhyOthersCanWrite(file);
   if (why.empty()) why = WhyDirectoryOpen(dir);
-  struct stat entry;
-  if (why.empty() && lstat(host.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+  if (why.empty() && link) {
     char* real = realpath(host.c_str(), nullptr);
     if (real && HostDirOf(real) != dir) why = WhyDirectoryOpen(HostDirOf(real));
     std::free(real);
@@ -64,11 +68,9 @@ std::string WhyOthersCanChange(const std::string& host) {
   return why;
 }
 
-std::string WhyNotOwnDirectory(const std::string& hostDir) {
-  struct stat st;
-  if (stat(hostDir.c_str(), &st) != 0) return std::string();
-  if (st.st_uid != geteuid()) return "it belongs to another user";
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) return "others may write it";
+std::string WhyNotOwnDirectory(const struct stat& dir) {
+  if (dir.st_uid != geteuid()) return "it belongs to another user";
+  if (dir.st_mode & (S_IWGRP | S_IWOTH)) return "others may write it";
   return std::string();
 }
 

@@ -28,9 +28,10 @@ std::string WhyOthersCanChange(const std::string& host);
 std::string WhyOthersCanWrite(const struct stat& file);
 
 // Why a directory meant to be the user's alone (the per-user directory) is
-// not: it belongs to someone else, or others may write it. Judged where a
-// link of that name leads. Empty when it is the user's alone.
-std::string WhyNotOwnDirectory(const std::string& hostDir);
+// not, by its status as stat gives it (where a link of that name leads): it
+// belongs to someone else, or others may write it. Empty when it is the
+// user's alone.
+std::string WhyNotOwnDirectory(const struct stat& dir);
 
 // Whether a write may go where the name leads: the name is no symbolic link,
 // or each link it leads through is the user's or root's. A link someone else
