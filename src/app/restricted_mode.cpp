@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <pwd.h>
-#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,12 +75,7 @@ bool ShellIsThisExecutable(const char* argv0) {
   if (!pw || !pw->pw_shell || !pw->pw_shell[0]) return false;
   struct stat shell, self;
   if (stat(pw->pw_shell, &shell) != 0) return false;
-  bool known = stat("/proc/self/exe", &self) == 0;
-  if (!known) {
-    const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    known = name && stat(name, &self) == 0;
-  }
-  if (known) return shell.st_dev == self.st_dev && shell.st_ino == self.st_ino;
+  if (ExecutableStat(self)) return shell.st_dev == self.st_dev && shell.st_ino == self.st_ino;
   // Nothing tells which file runs: the names decide, on the safe side.
   const char* mine = argv0 ? std::strrchr(argv0, '/') : nullptr;
   const char* theirs = std::strrchr(pw->pw_shell, '/');

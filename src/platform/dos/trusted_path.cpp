@@ -95,16 +95,18 @@ int OpenCheckedDir(int dirFd, const std::string& name, const std::string& shown,
 
 }  // namespace
 
+bool ExecutableStat(struct stat& st) {
+  if (stat("/proc/self/exe", &st) == 0) return true;
+  // Without /proc: the file the kernel was asked to run.
+  const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+  return name && stat(name, &st) == 0;
+}
+
 bool ExecutableOwner(uid_t& owner) {
   struct stat st;
-  bool known = stat("/proc/self/exe", &st) == 0;
-  if (!known) {
-    // Without /proc: the file the kernel was asked to run.
-    const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-    known = name && stat(name, &st) == 0;
-  }
-  if (known) owner = st.st_uid;
-  return known;
+  if (!ExecutableStat(st)) return false;
+  owner = st.st_uid;
+  return true;
 }
 
 bool WritableOnlyBy(const struct stat& st, uid_t owner, bool stickyCounts, std::string& why) {

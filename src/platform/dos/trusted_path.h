@@ -8,6 +8,9 @@
 
 #include <string>
 
+// The status of the running executable's file (through /proc, else the name
+// the kernel was asked to run); false when it cannot be told.
+bool ExecutableStat(struct stat& st);
 // The owner of the running executable; false when it cannot be told.
 bool ExecutableOwner(uid_t& owner);
 

@@ -95,7 +95,7 @@ bool DosPathWord(const std::string& dos, std::string& host) {
 
 // HOME as the DOS unit knows it (its "~"), as a host path without a
 // trailing slash; false when it lies off drive C:.
-bool HomeHostDir(std::string& host) {
+bool HomeOnDriveC(std::string& host) {
   std::string dos = DosPathForm("~");
   if (StartsAtHome(dos) || !DosToHost(dos, host)) return false;
   while (host.size() > 1 && host.back() == '/') host.pop_back();
@@ -115,7 +115,7 @@ std::string TranslateWord(const CommandWord& word) {
   if (word.asWritten || text.empty()) return written;
   // As a shell has it: the rest of the word as written.
   if (text == "~" || text.starts_with("~/")) {
-    if (!HomeHostDir(host)) return written;
+    if (!HomeOnDriveC(host)) return written;
     return host == "/" && text.size() > 1 ? written.substr(1) : host + written.substr(1);
   }
   if (Names(written)) return written;
