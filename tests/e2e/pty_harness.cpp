@@ -59,11 +59,6 @@ const VTermScreenCallbacks kCallbacks = {nullptr, nullptr, nullptr,  SetTermProp
 
 using Clock = std::chrono::steady_clock;
 
-int MsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? int(left) : 0;
-}
-
 // Reads what the program wrote, waiting up to timeoutMs for the first byte.
 // False when nothing came (or the terminal is closed).
 bool Pump(PtySession& s, int timeoutMs) {
@@ -150,6 +145,11 @@ const char* const kKeys[12] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",   "
                                "\x1b[18~", "\x1b[19~", "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"};
 
 }  // namespace
+
+int MsLeft(std::chrono::steady_clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? int(left) : 0;
+}
 
 PtySession::~PtySession() {
   if (pid > 0 && !exited) {

@@ -6,10 +6,14 @@
 #include <termios.h>
 #include <vterm.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// Milliseconds until deadline, 0 once it has passed.
+int MsLeft(std::chrono::steady_clock::time_point deadline);
 
 struct PtyOptions {
   int cols = 80, rows = 25;

@@ -22,11 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int MsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? int(left) : 0;
-}
-
 // Names unique to this test process, so that tests running side by side
 // never share an account.
 std::string UniqueName(const std::string& tag) { return "kr" + tag + std::to_string(getpid() % 1000000); }
